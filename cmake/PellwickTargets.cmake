@@ -1,0 +1,33 @@
+# Helpers shared by every folder's CMakeLists: one static library per source folder,
+# one GoogleTest executable per test folder.
+
+# pellwick_library(<folder> [DEPS targets...])
+# Builds every .cpp/.h under src/<folder> (recursively) into the static library pellwick_<folder>.
+function(pellwick_library folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  set(target pellwick_${folder})
+  add_library(${target} STATIC ${sources} "${PROJECT_SOURCE_DIR}/cmake/empty.cpp")
+  target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  target_compile_features(${target} PUBLIC cxx_std_20)
+endfunction()
+
+# pellwick_tests(<folder> [DEPS targets...])
+# Builds every .cpp under tests/<folder> into tests_<folder> and registers each test with CTest.
+function(pellwick_tests folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  if(NOT sources)
+    return()
+  endif()
+  set(target tests_${folder})
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} pellwick_test_support GTest::gtest GTest::gmock)
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PELLWICK_SOURCE_DIR=${PROJECT_SOURCE_DIR};PELLWICK_BUILD_DIR=${PROJECT_BINARY_DIR}"
+               TIMEOUT 300)
+endfunction()
