@@ -13,8 +13,10 @@ packages=(
   libxcb1-dev libxss-dev libx11-dev libx11-xcb-dev libxcb-screensaver0-dev
   fonts-nanum
   xvfb openbox xcompmgr tint2 dunst dbus-x11 x11-utils imagemagick
-  nodejs npm
+
 )
+# npm fetches the pixel font; a machine that already has Node.js keeps its own.
+if ! command -v npm >/dev/null 2>&1; then packages+=(nodejs npm); fi
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi

@@ -1,0 +1,33 @@
+// Time as the program sees it: wall-clock seconds, uptime and the local time zone.
+#pragma once
+
+#include <QDateTime>
+#include <QTimeZone>
+
+namespace pellwick {
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Seconds since the Unix epoch (fractional).
+    virtual double now() const = 0;
+    // Seconds since some fixed point before the program started; never goes backwards.
+    virtual double uptime() const = 0;
+    virtual QTimeZone timeZone() const = 0;
+
+    QDateTime nowDateTime() const;  // now() in timeZone()
+};
+
+class SystemClock : public Clock {
+public:
+    double now() const override;
+    double uptime() const override;
+    QTimeZone timeZone() const override;
+
+    static SystemClock& shared();
+};
+
+// Converts seconds since the Unix epoch to a date-time in a time zone.
+QDateTime dateTimeFromSeconds(double seconds, const QTimeZone& zone);
+
+}  // namespace pellwick
