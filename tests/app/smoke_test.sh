@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Starts the program in the desktop session, checks that it stays up, that a second start
+# hands over to it and exits 0, and that SIGTERM ends it cleanly with status 0.
+# Usage (inside scripts/desktop-session.sh): smoke_test.sh <path to pellwick>
+set -u
+program="$1"
+fail() { echo "FAIL: $*" >&2; [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null; exit 1; }
+
+"$program" >"$PELLWICK_SESSION_DIR/first.log" 2>&1 &
+pid=$!
+sleep 3
+kill -0 "$pid" 2>/dev/null || { cat "$PELLWICK_SESSION_DIR/first.log" >&2; fail "the program did not stay up"; }
+
+timeout 20 "$program" >"$PELLWICK_SESSION_DIR/second.log" 2>&1
+second=$?
+[ "$second" -eq 0 ] || { cat "$PELLWICK_SESSION_DIR/second.log" >&2; fail "a second start exited with $second"; }
+count=$(pgrep -u "$(id -u)" -x -f "$program" | wc -l)
+[ "$count" -eq 1 ] || fail "expected one instance, found $count"
+
+kill -TERM "$pid"
+for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "the program did not end after SIGTERM"
+wait "$pid"
+status=$?
+[ "$status" -eq 0 ] || { cat "$PELLWICK_SESSION_DIR/first.log" >&2; fail "exit status after SIGTERM was $status"; }
+
+# Without any display it says so in one line and exits non-zero.
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" 2>&1)
+status=$?
+[ "$status" -ne 0 ] || fail "started without a display"
+[ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ] || fail "expected one line without a display, got: $out"
+echo "smoke: ok"
