@@ -1,0 +1,116 @@
+#include "growth/pet_outfit.h"
+
+#include "core/localization.h"
+
+namespace pellwick::PetOutfits {
+
+const std::vector<PetOutfit>& allCases()
+{
+    static const std::vector<PetOutfit> cases = [] {
+        std::vector<PetOutfit> out;
+        for (int i = 0; i <= static_cast<int>(PetOutfit::champagne); ++i)
+            out.push_back(static_cast<PetOutfit>(i));
+        return out;
+    }();
+    return cases;
+}
+
+QString rawValue(PetOutfit outfit)
+{
+    switch (outfit) {
+    case PetOutfit::classic: return QStringLiteral("classic");
+    case PetOutfit::coral: return QStringLiteral("coral");
+    case PetOutfit::navy: return QStringLiteral("navy");
+    case PetOutfit::campus: return QStringLiteral("campus");
+    case PetOutfit::lace: return QStringLiteral("lace");
+    case PetOutfit::knit: return QStringLiteral("knit");
+    case PetOutfit::nurse: return QStringLiteral("nurse");
+    case PetOutfit::pleats: return QStringLiteral("pleats");
+    case PetOutfit::teacher: return QStringLiteral("teacher");
+    case PetOutfit::office: return QStringLiteral("office");
+    case PetOutfit::attendant: return QStringLiteral("attendant");
+    case PetOutfit::halter: return QStringLiteral("halter");
+    case PetOutfit::maid: return QStringLiteral("maid");
+    case PetOutfit::satin: return QStringLiteral("satin");
+    case PetOutfit::offshoulder: return QStringLiteral("offshoulder");
+    case PetOutfit::lemon: return QStringLiteral("lemon");
+    case PetOutfit::roselace: return QStringLiteral("roselace");
+    case PetOutfit::velvet: return QStringLiteral("velvet");
+    case PetOutfit::redcarpet: return QStringLiteral("redcarpet");
+    case PetOutfit::champagne: return QStringLiteral("champagne");
+    }
+    return QStringLiteral("classic");
+}
+
+std::optional<PetOutfit> fromRawValue(const QString& raw)
+{
+    for (PetOutfit o : allCases())
+        if (rawValue(o) == raw)
+            return o;
+    return std::nullopt;
+}
+
+QString displayName(PetOutfit outfit)
+{
+    switch (outfit) {
+    case PetOutfit::classic: return L("여름 기본");
+    case PetOutfit::coral: return L("선셋 코랄");
+    case PetOutfit::navy: return L("마린 네이비");
+    case PetOutfit::campus: return L("캠퍼스 데이즈");
+    case PetOutfit::lace: return L("화이트 레이스");
+    case PetOutfit::knit: return L("라벤더 니트");
+    case PetOutfit::nurse: return L("화이트 널스");
+    case PetOutfit::pleats: return L("블러시 플리츠");
+    case PetOutfit::teacher: return L("베사 선생님");
+    case PetOutfit::office: return L("오피스 블랑");
+    case PetOutfit::attendant: return L("스카이 크루");
+    case PetOutfit::halter: return L("체리 홀터");
+    case PetOutfit::maid: return L("카페 메이드");
+    case PetOutfit::satin: return L("미드나잇 새틴");
+    case PetOutfit::offshoulder: return L("화이트 러플");
+    case PetOutfit::lemon: return L("레몬 선드레스");
+    case PetOutfit::roselace: return L("로즈 레이스 나이트");
+    case PetOutfit::velvet: return L("블랙 벨벳");
+    case PetOutfit::redcarpet: return L("레드 카펫");
+    case PetOutfit::champagne: return L("샴페인 파티");
+    }
+    return QString();
+}
+
+bool isPremium(PetOutfit outfit)
+{
+    return static_cast<int>(outfit) >= static_cast<int>(PetOutfit::campus);
+}
+
+std::int64_t level(PetOutfit outfit)
+{
+    return isPremium(outfit) ? maxLevel : 1;
+}
+
+QString walkResource(PetOutfit outfit)
+{
+    if (outfit == PetOutfit::classic)
+        return QStringLiteral("thermal-muse-walk-casual-v1");
+    return QStringLiteral("thermal-muse-walk-") + rawValue(outfit) + QStringLiteral("-v1");
+}
+
+QString directionalWalkResource(PetOutfit outfit, bool front)
+{
+    const QString look = outfit == PetOutfit::classic ? QStringLiteral("casual") : rawValue(outfit);
+    return QStringLiteral("thermal-muse-") + (front ? QStringLiteral("walkfront") : QStringLiteral("walkback")) +
+           QLatin1Char('-') + look + QStringLiteral("-v1");
+}
+
+QString motionSuffix(PetOutfit outfit)
+{
+    if (outfit == PetOutfit::classic)
+        return QString();
+    return QLatin1Char('-') + rawValue(outfit);
+}
+
+QString outfitSheetResource(PetOutfit outfit)
+{
+    return QStringLiteral("thermal-muse-outfit-") + rawValue(outfit) + QStringLiteral("-v1");
+}
+
+}  // namespace pellwick::PetOutfits

@@ -1,0 +1,56 @@
+// The companion's outfits: identifiers, names, unlock rules and the names of every picture
+// drawn in each outfit.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace pellwick {
+
+enum class PetOutfit {
+    classic,
+    coral,
+    navy,
+    campus,
+    lace,
+    knit,
+    nurse,
+    pleats,
+    teacher,
+    office,
+    attendant,
+    halter,
+    maid,
+    satin,
+    offshoulder,
+    lemon,
+    roselace,
+    velvet,
+    redcarpet,
+    champagne,
+};
+
+namespace PetOutfits {
+// A level no companion reaches: gift outfits are never unlocked by growth.
+inline constexpr std::int64_t maxLevel = std::numeric_limits<std::int64_t>::max();
+
+const std::vector<PetOutfit>& allCases();  // declaration order, the order of every outfit list
+QString rawValue(PetOutfit outfit);        // the case name; also the id
+std::optional<PetOutfit> fromRawValue(const QString& raw);  // exact match only
+QString displayName(PetOutfit outfit);
+std::int64_t level(PetOutfit outfit);  // 1 for the three free outfits, maxLevel otherwise
+bool isPremium(PetOutfit outfit);      // the gift outfits: worn only once received
+
+// Picture names (PNG resources, no extension).
+QString walkResource(PetOutfit outfit);
+QString directionalWalkResource(PetOutfit outfit, bool front);
+QString motionSuffix(PetOutfit outfit);  // "" for classic, "-<raw>" otherwise
+// The mood sheet of a non-classic outfit: one sheet of four mood columns per outfit.
+QString outfitSheetResource(PetOutfit outfit);
+}  // namespace PetOutfits
+
+}  // namespace pellwick
