@@ -1,0 +1,18 @@
+#include "core/character_stage_preferences.h"
+
+#include "core/character_stage_draft.h"
+
+namespace pellwick {
+
+CharacterStagePreferences::CharacterStagePreferences(const CharacterStages& stages, const std::set<int>& customStages)
+    : stages_(stages)
+{
+    std::set<int> given;
+    for (const int n : customStages) {
+        if (n >= kWarmStage && n <= kOverloadStage)
+            given.insert(n);
+    }
+    customStages_ = CharacterStageDraft(stages, given).customStages();
+}
+
+}  // namespace pellwick
