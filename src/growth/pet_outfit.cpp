@@ -87,6 +87,18 @@ std::int64_t level(PetOutfit outfit)
     return isPremium(outfit) ? maxLevel : 1;
 }
 
+bool isOffered(PetOutfit outfit, MuseCharacter character)
+{
+    return outfit == PetOutfit::classic || character == MuseCharacter::blonde;
+}
+
+QString spriteResource(PetOutfit outfit, MuseCharacter character, int pose)
+{
+    if (outfit == PetOutfit::classic)
+        return MuseCharacters::spriteResource(character, pose);
+    return outfitSheetResource(outfit);
+}
+
 QString walkResource(PetOutfit outfit)
 {
     if (outfit == PetOutfit::classic)

@@ -2,6 +2,8 @@
 // drawn in each outfit.
 #pragma once
 
+#include "core/muse_character.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -45,7 +47,13 @@ QString displayName(PetOutfit outfit);
 std::int64_t level(PetOutfit outfit);  // 1 for the three free outfits, maxLevel otherwise
 bool isPremium(PetOutfit outfit);      // the gift outfits: worn only once received
 
+// classic for every companion; every other outfit only for the first companion (blonde).
+bool isOffered(PetOutfit outfit, MuseCharacter character);
+
 // Picture names (PNG resources, no extension).
+// The mood sheet: the character's own sheet for classic, otherwise the outfit's sheet
+// whatever the character and pose.
+QString spriteResource(PetOutfit outfit, MuseCharacter character, int pose);
 QString walkResource(PetOutfit outfit);
 QString directionalWalkResource(PetOutfit outfit, bool front);
 QString motionSuffix(PetOutfit outfit);  // "" for classic, "-<raw>" otherwise

@@ -136,6 +136,18 @@ TEST(PetOutfit, CatalogueAndPictureNames)
     EXPECT_EQ(PetOutfits::motionSuffix(PetOutfit::classic), "");
     EXPECT_EQ(PetOutfits::motionSuffix(PetOutfit::maid), "-maid");
     EXPECT_EQ(PetOutfits::outfitSheetResource(PetOutfit::lace), "thermal-muse-outfit-lace-v1");
+
+    EXPECT_EQ(PetOutfits::spriteResource(PetOutfit::classic, MuseCharacter::rose, 2),
+              MuseCharacters::spriteResource(MuseCharacter::rose, 2));
+    for (MuseCharacter c : MuseCharacters::allCases())
+        for (int pose : {0, 2})
+            EXPECT_EQ(PetOutfits::spriteResource(PetOutfit::lace, c, pose), "thermal-muse-outfit-lace-v1");
+
+    EXPECT_TRUE(PetOutfits::isOffered(PetOutfit::lace, MuseCharacter::blonde));
+    EXPECT_FALSE(PetOutfits::isOffered(PetOutfit::lace, MuseCharacter::midnight));
+    EXPECT_FALSE(PetOutfits::isOffered(PetOutfit::coral, MuseCharacter::rose));
+    for (MuseCharacter c : MuseCharacters::allCases())
+        EXPECT_TRUE(PetOutfits::isOffered(PetOutfit::classic, c));
 }
 
 // The identifiers every store persists; the gift store parses the same texts.
