@@ -1,0 +1,128 @@
+#include "art/dressup_tint.h"
+
+#include "platform/resource_bundle.h"
+
+#include <QImageReader>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace pellwick::DressupTint {
+
+namespace {
+
+QImage load(const QString& name, const ResourceBundle& bundle)
+{
+    const QString path = bundle.path(name, QStringLiteral("png"));
+    if (path.isEmpty())
+        return QImage();
+    QImageReader reader(path, "png");
+    return reader.read();  // null when it cannot be decoded
+}
+
+// Channel of a premultiplied colour, rounded half away from zero; NaN counts as 0.
+unsigned char toByte(float value)
+{
+    if (!(value > 0.0f))
+        return 0;
+    if (value >= 255.0f)
+        return 255;
+    return static_cast<unsigned char>(std::round(value));
+}
+
+float clamp01(float v)
+{
+    if (!(v > 0.0f))  // NaN too
+        return 0.0f;
+    return v > 1.0f ? 1.0f : v;
+}
+
+}  // namespace
+
+std::optional<std::vector<unsigned char>> pixels(const QImage& image)
+{
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0)
+        return std::nullopt;
+    const QImage converted = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    if (converted.isNull())
+        return std::nullopt;
+    const size_t rowBytes = static_cast<size_t>(converted.width()) * 4;
+    std::vector<unsigned char> out(rowBytes * static_cast<size_t>(converted.height()));
+    for (int y = 0; y < converted.height(); ++y)
+        std::memcpy(out.data() + rowBytes * static_cast<size_t>(y), converted.constScanLine(y), rowBytes);
+    return out;
+}
+
+QImage apply(const QImage& sheet, const QImage& mask, const DressupLook& look)
+{
+    if (sheet.size() != mask.size())
+        return QImage();
+    auto s = pixels(sheet);
+    const auto m = pixels(mask);
+    if (!s || !m)
+        return QImage();
+
+    const auto hairRamp = HairColors::ramp(look.hair);
+    const auto shoeRamp = ShoeColors::ramp(look.shoe);
+    std::vector<unsigned char>& bytes = *s;
+    const std::vector<unsigned char>& weights = *m;
+
+    for (size_t i = 0; i + 3 < bytes.size(); i += 4) {
+        const unsigned char alpha = bytes[i + 3];
+        if (alpha == 0)
+            continue;
+        const float wh = hairRamp ? static_cast<float>(weights[i]) / 255.0f : 0.0f;
+        const float ws = shoeRamp ? static_cast<float>(weights[i + 1]) / 255.0f : 0.0f;
+        if (wh <= 0.0f && ws <= 0.0f)
+            continue;
+
+        const float a = static_cast<float>(alpha) / 255.0f;
+        float c[3];
+        for (int k = 0; k < 3; ++k)
+            c[k] = static_cast<float>(bytes[i + static_cast<size_t>(k)]) / (a * 255.0f);
+        const float luminance = 0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2];
+
+        if (hairRamp && wh > 0.0f) {
+            const auto target = hairRamp->color(luminance);
+            for (int k = 0; k < 3; ++k)
+                c[k] = c[k] + (target[static_cast<size_t>(k)] - c[k]) * wh;
+        }
+        if (shoeRamp && ws > 0.0f) {
+            const auto target = shoeRamp->color(0.65f * luminance + 0.35f);
+            for (int k = 0; k < 3; ++k)
+                c[k] = c[k] + (target[static_cast<size_t>(k)] - c[k]) * ws;
+        }
+        for (int k = 0; k < 3; ++k)
+            bytes[i + static_cast<size_t>(k)] = toByte(a * clamp01(c[k]) * 255.0f);
+    }
+
+    QImage out(sheet.width(), sheet.height(), QImage::Format_RGBA8888_Premultiplied);
+    if (out.isNull())
+        return QImage();
+    const size_t rowBytes = static_cast<size_t>(sheet.width()) * 4;
+    for (int y = 0; y < out.height(); ++y)
+        std::memcpy(out.scanLine(y), bytes.data() + rowBytes * static_cast<size_t>(y), rowBytes);
+    return out;
+}
+
+QImage loadSheet(const QString& resource, const ResourceBundle& bundle, const DressupLook& look)
+{
+    const QImage sheet = load(resource, bundle);
+    if (sheet.isNull())
+        return QImage();
+    if (look.isDefault())
+        return sheet;
+    const QImage mask = load(resource + QStringLiteral("-mask"), bundle);
+    if (mask.isNull())
+        return sheet;
+    const QImage tinted = apply(sheet, mask, look);
+    return tinted.isNull() ? sheet : tinted;
+}
+
+QImage loadSheet(const QString& resource, const DressupLook& look)
+{
+    return loadSheet(resource, FolderResourceBundle::shared(), look);
+}
+
+}  // namespace pellwick::DressupTint
