@@ -1,6 +1,7 @@
 #include "growth/pet_outfit.h"
 
 #include "core/localization.h"
+#include "growth/vessa_rewards.h"
 
 namespace pellwick::PetOutfits {
 
@@ -80,6 +81,56 @@ QString displayName(PetOutfit outfit)
 bool isPremium(PetOutfit outfit)
 {
     return static_cast<int>(outfit) >= static_cast<int>(PetOutfit::campus);
+}
+
+std::optional<GiftTier> giftTier(PetOutfit outfit)
+{
+    switch (outfit) {
+    case PetOutfit::classic:
+    case PetOutfit::coral:
+    case PetOutfit::navy:
+        return std::nullopt;
+    case PetOutfit::campus:
+    case PetOutfit::knit:
+    case PetOutfit::pleats:
+        return GiftTier::common;
+    case PetOutfit::lace:
+    case PetOutfit::nurse:
+    case PetOutfit::teacher:
+    case PetOutfit::attendant:
+        return GiftTier::fine;
+    case PetOutfit::office:
+    case PetOutfit::halter:
+    case PetOutfit::maid:
+    case PetOutfit::satin:
+    case PetOutfit::offshoulder:
+    case PetOutfit::lemon:
+    case PetOutfit::roselace:
+    case PetOutfit::velvet:
+        return GiftTier::epic;
+    case PetOutfit::redcarpet:
+    case PetOutfit::champagne:
+        return GiftTier::rare;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> legacyLevel(PetOutfit outfit)
+{
+    switch (outfit) {
+    case PetOutfit::campus: return VessaRewards::campusOutfit;
+    case PetOutfit::lace: return VessaRewards::laceOutfit;
+    case PetOutfit::knit: return VessaRewards::knitOutfit;
+    case PetOutfit::nurse: return VessaRewards::nurseOutfit;
+    case PetOutfit::pleats: return VessaRewards::pleatsOutfit;
+    case PetOutfit::teacher: return VessaRewards::teacherOutfit;
+    case PetOutfit::office: return VessaRewards::officeOutfit;
+    case PetOutfit::attendant: return VessaRewards::attendantOutfit;
+    case PetOutfit::halter: return VessaRewards::halterOutfit;
+    case PetOutfit::maid: return VessaRewards::maidOutfit;
+    case PetOutfit::satin: return VessaRewards::satinOutfit;
+    default: return std::nullopt;
+    }
 }
 
 std::int64_t level(PetOutfit outfit)

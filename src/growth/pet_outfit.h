@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/muse_character.h"
+#include "growth/gift_tier.h"
 
 #include <QString>
 
@@ -46,6 +47,11 @@ std::optional<PetOutfit> fromRawValue(const QString& raw);  // exact match only
 QString displayName(PetOutfit outfit);
 std::int64_t level(PetOutfit outfit);  // 1 for the three free outfits, maxLevel otherwise
 bool isPremium(PetOutfit outfit);      // the gift outfits: worn only once received
+// The tier in which surprise gifts offer the outfit; none for the three free outfits.
+std::optional<GiftTier> giftTier(PetOutfit outfit);
+// The level at which earlier versions unlocked the outfit by growth (campus to satin), read
+// from the growth rewards; the gift store hands such outfits over as gifts.
+std::optional<int> legacyLevel(PetOutfit outfit);
 
 // classic for every companion; every other outfit only for the first companion (blonde).
 bool isOffered(PetOutfit outfit, MuseCharacter character);

@@ -2,6 +2,7 @@
 #include "growth/dressup_look.h"
 #include "growth/item_id.h"
 #include "growth/pet_outfit.h"
+#include "growth/vessa_rewards.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,29 @@ TEST(PetOutfit, CatalogueAndPictureNames)
         EXPECT_FALSE(PetOutfits::displayName(o).isEmpty());
     }
     EXPECT_EQ(raws.size(), 20u);
+
+    struct TierRow {
+        PetOutfit outfit;
+        std::optional<GiftTier> tier;
+        std::optional<int> legacyLevel;
+    };
+    const TierRow tiers[] = {
+        {PetOutfit::classic, std::nullopt, std::nullopt},     {PetOutfit::navy, std::nullopt, std::nullopt},
+        {PetOutfit::campus, GiftTier::common, 12},            {PetOutfit::lace, GiftTier::fine, 13},
+        {PetOutfit::knit, GiftTier::common, 16},              {PetOutfit::nurse, GiftTier::fine, 18},
+        {PetOutfit::pleats, GiftTier::common, 19},            {PetOutfit::teacher, GiftTier::fine, 20},
+        {PetOutfit::office, GiftTier::epic, 22},              {PetOutfit::attendant, GiftTier::fine, 24},
+        {PetOutfit::halter, GiftTier::epic, 25},              {PetOutfit::maid, GiftTier::epic, 27},
+        {PetOutfit::satin, GiftTier::epic, 28},               {PetOutfit::offshoulder, GiftTier::epic, std::nullopt},
+        {PetOutfit::lemon, GiftTier::epic, std::nullopt},     {PetOutfit::roselace, GiftTier::epic, std::nullopt},
+        {PetOutfit::velvet, GiftTier::epic, std::nullopt},    {PetOutfit::redcarpet, GiftTier::rare, std::nullopt},
+        {PetOutfit::champagne, GiftTier::rare, std::nullopt},
+    };
+    for (const TierRow& row : tiers) {
+        EXPECT_EQ(PetOutfits::giftTier(row.outfit), row.tier) << PetOutfits::rawValue(row.outfit).toStdString();
+        EXPECT_EQ(PetOutfits::legacyLevel(row.outfit), row.legacyLevel) << PetOutfits::rawValue(row.outfit).toStdString();
+    }
+    EXPECT_EQ(PetOutfits::legacyLevel(PetOutfit::campus), VessaRewards::campusOutfit);
     EXPECT_FALSE(PetOutfits::fromRawValue("Lace"));
     EXPECT_EQ(PetOutfits::fromRawValue("lace"), PetOutfit::lace);
 
