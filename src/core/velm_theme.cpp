@@ -60,6 +60,23 @@ const QColor& pressureColor(double totalPercent)
     return hot();
 }
 
+QColor characterTint(MuseCharacter character)
+{
+    switch (character) {
+    case MuseCharacter::blonde:
+        return color(0xFAEED4);
+    case MuseCharacter::midnight:
+        return color(0xE0E8F5);
+    case MuseCharacter::lavender:
+        return color(0xE5DCEE);
+    case MuseCharacter::chestnut:
+        return color(0xEEE2D6);
+    case MuseCharacter::rose:
+        break;
+    }
+    return color(0xF2E1E9);
+}
+
 const QString& pixelFontResourceName()
 {
     static const QString name = QStringLiteral("Silkscreen-Regular");

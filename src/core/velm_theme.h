@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/localization.h"
+#include "core/muse_character.h"
 
 #include <QColor>
 #include <QFont>
@@ -62,6 +63,9 @@ const QColor& soot();
 // The colour that grades a total CPU value in percent (100 = one busy core). The bounds are
 // fixed and do not follow the user's stage thresholds.
 const QColor& pressureColor(double totalPercent);
+
+// The pale card colour of a companion.
+QColor characterTint(MuseCharacter character);
 
 // The family name the pixel heading font is known by once registered.
 const QString& pixelFontResourceName();  // "Silkscreen-Regular" (resource name, type "ttf")

@@ -97,6 +97,19 @@ TEST(VelmTheme, PaletteTokens)
     EXPECT_EQ(c.alpha(), 255);
 }
 
+TEST(VelmTheme, CompanionTints)
+{
+    const struct {
+        MuseCharacter character;
+        const char* rgb;
+    } cases[] = {
+        {MuseCharacter::blonde, "#FAEED4"},   {MuseCharacter::midnight, "#E0E8F5"}, {MuseCharacter::lavender, "#E5DCEE"},
+        {MuseCharacter::chestnut, "#EEE2D6"}, {MuseCharacter::rose, "#F2E1E9"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(hex(VelmTheme::characterTint(c.character)), c.rgb) << MuseCharacters::rawValue(c.character).toStdString();
+}
+
 TEST(VelmTheme, PressureColourBounds)
 {
     const double inf = std::numeric_limits<double>::infinity();
