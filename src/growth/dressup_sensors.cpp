@@ -1,0 +1,18 @@
+#include "growth/dressup_sensors.h"
+
+#include "platform/idle_source.h"
+#include "platform/network_counters.h"
+
+namespace pellwick::DressupSensors {
+
+double secondsSinceInput()
+{
+    return SystemIdleSource::shared().secondsSinceInput();
+}
+
+std::optional<std::uint64_t> receivedBytes()
+{
+    return NetworkCounters::receivedBytes();
+}
+
+}  // namespace pellwick::DressupSensors

@@ -1,0 +1,296 @@
+#include "growth/dressup_store.h"
+
+#include "growth/dressup_sensors.h"
+#include "growth/event_hub.h"
+#include "platform/clock.h"
+#include "platform/key_value_store.h"
+#include "platform/random.h"
+
+#include <cmath>
+
+namespace pellwick {
+
+namespace {
+
+// Bytes over this many between two readings are taken as a counter reset, not traffic.
+constexpr std::uint64_t largestByteDelta = 20'000'000'000ull;
+
+std::int64_t saturatingAdd(std::int64_t a, std::int64_t b)
+{
+    const std::int64_t limit = DressupState::maxExactInteger;
+    if (b > 0 && a > limit - b)
+        return limit;
+    if (b < 0 && a < -limit - b)
+        return -limit;
+    return a + b;
+}
+
+std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b)
+{
+    const auto limit = static_cast<std::uint64_t>(DressupState::maxExactInteger);
+    if (a >= limit || b > limit - a)
+        return limit;
+    return a + b;
+}
+
+}  // namespace
+
+QString localDayKey(double now)
+{
+    return dateTimeFromSeconds(now, SystemClock::shared().timeZone()).date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+const QString& DressupStore::storageKey()
+{
+    static const QString key = QStringLiteral("dressup_v1");
+    return key;
+}
+
+const QString& DressupStore::unreadableKey()
+{
+    static const QString key = QStringLiteral("dressup_v1.unreadable");
+    return key;
+}
+
+DressupStore::DressupStore(KeyValueStore& defaults, bool boxesEnabled, LevelProvider level, GiftedProvider gifted,
+                           EventHub& hub, QObject* parent)
+    : QObject(parent)
+    , defaults_(defaults)
+    , level_(std::move(level))
+    , gifted_(std::move(gifted))
+    , dayKey_(localDayKey)
+    , sensors_{DressupSensors::secondsSinceInput, DressupSensors::receivedBytes}
+    , hub_(hub)
+    , boxesEnabled_(boxesEnabled)
+{
+    const QVariant stored = defaults_.value(storageKey());
+    if (stored.isValid()) {
+        const auto decoded = stored.typeId() == QMetaType::QByteArray ? DressupState::decode(stored.toByteArray())
+                                                                       : std::nullopt;
+        if (decoded) {
+            state_ = *decoded;
+        } else if (defaults_.value(unreadableKey()) != stored) {
+            // Keep what the user had before the fresh state overwrites it on the next change.
+            defaults_.setValue(unreadableKey(), stored);
+        }
+    }
+    // The hub delivers on the main thread, later; the connection ends with this store.
+    connect(&hub_, &EventHub::dressupGrowthReward, this, &DressupStore::onGrowthReward);
+}
+
+DressupStore& DressupStore::shared()
+{
+    static DressupStore* store = new DressupStore(standardDefaults(), false, nullptr, nullptr, EventHub::shared());
+    return *store;
+}
+
+void DressupStore::setLevelProvider(LevelProvider level)
+{
+    level_ = std::move(level);
+}
+
+void DressupStore::setGiftedProvider(GiftedProvider gifted)
+{
+    gifted_ = std::move(gifted);
+}
+
+void DressupStore::setDayKeyProvider(DayKeyProvider dayKey)
+{
+    dayKey_ = dayKey ? std::move(dayKey) : DayKeyProvider(localDayKey);
+}
+
+void DressupStore::setSensors(Sensors sensors)
+{
+    sensors_ = std::move(sensors);
+}
+
+void DressupStore::onGrowthReward(const QString& object)
+{
+    if (!boxesEnabled_)
+        return;
+    if (object == QLatin1String("streak")) {
+        grant(DressupBox::streak);
+    } else if (object == QLatin1String("weekly")) {
+        grant(DressupBox::weekly);
+    } else if (object == QLatin1String("cooldown")) {
+        state_.shards = saturatingAdd(state_.shards, std::int64_t{1});
+        changed();
+    }
+}
+
+bool DressupStore::unlockedWithoutShards(const DressupItem& item) const
+{
+    if (item.isDefault())
+        return true;
+    if (level_ && level_() >= item.level())
+        return true;
+    if (state_.owned.count(item.id()))
+        return true;
+    return gifted_ && gifted_(item);
+}
+
+bool DressupStore::owns(const DressupItem& item) const
+{
+    return unlockedWithoutShards(item);
+}
+
+bool DressupStore::isNew(const DressupItem& item) const
+{
+    return state_.newItems.count(item.id()) > 0;
+}
+
+bool DressupStore::hasNews() const
+{
+    return !state_.newItems.empty() || !state_.unopened.empty();
+}
+
+bool DressupStore::canExchange(const DressupItem& item) const
+{
+    if (unlockedWithoutShards(item))
+        return false;
+    return state_.shards >= DressupRules::shardCost(item.rarity());
+}
+
+void DressupStore::equip(const DressupItem& item)
+{
+    if (!owns(item))
+        return;
+    const DressupLook before = look();
+    if (item.kind == DressupItem::Kind::hair)
+        state_.hair = item.hairColor;
+    else
+        state_.shoe = item.shoeColor;
+    state_.newItems.erase(item.id());
+    changed();
+    if (look() != before)
+        hub_.postDressupLookChanged();
+}
+
+void DressupStore::markSeen(const DressupItem& item)
+{
+    if (state_.newItems.erase(item.id()))
+        changed();
+}
+
+void DressupStore::grant(DressupBox box)
+{
+    if (!boxesEnabled_)
+        return;
+    state_.unopened.push_back(box);
+    changed();
+}
+
+std::optional<DressupOpenResult> DressupStore::openNext()
+{
+    if (state_.unopened.empty())
+        return std::nullopt;
+    Random& random = SystemRandom::shared();
+    const double rarityRoll = random.roll();
+    const double pickRoll = random.roll();
+    return openNext(rarityRoll, pickRoll);
+}
+
+std::optional<DressupOpenResult> DressupStore::openNext(double rarityRoll, double pickRoll)
+{
+    if (state_.unopened.empty())
+        return std::nullopt;
+    const DressupBox box = state_.unopened.front();
+    state_.unopened.erase(state_.unopened.begin());
+    const DressupItem item = DressupRules::open(box, rarityRoll, pickRoll);
+    DressupOpenResult result;
+    if (owns(item)) {
+        const int shards = DressupRules::duplicateShards(item.rarity());
+        state_.shards = saturatingAdd(state_.shards, std::int64_t{shards});
+        result = DressupOpenResult::shards(item, shards);
+    } else {
+        state_.owned.insert(item.id());
+        state_.newItems.insert(item.id());
+        result = DressupOpenResult::newItem(item);
+    }
+    lastOpened_ = result;
+    emit lastOpenedChanged();
+    changed();
+    return result;
+}
+
+bool DressupStore::exchange(const DressupItem& item)
+{
+    if (!canExchange(item))
+        return false;
+    state_.shards = saturatingAdd(state_.shards, -std::int64_t{DressupRules::shardCost(item.rarity())});
+    state_.owned.insert(item.id());
+    state_.newItems.insert(item.id());
+    changed();
+    return true;
+}
+
+void DressupStore::tick(double maximumGap, double now, std::optional<double> idleSeconds,
+                        std::optional<std::uint64_t> bytes)
+{
+    if (!boxesEnabled_)
+        return;
+    bool dirty = false;
+
+    const QString today = dayKey_(now);
+    if (state_.day != today) {
+        state_.day = today;
+        state_.activeSecondsToday = 0;
+        state_.workBoxesToday = 0;
+        state_.bytesToday = 0;
+        state_.surfBoxToday = false;
+        dirty = true;
+    }
+
+    const double idle = idleSeconds ? *idleSeconds
+                                    : (sensors_.secondsSinceInput ? sensors_.secondsSinceInput() : 0.0);
+    if (lastTick_) {
+        const double gap = now - *lastTick_;
+        if (std::isfinite(gap) && gap > 0 && gap <= maximumGap && idle < DressupRules::idleLimit) {
+            state_.activeSecondsToday += gap;
+            const std::int64_t target = DressupRules::workBoxes(state_.activeSecondsToday);
+            if (state_.workBoxesToday < target) {
+                for (std::int64_t i = state_.workBoxesToday; i < target; ++i)
+                    state_.unopened.push_back(DressupBox::work);
+                state_.workBoxesToday = target;
+            }
+            dirty = true;
+        }
+    }
+
+    const std::optional<std::uint64_t> reading =
+        bytes ? bytes : (sensors_.receivedBytes ? sensors_.receivedBytes() : std::nullopt);
+    if (reading) {
+        if (state_.lastBytes) {
+            const std::uint64_t delta = DressupRules::byteDelta(*state_.lastBytes, *reading);
+            if (delta < largestByteDelta)
+                state_.bytesToday = saturatingAdd(state_.bytesToday, delta);
+        }
+        state_.lastBytes = std::min(*reading, static_cast<std::uint64_t>(DressupState::maxExactInteger));
+        if (!state_.surfBoxToday && state_.bytesToday >= DressupRules::surfBytesPerDay) {
+            state_.surfBoxToday = true;
+            state_.unopened.push_back(DressupBox::surf);
+        }
+        dirty = true;
+    }
+
+    if (std::isfinite(now))
+        lastTick_ = now;
+    if (dirty)
+        changed();
+}
+
+void DressupStore::changed()
+{
+    persist();
+    emit stateChanged();
+}
+
+void DressupStore::persist()
+{
+    const auto encoded = state_.encode();
+    if (!encoded)
+        return;  // the previous stored value stays
+    defaults_.setValue(storageKey(), *encoded);
+}
+
+}  // namespace pellwick

@@ -1,0 +1,165 @@
+#include "platform/idle_source.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+
+#include <cstdlib>
+
+#ifdef PELLWICK_HAVE_XSS
+#include <xcb/screensaver.h>
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+#endif
+
+namespace pellwick {
+
+#ifdef PELLWICK_HAVE_XSS
+// A private X connection whose screen-saver queries are sent now and collected on the next
+// call, so no call waits on the server.
+struct SystemIdleSource::X11 {
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t root = 0;
+    bool pending = false;
+    xcb_screensaver_query_info_cookie_t cookie{};
+
+    ~X11()
+    {
+        if (connection)
+            xcb_disconnect(connection);
+    }
+
+    static std::unique_ptr<X11> open()
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display)
+            return nullptr;
+        auto x = std::make_unique<X11>();
+        int screenNumber = 0;
+        x->connection = xcb_connect(nullptr, &screenNumber);
+        if (!x->connection || xcb_connection_has_error(x->connection))
+            return nullptr;
+        const xcb_query_extension_reply_t* ext = xcb_get_extension_data(x->connection, &xcb_screensaver_id);
+        if (!ext || !ext->present)
+            return nullptr;
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(x->connection));
+        for (int i = 0; it.rem && i < screenNumber; ++i)
+            xcb_screen_next(&it);
+        if (!it.rem)
+            return nullptr;
+        x->root = it.data->root;
+        return x;
+    }
+
+    // False when the connection broke; the caller then drops this source.
+    bool poll(double& seconds)
+    {
+        if (xcb_connection_has_error(connection))
+            return false;
+        if (pending) {
+            void* reply = nullptr;
+            xcb_generic_error_t* error = nullptr;
+            const int ready = xcb_poll_for_reply(connection, cookie.sequence, &reply, &error);
+            if (ready) {
+                pending = false;
+                if (reply) {
+                    seconds = static_cast<const xcb_screensaver_query_info_reply_t*>(reply)->ms_since_user_input / 1000.0;
+                    std::free(reply);
+                }
+                std::free(error);
+            }
+        }
+        if (!pending) {
+            cookie = xcb_screensaver_query_info(connection, root);
+            xcb_flush(connection);
+            pending = true;
+        }
+        return true;
+    }
+};
+#else
+struct SystemIdleSource::X11 {
+    static std::unique_ptr<X11> open() { return nullptr; }
+    bool poll(double&) { return false; }
+};
+#endif
+
+// Asynchronous calls to the session bus; the answer lands in the cache when it arrives.
+struct SystemIdleSource::Bus {
+    enum class Service { mutter, screenSaver, none };
+    Service service = Service::mutter;
+    QObject context;
+    bool pending = false;
+
+    void query(double& cache)
+    {
+        if (pending || service == Service::none)
+            return;
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected()) {
+            service = Service::none;
+            return;
+        }
+        QDBusMessage call;
+        if (service == Service::mutter) {
+            call = QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Mutter.IdleMonitor"),
+                                                  QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"),
+                                                  QStringLiteral("org.gnome.Mutter.IdleMonitor"),
+                                                  QStringLiteral("GetIdletime"));
+        } else {
+            call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.ScreenSaver"),
+                                                  QStringLiteral("/org/freedesktop/ScreenSaver"),
+                                                  QStringLiteral("org.freedesktop.ScreenSaver"),
+                                                  QStringLiteral("GetSessionIdleTime"));
+        }
+        pending = true;
+        auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 2000), &context);
+        const Service asked = service;
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &context, [this, &cache, asked](QDBusPendingCallWatcher* w) {
+            w->deleteLater();
+            pending = false;
+            const QDBusMessage reply = w->reply();
+            if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+                // This service does not answer: try the next one on the following call.
+                service = asked == Service::mutter ? Service::screenSaver : Service::none;
+                return;
+            }
+            bool ok = false;
+            const qulonglong value = reply.arguments().constFirst().toULongLong(&ok);
+            if (!ok)
+                return;
+            // Mutter answers in milliseconds, the screen saver interface in seconds.
+            cache = asked == Service::mutter ? static_cast<double>(value) / 1000.0 : static_cast<double>(value);
+        });
+    }
+};
+
+SystemIdleSource::SystemIdleSource() = default;
+SystemIdleSource::~SystemIdleSource() = default;
+
+double SystemIdleSource::secondsSinceInput()
+{
+    if (!triedX11_) {
+        triedX11_ = true;
+        x11_ = X11::open();
+    }
+    if (x11_) {
+        if (x11_->poll(cached_))
+            return cached_;
+        x11_.reset();
+    }
+    if (!bus_)
+        bus_ = std::make_unique<Bus>();
+    bus_->query(cached_);
+    return cached_;
+}
+
+SystemIdleSource& SystemIdleSource::shared()
+{
+    static SystemIdleSource source;
+    return source;
+}
+
+}  // namespace pellwick
