@@ -109,12 +109,18 @@ QString registerPixelFont(const ResourceBundle& bundle)
     return families.isEmpty() ? QString() : families.first();
 }
 
-const QString& pixelFontFamily()
+QString pixelFontFamily()
 {
-    // Registered once per process, whoever asks first; a failure is final for this run.
+    // Registered once per process, whoever asks first, and only once the application that owns
+    // the font database exists; a failed registration is final for this run.
     static QString family;
-    static std::once_flag once;
-    std::call_once(once, [] { family = registerPixelFont(FolderResourceBundle::shared()); });
+    static std::mutex mutex;
+    static bool attempted = false;
+    const std::lock_guard lock(mutex);
+    if (!attempted && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        attempted = true;
+        family = registerPixelFont(FolderResourceBundle::shared());
+    }
     return family;
 }
 
@@ -131,7 +137,7 @@ QFont font(const HeadingFontSpec& spec)
 QFont heading(int pixelSize)
 {
     const AppLanguage language = L10n::language();
-    const QString& family = language == AppLanguage::english ? pixelFontFamily() : QString();
+    const QString family = language == AppLanguage::english ? pixelFontFamily() : QString();
     return font(headingSpec(pixelSize, language, family));
 }
 

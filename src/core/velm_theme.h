@@ -80,8 +80,8 @@ HeadingFontSpec headingSpec(int pixelSize, AppLanguage language, const QString& 
 QString registerPixelFont(const ResourceBundle& bundle);
 
 // The pixel font family from the program's own resources, registered at most once per process.
-// Empty when the font could not be registered. Needs a QGuiApplication.
-const QString& pixelFontFamily();
+// Empty when the font could not be registered, or before a QGuiApplication exists.
+QString pixelFontFamily();
 
 // The font a heading spec describes.
 QFont font(const HeadingFontSpec& spec);

@@ -13,8 +13,6 @@ VelmButton::VelmButton(const QString& text, VelmButtonStyle style, QWidget* pare
     : QPushButton(text, parent), style_(style)
 {
     setFont(style_.labelFont());
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
 }
 
 void VelmButton::setButtonStyle(VelmButtonStyle style)
