@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace pellwick::DressupTint {
 
@@ -40,69 +39,53 @@ float clamp01(float v)
 
 }  // namespace
 
-std::optional<std::vector<unsigned char>> pixels(const QImage& image)
-{
-    if (image.isNull() || image.width() <= 0 || image.height() <= 0)
-        return std::nullopt;
-    const QImage converted = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-    if (converted.isNull())
-        return std::nullopt;
-    const size_t rowBytes = static_cast<size_t>(converted.width()) * 4;
-    std::vector<unsigned char> out(rowBytes * static_cast<size_t>(converted.height()));
-    for (int y = 0; y < converted.height(); ++y)
-        std::memcpy(out.data() + rowBytes * static_cast<size_t>(y), converted.constScanLine(y), rowBytes);
-    return out;
-}
-
 QImage apply(const QImage& sheet, const QImage& mask, const DressupLook& look)
 {
-    if (sheet.size() != mask.size())
+    if (sheet.isNull() || mask.isNull() || sheet.size() != mask.size())
         return QImage();
-    auto s = pixels(sheet);
-    const auto m = pixels(mask);
-    if (!s || !m)
+    // The result is the sheet's premultiplied copy, recoloured in place row by row.
+    QImage out = sheet.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    const QImage weights = mask.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    if (out.isNull() || weights.isNull())
         return QImage();
 
     const auto hairRamp = HairColors::ramp(look.hair);
     const auto shoeRamp = ShoeColors::ramp(look.shoe);
-    std::vector<unsigned char>& bytes = *s;
-    const std::vector<unsigned char>& weights = *m;
+    const size_t rowBytes = static_cast<size_t>(out.width()) * 4;
 
-    for (size_t i = 0; i + 3 < bytes.size(); i += 4) {
-        const unsigned char alpha = bytes[i + 3];
-        if (alpha == 0)
-            continue;
-        const float wh = hairRamp ? static_cast<float>(weights[i]) / 255.0f : 0.0f;
-        const float ws = shoeRamp ? static_cast<float>(weights[i + 1]) / 255.0f : 0.0f;
-        if (wh <= 0.0f && ws <= 0.0f)
-            continue;
+    for (int y = 0; y < out.height(); ++y) {
+        uchar* row = out.scanLine(y);  // detaches once, on the first row
+        const uchar* weightRow = weights.constScanLine(y);
+        for (size_t i = 0; i < rowBytes; i += 4) {
+            const uchar alpha = row[i + 3];
+            if (alpha == 0)
+                continue;
+            const float wh = hairRamp ? static_cast<float>(weightRow[i]) / 255.0f : 0.0f;
+            const float ws = shoeRamp ? static_cast<float>(weightRow[i + 1]) / 255.0f : 0.0f;
+            if (wh <= 0.0f && ws <= 0.0f)
+                continue;
 
-        const float a = static_cast<float>(alpha) / 255.0f;
-        float c[3];
-        for (int k = 0; k < 3; ++k)
-            c[k] = static_cast<float>(bytes[i + static_cast<size_t>(k)]) / (a * 255.0f);
-        const float luminance = 0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2];
+            const float a = static_cast<float>(alpha) / 255.0f;
+            float c[3];
+            for (size_t k = 0; k < 3; ++k)
+                c[k] = static_cast<float>(row[i + k]) / (a * 255.0f);
+            const float luminance = 0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2];
 
-        if (hairRamp && wh > 0.0f) {
-            const auto target = hairRamp->color(luminance);
-            for (int k = 0; k < 3; ++k)
-                c[k] = c[k] + (target[static_cast<size_t>(k)] - c[k]) * wh;
+            if (hairRamp && wh > 0.0f) {
+                const auto target = hairRamp->color(luminance);
+                for (size_t k = 0; k < 3; ++k)
+                    c[k] = c[k] + (target[k] - c[k]) * wh;
+            }
+            if (shoeRamp && ws > 0.0f) {
+                // Read above the ramp's dark end: shoes keep their shape in shadow.
+                const auto target = shoeRamp->color(0.65f * luminance + 0.35f);
+                for (size_t k = 0; k < 3; ++k)
+                    c[k] = c[k] + (target[k] - c[k]) * ws;
+            }
+            for (size_t k = 0; k < 3; ++k)
+                row[i + k] = toByte(a * clamp01(c[k]) * 255.0f);
         }
-        if (shoeRamp && ws > 0.0f) {
-            const auto target = shoeRamp->color(0.65f * luminance + 0.35f);
-            for (int k = 0; k < 3; ++k)
-                c[k] = c[k] + (target[static_cast<size_t>(k)] - c[k]) * ws;
-        }
-        for (int k = 0; k < 3; ++k)
-            bytes[i + static_cast<size_t>(k)] = toByte(a * clamp01(c[k]) * 255.0f);
     }
-
-    QImage out(sheet.width(), sheet.height(), QImage::Format_RGBA8888_Premultiplied);
-    if (out.isNull())
-        return QImage();
-    const size_t rowBytes = static_cast<size_t>(sheet.width()) * 4;
-    for (int y = 0; y < out.height(); ++y)
-        std::memcpy(out.scanLine(y), bytes.data() + rowBytes * static_cast<size_t>(y), rowBytes);
     return out;
 }
 

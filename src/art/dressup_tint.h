@@ -8,9 +8,6 @@
 #include <QImage>
 #include <QString>
 
-#include <optional>
-#include <vector>
-
 namespace pellwick {
 
 class ResourceBundle;
@@ -25,9 +22,6 @@ QImage loadSheet(const QString& resource, const ResourceBundle& bundle, const Dr
 // The recoloured sheet (premultiplied RGBA8888); null when the sizes differ or a picture
 // cannot be read.
 QImage apply(const QImage& sheet, const QImage& mask, const DressupLook& look);
-
-// A picture's bytes as premultiplied RGBA, row 0 on top, rows packed (width * 4 bytes).
-std::optional<std::vector<unsigned char>> pixels(const QImage& image);
 
 }  // namespace DressupTint
 

@@ -43,10 +43,18 @@ constexpr Pixel grey{128, 128, 128, 255};
 
 TEST(DressupTint, WorkedPixelUnderFullHairWeight)
 {
-    const QImage out = DressupTint::apply(picture({grey}), picture({fullHair}), DressupLook(HairColor::ash));
+    const QImage sheet = picture({grey});
+    const QImage out = DressupTint::apply(sheet, picture({fullHair}), DressupLook(HairColor::ash));
     ASSERT_FALSE(out.isNull());
     EXPECT_EQ(out.format(), QImage::Format_RGBA8888_Premultiplied);
     EXPECT_EQ(pixelAt(out, 0), (Pixel{101, 77, 60, 255}));
+    EXPECT_EQ(pixelAt(sheet, 0), grey) << "the caller's sheet is left as it was";
+
+    // A sheet in another format (straight alpha) is read premultiplied.
+    QImage straight(1, 1, QImage::Format_ARGB32);
+    straight.setPixel(0, 0, qRgba(128, 128, 128, 255));
+    EXPECT_EQ(pixelAt(DressupTint::apply(straight, picture({fullHair}), DressupLook(HairColor::ash)), 0),
+              (Pixel{101, 77, 60, 255}));
 }
 
 TEST(DressupTint, TransparentAndHalfTransparentPixels)
