@@ -1,5 +1,8 @@
 #include "platform/idle_source.h"
 
+#include <QCoreApplication>
+#include <QDBusConnection>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -26,3 +29,87 @@ TEST(SystemIdleSource, ReadsTheXSessionIdleTime)
     EXPECT_GT(later, 0.0);
     EXPECT_LT(later, 1e7);
 }
+
+namespace {
+
+QCoreApplication& application()
+{
+    static int argc = 1;
+    static char name[] = "tests_platform";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
+    return *QCoreApplication::instance();
+}
+
+class FakeMutterIdleMonitor : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.gnome.Mutter.IdleMonitor")
+public slots:
+    Q_SCRIPTABLE qulonglong GetIdletime() { return 4200; }  // milliseconds
+};
+
+class FakeScreenSaver : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
+public slots:
+    Q_SCRIPTABLE uint GetSessionIdleTime() { return 75; }  // seconds
+};
+
+// Asks until the answer arrives, letting the bus deliver in between.
+double askUntilAnswered(SystemIdleSource& source)
+{
+    double value = source.secondsSinceInput();
+    for (int i = 0; i < 200 && value == 0; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        value = source.secondsSinceInput();
+    }
+    return value;
+}
+
+class SessionBusIdle : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        application();
+        if (!QDBusConnection::sessionBus().isConnected())
+            GTEST_SKIP() << "no session bus";
+        savedDisplay = qgetenv("DISPLAY");
+        qunsetenv("DISPLAY");  // the bus is the fallback when there is no X session
+    }
+    void TearDown() override
+    {
+        if (!savedDisplay.isEmpty())
+            qputenv("DISPLAY", savedDisplay);
+    }
+    QByteArray savedDisplay;
+};
+
+}  // namespace
+
+TEST_F(SessionBusIdle, MutterAnswersInMilliseconds)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    FakeMutterIdleMonitor monitor;
+    ASSERT_TRUE(bus.registerObject("/org/gnome/Mutter/IdleMonitor/Core", &monitor, QDBusConnection::ExportScriptableSlots));
+    ASSERT_TRUE(bus.registerService("org.gnome.Mutter.IdleMonitor"));
+    SystemIdleSource source;
+    EXPECT_DOUBLE_EQ(askUntilAnswered(source), 4.2);
+    bus.unregisterService("org.gnome.Mutter.IdleMonitor");
+    bus.unregisterObject("/org/gnome/Mutter/IdleMonitor/Core");
+}
+
+TEST_F(SessionBusIdle, ScreenSaverAnswersInSecondsWhenMutterIsAbsent)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    FakeScreenSaver saver;
+    ASSERT_TRUE(bus.registerObject("/org/freedesktop/ScreenSaver", &saver, QDBusConnection::ExportScriptableSlots));
+    ASSERT_TRUE(bus.registerService("org.freedesktop.ScreenSaver"));
+    SystemIdleSource source;
+    EXPECT_DOUBLE_EQ(askUntilAnswered(source), 75.0);
+    bus.unregisterService("org.freedesktop.ScreenSaver");
+    bus.unregisterObject("/org/freedesktop/ScreenSaver");
+}
+
+#include "idle_source_test.moc"
