@@ -4,6 +4,7 @@
 
 #include "growth/dressup_look.h"
 
+#include <QHashFunctions>
 #include <QString>
 
 #include <cstdint>
@@ -40,6 +41,13 @@ struct DressupItem {
         return kind == other.kind && (kind == Kind::hair ? hairColor == other.hairColor : shoeColor == other.shoeColor);
     }
 };
+
+inline size_t qHash(const DressupItem& item, size_t seed = 0)
+{
+    const int colour = item.kind == DressupItem::Kind::hair ? static_cast<int>(item.hairColor)
+                                                            : static_cast<int>(item.shoeColor);
+    return ::qHashMulti(seed, static_cast<int>(item.kind), colour);
+}
 
 enum class DressupBox { work, surf, streak, weekly };
 

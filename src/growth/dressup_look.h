@@ -45,6 +45,7 @@ enum class ShoeColor { original, white, black, blush, red, sky };
 namespace HairColors {
 const std::vector<HairColor>& allCases();  // declaration order
 QString rawValue(HairColor color);         // also the id
+inline QString id(HairColor color) { return rawValue(color); }
 std::optional<HairColor> fromRawValue(const QString& raw);  // exact match only
 QString displayName(HairColor color);
 DressupRarity rarity(HairColor color);
@@ -56,6 +57,7 @@ QColor swatch(HairColor color);
 namespace ShoeColors {
 const std::vector<ShoeColor>& allCases();
 QString rawValue(ShoeColor color);
+inline QString id(ShoeColor color) { return rawValue(color); }
 std::optional<ShoeColor> fromRawValue(const QString& raw);
 QString displayName(ShoeColor color);
 DressupRarity rarity(ShoeColor color);

@@ -61,6 +61,7 @@ DressupStore::DressupStore(KeyValueStore& defaults, bool boxesEnabled, LevelProv
     , dayKey_(localDayKey)
     , sensors_{DressupSensors::secondsSinceInput, DressupSensors::receivedBytes}
     , hub_(hub)
+    , clock_(&SystemClock::shared())
     , boxesEnabled_(boxesEnabled)
 {
     const QVariant stored = defaults_.value(storageKey());
@@ -102,6 +103,11 @@ void DressupStore::setDayKeyProvider(DayKeyProvider dayKey)
 void DressupStore::setSensors(Sensors sensors)
 {
     sensors_ = std::move(sensors);
+}
+
+void DressupStore::setClock(Clock& clock)
+{
+    clock_ = &clock;
 }
 
 void DressupStore::onGrowthReward(const QString& object)
@@ -224,11 +230,12 @@ bool DressupStore::exchange(const DressupItem& item)
     return true;
 }
 
-void DressupStore::tick(double maximumGap, double now, std::optional<double> idleSeconds,
+void DressupStore::tick(double maximumGap, std::optional<double> at, std::optional<double> idleSeconds,
                         std::optional<std::uint64_t> bytes)
 {
     if (!boxesEnabled_)
         return;
+    const double now = at ? *at : clock_->now();
     bool dirty = false;
 
     const QString today = dayKey_(now);

@@ -16,6 +16,7 @@
 
 namespace pellwick {
 
+class Clock;
 class EventHub;
 class KeyValueStore;
 
@@ -47,6 +48,7 @@ public:
     void setGiftedProvider(GiftedProvider gifted);
     void setDayKeyProvider(DayKeyProvider dayKey);
     void setSensors(Sensors sensors);
+    void setClock(Clock& clock);  // the time of a tick given no time; the system clock by default
 
     const DressupState& state() const { return state_; }
     const std::optional<DressupOpenResult>& lastOpened() const { return lastOpened_; }
@@ -66,10 +68,11 @@ public:
     std::optional<DressupOpenResult> openNext(double rarityRoll, double pickRoll);
     bool exchange(const DressupItem& item);
 
-    // Once per monitor sample. now: seconds since the epoch. Without idleSeconds or bytes
+    // Once per monitor sample. now: seconds since the epoch (the clock's time when absent).
+    // Without idleSeconds or bytes
     // the machine is read (only with boxes enabled; otherwise nothing at all happens).
-    void tick(double maximumGap, double now, std::optional<double> idleSeconds = std::nullopt,
-              std::optional<std::uint64_t> bytes = std::nullopt);
+    void tick(double maximumGap, std::optional<double> now = std::nullopt,
+              std::optional<double> idleSeconds = std::nullopt, std::optional<std::uint64_t> bytes = std::nullopt);
 
 signals:
     void stateChanged();
@@ -89,11 +92,12 @@ private:
     DayKeyProvider dayKey_;
     Sensors sensors_;
     EventHub& hub_;
+    Clock* clock_;
     const bool boxesEnabled_;
     std::optional<double> lastTick_;
 };
 
-// The local calendar date of a moment, "yyyy-MM-dd", in the system time zone.
+// The local calendar date of a moment, "yyyy-MM-dd", in the system clock's time zone.
 QString localDayKey(double now);
 
 }  // namespace pellwick

@@ -43,6 +43,7 @@ inline constexpr std::int64_t maxLevel = std::numeric_limits<std::int64_t>::max(
 
 const std::vector<PetOutfit>& allCases();  // declaration order, the order of every outfit list
 QString rawValue(PetOutfit outfit);        // the case name; also the id
+inline QString id(PetOutfit outfit) { return rawValue(outfit); }
 std::optional<PetOutfit> fromRawValue(const QString& raw);  // exact match only
 QString displayName(PetOutfit outfit);
 std::int64_t level(PetOutfit outfit);  // 1 for the three free outfits, maxLevel otherwise

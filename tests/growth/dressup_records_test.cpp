@@ -4,6 +4,8 @@
 #include "growth/pet_outfit.h"
 #include "growth/vessa_rewards.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -265,6 +267,11 @@ TEST(DressupItem, TableAndDroppable)
     EXPECT_FALSE(DressupItem::fromId("hair."));
     EXPECT_EQ(DressupItem::hair(HairColor::ash), *DressupItem::fromId("hair.ash"));
     EXPECT_NE(DressupItem::hair(HairColor::black), DressupItem::shoe(ShoeColor::black));
+    QSet<DressupItem> set;
+    for (const DressupItem& item : DressupItem::allItems())
+        set.insert(item);
+    set.insert(*DressupItem::fromId("shoe.black"));
+    EXPECT_EQ(set.size(), 13);
 }
 
 TEST(DressupRules, BoxesAndOpening)

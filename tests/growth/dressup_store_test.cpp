@@ -2,7 +2,10 @@
 
 #include "growth/event_hub.h"
 #include "platform/key_value_store.h"
+#include "support/fakes.h"
 #include "test_app.h"
+
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -292,6 +295,17 @@ TEST_F(DressupStoreTest, ActiveTimeEarnsWorkBoxes)
     EXPECT_EQ(store->state().workBoxesToday, 1);
     EXPECT_EQ(store->state().unopened.size(), 4u);
     EXPECT_EQ(stored(), store->state());
+}
+
+TEST_F(DressupStoreTest, TickWithoutATimeReadsTheClock)
+{
+    auto store = make(true);
+    pellwick::testing::FakeClock clock(1'700'000'000.0);
+    store->setClock(clock);
+    store->tick(10, std::nullopt, 0.0);
+    clock.advance(3);
+    store->tick(10, std::nullopt, 0.0);
+    EXPECT_EQ(store->state().activeSecondsToday, 3);
 }
 
 TEST_F(DressupStoreTest, ReceivedBytesEarnOneSurfBoxADay)
