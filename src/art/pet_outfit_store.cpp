@@ -1,5 +1,7 @@
 #include "art/pet_outfit_store.h"
 
+#include "growth/growth_store.h"
+#include "growth/stored_value.h"
 #include "platform/key_value_store.h"
 
 namespace pellwick {
@@ -7,12 +9,6 @@ namespace pellwick {
 const QString& PetOutfitStore::storageKey()
 {
     static const QString key = QStringLiteral("petOutfit_v1");
-    return key;
-}
-
-const QString& PetOutfitStore::unreadableKey()
-{
-    static const QString key = QStringLiteral("petOutfit_v1.unreadable");
     return key;
 }
 
@@ -36,15 +32,17 @@ PetOutfitStore::PetOutfitStore(KeyValueStore& defaults, LevelProvider level, Gif
     }
     if (readable) {
         selections_ = std::move(map);
-    } else if (defaults_.value(unreadableKey()) != stored) {
+    } else {
         // Keep what the user had before the next choice overwrites it.
-        defaults_.setValue(unreadableKey(), stored);
+        StoredValue::keepUnreadable(defaults_, storageKey(), stored);
     }
 }
 
 PetOutfitStore& PetOutfitStore::shared()
 {
-    static PetOutfitStore* store = new PetOutfitStore(standardDefaults(), nullptr, nullptr);
+    static PetOutfitStore* store = new PetOutfitStore(
+        standardDefaults(), [](MuseCharacter character) { return GrowthStore::shared().progress(character).level; },
+        nullptr);
     return *store;
 }
 

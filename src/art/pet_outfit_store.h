@@ -19,16 +19,17 @@ class KeyValueStore;
 class PetOutfitStore : public QObject {
     Q_OBJECT
 public:
-    static const QString& storageKey();     // "petOutfit_v1"
-    static const QString& unreadableKey();  // where an unreadable stored value is kept
+    static const QString& storageKey();  // "petOutfit_v1"
 
     using LevelProvider = std::function<int(MuseCharacter)>;  // the companion's growth level
     using GiftedProvider = std::function<bool(PetOutfit)>;    // received as a gift
 
-    // Missing providers answer level 0 and "not gifted", so only classic is worn.
+    // An unreadable stored value is first kept under "petOutfit_v1.unreadable". Missing
+    // providers answer level 0 and "not gifted", so only classic is worn.
     PetOutfitStore(KeyValueStore& defaults, LevelProvider level, GiftedProvider gifted, QObject* parent = nullptr);
 
-    // Standard defaults; the composition root wires the growth and gift stores.
+    // Standard defaults and each companion's growth level; the composition root wires the
+    // gift store's answers.
     static PetOutfitStore& shared();
     void setLevelProvider(LevelProvider level);
     void setGiftedProvider(GiftedProvider gifted);

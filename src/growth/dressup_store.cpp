@@ -2,6 +2,8 @@
 
 #include "growth/dressup_sensors.h"
 #include "growth/event_hub.h"
+#include "growth/growth_store.h"
+#include "growth/stored_value.h"
 #include "platform/clock.h"
 #include "platform/key_value_store.h"
 #include "platform/random.h"
@@ -37,18 +39,12 @@ std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b)
 
 QString localDayKey(double now)
 {
-    return dateTimeFromSeconds(now, SystemClock::shared().timeZone()).date().toString(QStringLiteral("yyyy-MM-dd"));
+    return GrowthStore::dayKey(now, SystemClock::shared().timeZone());
 }
 
 const QString& DressupStore::storageKey()
 {
     static const QString key = QStringLiteral("dressup_v1");
-    return key;
-}
-
-const QString& DressupStore::unreadableKey()
-{
-    static const QString key = QStringLiteral("dressup_v1.unreadable");
     return key;
 }
 
@@ -70,9 +66,9 @@ DressupStore::DressupStore(KeyValueStore& defaults, bool boxesEnabled, LevelProv
                                                                        : std::nullopt;
         if (decoded) {
             state_ = *decoded;
-        } else if (defaults_.value(unreadableKey()) != stored) {
+        } else {
             // Keep what the user had before the fresh state overwrites it on the next change.
-            defaults_.setValue(unreadableKey(), stored);
+            StoredValue::keepUnreadable(defaults_, storageKey(), stored);
         }
     }
     // The hub delivers on the main thread, later; the connection ends with this store.
@@ -81,7 +77,10 @@ DressupStore::DressupStore(KeyValueStore& defaults, bool boxesEnabled, LevelProv
 
 DressupStore& DressupStore::shared()
 {
-    static DressupStore* store = new DressupStore(standardDefaults(), false, nullptr, nullptr, EventHub::shared());
+    // The first companion's level unlocks items whichever companion is shown.
+    static DressupStore* store = new DressupStore(
+        standardDefaults(), false, [] { return GrowthStore::shared().progress(MuseCharacter::blonde).level; }, nullptr,
+        EventHub::shared());
     return *store;
 }
 

@@ -23,8 +23,7 @@ class KeyValueStore;
 class DressupStore : public QObject {
     Q_OBJECT
 public:
-    static const QString& storageKey();     // "dressup_v1"
-    static const QString& unreadableKey();  // where an unreadable stored value is kept
+    static const QString& storageKey();  // "dressup_v1"
 
     using LevelProvider = std::function<int()>;                      // the growth level unlocking items
     using GiftedProvider = std::function<bool(const DressupItem&)>;  // received as a gift
@@ -35,13 +34,14 @@ public:
         std::function<std::optional<std::uint64_t>()> receivedBytes;
     };
 
-    // Reads the stored state (fresh when absent or unreadable; an unreadable value is kept
-    // under unreadableKey()). Missing providers answer level 0 and "not gifted".
+    // Reads the stored state (fresh when absent or unreadable; an unreadable value is first
+    // kept under a side key, "dressup_v1.unreadable"). Missing providers answer level 0 and
+    // "not gifted".
     DressupStore(KeyValueStore& defaults, bool boxesEnabled, LevelProvider level, GiftedProvider gifted,
                  EventHub& hub, QObject* parent = nullptr);
 
-    // The program's store: standard defaults, boxes off. The composition root wires the
-    // growth level of the first companion and the gift store's answers.
+    // The program's store: standard defaults, boxes off, the growth level of the first
+    // companion. The composition root wires the gift store's answers.
     static DressupStore& shared();
 
     void setLevelProvider(LevelProvider level);
@@ -97,7 +97,7 @@ private:
     std::optional<double> lastTick_;
 };
 
-// The local calendar date of a moment, "yyyy-MM-dd", in the system clock's time zone.
+// The program's day key of a moment in the system clock's time zone.
 QString localDayKey(double now);
 
 }  // namespace pellwick

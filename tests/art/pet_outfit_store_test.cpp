@@ -120,15 +120,15 @@ TEST_F(PetOutfitStoreTest, UnreadableValueIsIgnoredAndKeptAside)
     auto s = make();
     EXPECT_EQ(s->outfit(MuseCharacter::blonde), PetOutfit::classic);
     EXPECT_TRUE(s->selections().isEmpty());
-    EXPECT_EQ(defaults.dictionary(PetOutfitStore::unreadableKey()), bad);
+    EXPECT_EQ(defaults.dictionary(QStringLiteral("petOutfit_v1.unreadable")), bad);
 
     EXPECT_TRUE(s->select(PetOutfit::navy, MuseCharacter::blonde));
     EXPECT_EQ(stored(), (QVariantMap{{"blonde", "navy"}}));
-    EXPECT_EQ(defaults.dictionary(PetOutfitStore::unreadableKey()), bad);
+    EXPECT_EQ(defaults.dictionary(QStringLiteral("petOutfit_v1.unreadable")), bad);
 
     MemoryKeyValueStore other;
     other.setValue(PetOutfitStore::storageKey(), QStringLiteral("blonde=lace"));
     PetOutfitStore second(other, nullptr, nullptr);
     EXPECT_TRUE(second.selections().isEmpty());
-    EXPECT_EQ(other.text(PetOutfitStore::unreadableKey()), QStringLiteral("blonde=lace"));
+    EXPECT_EQ(other.text(QStringLiteral("petOutfit_v1.unreadable")), QStringLiteral("blonde=lace"));
 }

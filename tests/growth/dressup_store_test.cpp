@@ -435,17 +435,17 @@ TEST(DressupStateCoding, UnreadableValueIsKeptAsideBeforeTheFreshStateReplacesIt
     defaults.setValue(DressupStore::storageKey(), unreadable);
     DressupStore store(defaults, false, [] { return 50; }, nullptr, hub);
     EXPECT_EQ(store.state(), DressupState());
-    EXPECT_EQ(defaults.data(DressupStore::unreadableKey()), unreadable);
+    EXPECT_EQ(defaults.data(QStringLiteral("dressup_v1.unreadable")), unreadable);
     EXPECT_EQ(defaults.data(DressupStore::storageKey()), unreadable) << "kept until the next change";
 
     store.equip(DressupItem::hair(HairColor::rose));
     EXPECT_EQ(DressupState::decode(*defaults.data(DressupStore::storageKey()))->hair, HairColor::rose);
-    EXPECT_EQ(defaults.data(DressupStore::unreadableKey()), unreadable);
+    EXPECT_EQ(defaults.data(QStringLiteral("dressup_v1.unreadable")), unreadable);
 
     // A value of another kind is kept aside as it was.
     MemoryKeyValueStore other;
     other.setValue(DressupStore::storageKey(), QStringLiteral("text"));
     DressupStore second(other, false, nullptr, nullptr, hub);
-    EXPECT_EQ(other.text(DressupStore::unreadableKey()), QStringLiteral("text"));
+    EXPECT_EQ(other.text(QStringLiteral("dressup_v1.unreadable")), QStringLiteral("text"));
     EXPECT_FALSE(second.owns(hairAsh)) << "no level provider: nothing unlocked by level";
 }
