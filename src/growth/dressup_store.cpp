@@ -58,6 +58,7 @@ DressupStore::DressupStore(KeyValueStore& defaults, bool boxesEnabled, LevelProv
     , sensors_{DressupSensors::secondsSinceInput, DressupSensors::receivedBytes}
     , hub_(hub)
     , clock_(&SystemClock::shared())
+    , random_(&SystemRandom::shared())
     , boxesEnabled_(boxesEnabled)
 {
     const QVariant stored = defaults_.value(storageKey());
@@ -107,6 +108,11 @@ void DressupStore::setSensors(Sensors sensors)
 void DressupStore::setClock(Clock& clock)
 {
     clock_ = &clock;
+}
+
+void DressupStore::setRandom(Random& random)
+{
+    random_ = &random;
 }
 
 void DressupStore::onGrowthReward(const QString& object)
@@ -189,9 +195,8 @@ std::optional<DressupOpenResult> DressupStore::openNext()
 {
     if (state_.unopened.empty())
         return std::nullopt;
-    Random& random = SystemRandom::shared();
-    const double rarityRoll = random.roll();
-    const double pickRoll = random.roll();
+    const double rarityRoll = random_->roll();
+    const double pickRoll = random_->roll();
     return openNext(rarityRoll, pickRoll);
 }
 

@@ -17,6 +17,7 @@
 namespace pellwick {
 
 class Clock;
+class Random;
 class EventHub;
 class KeyValueStore;
 
@@ -49,6 +50,7 @@ public:
     void setDayKeyProvider(DayKeyProvider dayKey);
     void setSensors(Sensors sensors);
     void setClock(Clock& clock);  // the time of a tick given no time; the system clock by default
+    void setRandom(Random& random);  // the rolls of openNext(); the system's by default
 
     const DressupState& state() const { return state_; }
     const std::optional<DressupOpenResult>& lastOpened() const { return lastOpened_; }
@@ -63,7 +65,8 @@ public:
     void equip(const DressupItem& item);
     void markSeen(const DressupItem& item);
     void grant(DressupBox box);
-    // Opens the oldest box; rolls default to fresh uniform draws.
+    // Opens the oldest box with a rarity roll and a pick roll drawn in that order (none
+    // when there is no box).
     std::optional<DressupOpenResult> openNext();
     std::optional<DressupOpenResult> openNext(double rarityRoll, double pickRoll);
     bool exchange(const DressupItem& item);
@@ -93,6 +96,7 @@ private:
     Sensors sensors_;
     EventHub& hub_;
     Clock* clock_;
+    Random* random_;
     const bool boxesEnabled_;
     std::optional<double> lastTick_;
 };

@@ -255,6 +255,19 @@ TEST_F(DressupStoreTest, OpeningBoxesAndExchangingShards)
     EXPECT_FALSE(defaults.contains(DressupStore::storageKey()));
 }
 
+TEST_F(DressupStoreTest, OpeningDrawsTheRarityRollThenThePickRoll)
+{
+    auto store = make(true);
+    pellwick::testing::ScriptedRandom random;  // fails the test when drawn beyond its script
+    store->setRandom(random);
+    EXPECT_FALSE(store->openNext());  // no box: nothing drawn
+    store->grant(DressupBox::weekly);
+    random.push(0.1);
+    random.push(0.99);
+    EXPECT_EQ(store->openNext(), DressupOpenResult::newItem(shoeSky));
+    EXPECT_EQ(random.drawn(), 2u);
+}
+
 TEST_F(DressupStoreTest, ActiveTimeEarnsWorkBoxes)
 {
     auto store = make(true);
