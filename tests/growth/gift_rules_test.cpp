@@ -75,6 +75,8 @@ TEST(GiftItem, DisplayNames)
     EXPECT_EQ(GiftItem::affection().displayName(), QStringLiteral("베사의 마음"));
     EXPECT_EQ(GiftItem::outfit(PetOutfit::lace).displayName(), QStringLiteral("화이트 레이스"));
     L10n::setLanguage(AppLanguage::english);
+    EXPECT_EQ(GiftItem::affection().displayName(), QStringLiteral("Vessa's heart"));
+    EXPECT_EQ(GiftItem::hair(HairColor::lavender).displayName(), QStringLiteral("Hair · Lavender"));
 }
 
 TEST(GiftRules, MinimumGap)
@@ -246,4 +248,10 @@ TEST(VessaGiftTalk, RevealLines)
 
     L10n::setLanguage(AppLanguage::english);
     EXPECT_EQ(VessaGiftTalk::announce(), announced) << "kept in the language of its first use";
+    EXPECT_EQ(VessaGiftTalk::reveal(GiftItem::hair(HairColor::lavender), GiftTier::fine, std::nullopt),
+              QStringLiteral("[Fine] I picked Hair · Lavender for you!"));
+    EXPECT_EQ(VessaGiftTalk::reveal(GiftItem::shoe(ShoeColor::sky), GiftTier::fine, 100),
+              QStringLiteral("100 days together! [Fine] Shoes · Sky blue"));
+    EXPECT_EQ(VessaGiftTalk::reveal(GiftItem::affection(), GiftTier::common, std::nullopt),
+              QStringLiteral("Today it's just my heart. Thank you, always!"));
 }
