@@ -66,7 +66,8 @@ TEST_P(GiftStoreTest, FirstTickEver)
     EXPECT_TRUE(store->state().legacyMigrated);
     EXPECT_EQ(saves(), 1) << "the migration persists at creation";
     const double now = at("2024-05-02T10:00:00");
-    store->tick(4, now);
+    clock.set(now);
+    store->tick(4);  // at the clock's time
     EXPECT_EQ(store->state().firstDay, day(now));
     EXPECT_EQ(store->state().sessionSeconds, 0);
     EXPECT_EQ(saves(), 2);

@@ -317,3 +317,34 @@ TEST_P(GrowthStoreTest, DayAndWeekKeys)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GrowthStoreClock, TicksAtTheClocksTimeAndTellsObserversOfChanges)
+{
+    pellwick::testing::ensureApplication();
+    const QTimeZone zone("America/New_York");
+    FakeClock clock(localTime(zone, "2024-03-10T01:59:00"), zone);
+    CountingDefaults defaults;
+    EventHub hub;
+    GrowthStore store(defaults, clock, &hub);
+    int changes = 0;
+    QObject::connect(&store, &GrowthStore::stateChanged, [&] { ++changes; });
+
+    store.tick(ThermalMood::warm, MuseCharacter::blonde, 4);
+    EXPECT_EQ(store.state().day, QStringLiteral("2024-03-10"));
+    EXPECT_EQ(changes, 1);
+    clock.advance(2);  // 01:59:02, shortly before the clocks jump to 03:00
+    store.tick(ThermalMood::warm, MuseCharacter::blonde, 4);
+    EXPECT_EQ(store.state().companionSeconds, 2);
+    EXPECT_EQ(changes, 2);
+    store.tick(ThermalMood::warm, MuseCharacter::blonde, 4);  // same moment: nothing changes
+    EXPECT_EQ(changes, 2);
+    clock.advance(60);  // wall clock 03:00:02: one real minute later
+    store.tick(ThermalMood::warm, MuseCharacter::blonde, 4);
+    EXPECT_EQ(store.state().companionSeconds, 2) << "a 60 s gap is beyond the maximum";
+    store.tick(ThermalMood::warm, MuseCharacter::blonde, std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(store.state().companionSeconds, 2) << "no maximum that is not a number";
+}
+
+}  // namespace
