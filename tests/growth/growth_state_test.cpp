@@ -34,6 +34,10 @@ TEST(GrowthState, RoundTripsThroughJson)
     const GrowthState s = fullState();
     EXPECT_EQ(GrowthState::decode(s.encode()), s);
     EXPECT_EQ(GrowthState::decode(GrowthState{}.encode()), GrowthState{});
+    GrowthState huge;
+    huge.xpByCharacter = {{"blonde", (std::int64_t{1} << 62) + 1}};
+    huge.streakDays = std::numeric_limits<std::int64_t>::max();
+    EXPECT_EQ(GrowthState::decode(huge.encode()), huge) << "whole numbers beyond 2^53 stay exact";
     EXPECT_EQ(s.encode(), fullState().encode()) << "equal states give equal bytes";
     EXPECT_EQ(s.weeklyCount(WeeklyMission::daysTogether), 5) << "progress stops at the target";
 }

@@ -348,3 +348,36 @@ TEST(GrowthStoreClock, TicksAtTheClocksTimeAndTellsObserversOfChanges)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GrowthStoreCounters, CountersFromDiskSaturate)
+{
+    pellwick::testing::ensureApplication();
+    const QTimeZone zone("Asia/Seoul");
+    const double now = localTime(zone, "2024-05-02T10:00:00");
+    FakeClock clock(now, zone);
+    CountingDefaults defaults;
+    EventHub hub;
+    constexpr auto top = std::numeric_limits<std::int64_t>::max();
+    GrowthState s;
+    s.day = GrowthStore::dayKey(now, zone);
+    s.week = GrowthStore::weekKey(now, zone);
+    s.xpByCharacter = {{"blonde", top - 5}};
+    s.streakDays = top;
+    s.lastStreakDay = GrowthStore::dayKey(now, zone, 1);
+    s.companionSeconds = 1799;
+    s.timeXPToday = 30;
+    s.weeklyCounts = {{"pats", top}, {"daysTogether", top}};
+    defaults.setValue(GrowthStore::storageKey(), s.encode());
+    GrowthStore store(defaults, clock, &hub);
+    store.tick(ThermalMood::warm, MuseCharacter::blonde, 4, now);
+    store.tick(ThermalMood::warm, MuseCharacter::blonde, 4, now + 2);
+    EXPECT_TRUE(store.recordPat(MuseCharacter::blonde, now + 3));
+    EXPECT_EQ(store.state().xp(MuseCharacter::blonde), top);
+    EXPECT_EQ(store.state().streakDays, top);
+    EXPECT_EQ(store.state().weeklyCounts.at("pats"), top);
+    EXPECT_EQ(store.progress(MuseCharacter::blonde), (GrowthProgress{50, 0, 0}));
+}
+
+}  // namespace
