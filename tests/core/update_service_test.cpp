@@ -456,9 +456,23 @@ TEST(UpdateService, StatusTexts)
     EXPECT_EQ(L10n::render(UpdateService::messageCopy({Kind::available, "{0}"}), AppLanguage::korean),
               "{0} 업데이트가 있습니다. 설치 전 진행 중인 작업을 저장해 주세요.");
 
+    const struct {
+        UpdateStatus status;
+        const char* english;
+    } english[] = {
+        {{Kind::idle, {}}, "Updates are checked only when you ask"},
+        {{Kind::unconfigured, {}}, "Official updates are coming soon"},
+        {{Kind::current, {}}, "You're up to date"},
+        {{Kind::failed, {}}, "Could not check for updates. Your app and settings are unchanged."},
+        {{Kind::available, "1.2.10"}, "Version 1.2.10 is available. Save your work before installing."},
+    };
+    for (const auto& c : english)
+        EXPECT_EQ(L10n::render(UpdateService::messageCopy(c.status), AppLanguage::english), QString::fromUtf8(c.english));
+
     ManualFetch fetch;
     UpdateService service(config(), fetch.fetch());
     EXPECT_EQ(service.message(AppLanguage::korean), "업데이트 확인은 버튼을 누를 때만 진행됩니다.");
+    EXPECT_EQ(service.message(AppLanguage::english), "Updates are checked only when you ask");
 }
 
 TEST(UpdateService, NetworkFetchRefusesAnAddressThatFailsTheRules)
