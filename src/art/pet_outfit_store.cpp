@@ -1,6 +1,8 @@
 #include "art/pet_outfit_store.h"
 
+#include "growth/gift_store.h"
 #include "growth/growth_store.h"
+#include "growth/item_id.h"
 #include "growth/stored_value.h"
 #include "platform/key_value_store.h"
 
@@ -42,7 +44,7 @@ PetOutfitStore& PetOutfitStore::shared()
 {
     static PetOutfitStore* store = new PetOutfitStore(
         standardDefaults(), [](MuseCharacter character) { return GrowthStore::shared().progress(character).level; },
-        nullptr);
+        [](PetOutfit outfit) { return GiftStore::shared().owns(GiftStore::item(ItemIds::outfit(outfit))); });
     return *store;
 }
 

@@ -28,8 +28,7 @@ public:
     // providers answer level 0 and "not gifted", so only classic is worn.
     PetOutfitStore(KeyValueStore& defaults, LevelProvider level, GiftedProvider gifted, QObject* parent = nullptr);
 
-    // Standard defaults and each companion's growth level; the composition root wires the
-    // gift store's answers.
+    // Standard defaults, each companion's growth level and the gift store's answers.
     static PetOutfitStore& shared();
     void setLevelProvider(LevelProvider level);
     void setGiftedProvider(GiftedProvider gifted);

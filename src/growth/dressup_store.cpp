@@ -2,6 +2,7 @@
 
 #include "growth/dressup_sensors.h"
 #include "growth/event_hub.h"
+#include "growth/gift_store.h"
 #include "growth/growth_store.h"
 #include "growth/stored_value.h"
 #include "platform/clock.h"
@@ -78,9 +79,11 @@ DressupStore::DressupStore(KeyValueStore& defaults, bool boxesEnabled, LevelProv
 
 DressupStore& DressupStore::shared()
 {
-    // The first companion's level unlocks items whichever companion is shown.
+    // The first companion's level unlocks items whichever companion is shown; the gift store
+    // is asked by the same id.
     static DressupStore* store = new DressupStore(
-        standardDefaults(), false, [] { return GrowthStore::shared().progress(MuseCharacter::blonde).level; }, nullptr,
+        standardDefaults(), false, [] { return GrowthStore::shared().progress(MuseCharacter::blonde).level; },
+        [](const DressupItem& item) { return GiftStore::shared().owns(GiftStore::item(item.id())); },
         EventHub::shared());
     return *store;
 }

@@ -42,7 +42,7 @@ public:
                  EventHub& hub, QObject* parent = nullptr);
 
     // The program's store: standard defaults, boxes off, the growth level of the first
-    // companion. The composition root wires the gift store's answers.
+    // companion and the gift store's answers.
     static DressupStore& shared();
 
     void setLevelProvider(LevelProvider level);
