@@ -1,3 +1,4 @@
+#include "core/localization.h"
 #include "growth/dressup_item.h"
 #include "growth/dressup_look.h"
 #include "growth/item_id.h"
@@ -330,4 +331,51 @@ TEST(DressupBoxes, RawValuesAndRarity)
         EXPECT_EQ(DressupBoxes::isRare(DressupBoxes::allCases()[i]), i >= 2);
     }
     EXPECT_FALSE(DressupBoxes::fromRawValue("Work"));
+}
+
+TEST(DressupNames, EnglishAndKorean)
+{
+    struct Row {
+        QString english;
+        QString korean;
+    };
+    const std::vector<std::pair<HairColor, Row>> hair = {
+        {HairColor::blonde, {"Natural blonde", "기본 금발"}}, {HairColor::ash, {"Ash brown", "애쉬 브라운"}},
+        {HairColor::rose, {"Rose pink", "로즈 핑크"}},        {HairColor::platinum, {"Platinum", "플래티넘"}},
+        {HairColor::black, {"Black", "블랙"}},                {HairColor::cherry, {"Cherry red", "체리 레드"}},
+        {HairColor::lavender, {"Lavender", "라벤더"}},
+    };
+    const std::vector<std::pair<ShoeColor, Row>> shoes = {
+        {ShoeColor::original, {"Outfit default", "의상 기본"}}, {ShoeColor::white, {"White", "화이트"}},
+        {ShoeColor::black, {"Black", "블랙"}},                  {ShoeColor::blush, {"Blush pink", "블러시 핑크"}},
+        {ShoeColor::red, {"Red", "레드"}},                      {ShoeColor::sky, {"Sky blue", "스카이 블루"}},
+    };
+    const char* outfits[] = {"Summer Classic", "Sunset Coral",   "Marine Navy",   "Campus Days",     "White Lace",
+                             "Lavender Knit",  "White Nurse",    "Blush Pleats",  "Ms. Vessa",       "Office Blanc",
+                             "Sky Crew",       "Cherry Halter",  "Café Maid",     "Midnight Satin",  "White Ruffle",
+                             "Lemon Sundress", "Rose Lace Night", "Black Velvet", "Red Carpet",      "Champagne Party"};
+
+    L10n::setLanguage(AppLanguage::english);
+    for (const auto& [c, row] : hair)
+        EXPECT_EQ(HairColors::displayName(c), row.english);
+    for (const auto& [c, row] : shoes)
+        EXPECT_EQ(ShoeColors::displayName(c), row.english);
+    for (size_t i = 0; i < PetOutfits::allCases().size(); ++i)
+        EXPECT_EQ(PetOutfits::displayName(PetOutfits::allCases()[i]), QString::fromUtf8(outfits[i]));
+    EXPECT_EQ(DressupItem::hair(HairColor::ash).displayName(), "Hair · Ash brown");
+    EXPECT_EQ(DressupItem::shoe(ShoeColor::sky).displayName(), "Shoes · Sky blue");
+    EXPECT_EQ(DressupRarities::title(DressupRarity::rare), "Rare");
+    EXPECT_EQ(DressupBoxes::title(DressupBox::weekly), "Weekly goal box");
+
+    L10n::setLanguage(AppLanguage::korean);
+    for (const auto& [c, row] : hair)
+        EXPECT_EQ(HairColors::displayName(c), row.korean);
+    for (const auto& [c, row] : shoes)
+        EXPECT_EQ(ShoeColors::displayName(c), row.korean);
+    EXPECT_EQ(DressupItem::hair(HairColor::ash).displayName(), "머리색 · 애쉬 브라운");
+    EXPECT_EQ(DressupItem::shoe(ShoeColor::red).displayName(), "신발 · 레드");
+    EXPECT_EQ(DressupRarities::title(DressupRarity::common), "보통");
+    EXPECT_EQ(DressupBoxes::title(DressupBox::streak), "연속 출석 상자");
+    EXPECT_EQ(PetOutfits::displayName(PetOutfit::teacher), "베사 선생님");
+    L10n::resetForTesting();
 }
