@@ -38,11 +38,6 @@ std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b)
 
 }  // namespace
 
-QString localDayKey(double now)
-{
-    return GrowthStore::dayKey(now, SystemClock::shared().timeZone());
-}
-
 const QString& DressupStore::storageKey()
 {
     static const QString key = QStringLiteral("dressup_v1");
@@ -55,7 +50,6 @@ DressupStore::DressupStore(KeyValueStore& defaults, bool boxesEnabled, LevelProv
     , defaults_(defaults)
     , level_(std::move(level))
     , gifted_(std::move(gifted))
-    , dayKey_(localDayKey)
     , sensors_{DressupSensors::secondsSinceInput, DressupSensors::receivedBytes}
     , hub_(hub)
     , clock_(&SystemClock::shared())
@@ -100,7 +94,7 @@ void DressupStore::setGiftedProvider(GiftedProvider gifted)
 
 void DressupStore::setDayKeyProvider(DayKeyProvider dayKey)
 {
-    dayKey_ = dayKey ? std::move(dayKey) : DayKeyProvider(localDayKey);
+    dayKey_ = std::move(dayKey);
 }
 
 void DressupStore::setSensors(Sensors sensors)
@@ -245,7 +239,7 @@ void DressupStore::tick(double maximumGap, std::optional<double> at, std::option
     const double now = at ? *at : clock_->now();
     bool dirty = false;
 
-    const QString today = dayKey_(now);
+    const QString today = dayKey_ ? dayKey_(now) : GrowthStore::dayKey(now, clock_->timeZone());
     if (state_.day != today) {
         state_.day = today;
         state_.activeSecondsToday = 0;

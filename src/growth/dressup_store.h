@@ -47,9 +47,11 @@ public:
 
     void setLevelProvider(LevelProvider level);
     void setGiftedProvider(GiftedProvider gifted);
+    // The growth store's day key in the clock's time zone unless set.
     void setDayKeyProvider(DayKeyProvider dayKey);
     void setSensors(Sensors sensors);
-    void setClock(Clock& clock);  // the time of a tick given no time; the system clock by default
+    // The time of a tick given no time and the time zone of its day; the system clock by default.
+    void setClock(Clock& clock);
     void setRandom(Random& random);  // the rolls of openNext(); the system's by default
 
     const DressupState& state() const { return state_; }
@@ -100,8 +102,5 @@ private:
     const bool boxesEnabled_;
     std::optional<double> lastTick_;
 };
-
-// The program's day key of a moment in the system clock's time zone.
-QString localDayKey(double now);
 
 }  // namespace pellwick

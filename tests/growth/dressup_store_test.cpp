@@ -315,10 +315,14 @@ TEST_F(DressupStoreTest, TickWithoutATimeReadsTheClock)
     auto store = make(true);
     pellwick::testing::FakeClock clock(1'700'000'000.0);
     store->setClock(clock);
+    store->setDayKeyProvider(nullptr);  // the day of the clock's time zone
+    clock.setTimeZone(QTimeZone(QByteArray("Asia/Seoul")));
+    clock.set(1'700'000'000.0);  // 2023-11-14 22:13 UTC, already the 15th in Seoul
     store->tick(10, std::nullopt, 0.0);
     clock.advance(3);
     store->tick(10, std::nullopt, 0.0);
     EXPECT_EQ(store->state().activeSecondsToday, 3);
+    EXPECT_EQ(store->state().day, "2023-11-15");
 }
 
 TEST_F(DressupStoreTest, ReceivedBytesEarnOneSurfBoxADay)
