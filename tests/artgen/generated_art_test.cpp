@@ -1,0 +1,410 @@
+// Conformance of the generated pictures: names, sizes and cell grids, masks that match their
+// sheets, figures on their ground line, anchors on the figure, premium rectangles, exclusions,
+// byte window and digests, and identical output from a second run.
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRectF>
+#include <QTemporaryDir>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+QString resourcesDir() {
+    const QByteArray build = qgetenv("PELLWICK_BUILD_DIR");
+    if (!build.isEmpty()) {
+        return QString::fromLocal8Bit(build) + QStringLiteral("/resources");
+    }
+    return QStringLiteral(PELLWICK_GENERATED_RESOURCES);
+}
+
+QString pathOf(const QString& name) {
+    return resourcesDir() + QLatin1Char('/') + name + QStringLiteral(".png");
+}
+
+QImage load(const QString& name) {
+    QImage img(pathOf(name));
+    return img.isNull() ? img : img.convertToFormat(QImage::Format_ARGB32);
+}
+
+bool opaqueAt(const QImage& img, double x, double y) {
+    const int px = static_cast<int>(x);
+    const int py = static_cast<int>(y);
+    return img.valid(px, py) && qAlpha(img.pixel(px, py)) == 255;
+}
+
+const std::vector<std::string> kOutfits = {"classic", "coral", "navy", "campus", "lace", "knit", "nurse",
+                                           "pleats", "teacher", "office", "attendant", "halter", "maid", "satin",
+                                           "offshoulder", "lemon", "roselace", "velvet", "redcarpet", "champagne"};
+const std::vector<std::string> kPoses = {"crouch", "lie", "shower", "cat"};
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QString moodSheet(const std::string& outfit) {
+    return outfit == "classic" ? QStringLiteral("thermal-muse-sprites-v2") : QStringLiteral("thermal-muse-outfit-%1-v1").arg(q(outfit));
+}
+
+QString walkWord(const std::string& outfit) {
+    return outfit == "classic" ? QStringLiteral("casual") : q(outfit);
+}
+
+QString motionSheet(const std::string& motion, const std::string& outfit) {
+    return QStringLiteral("thermal-muse-motion-%1%2-v1").arg(q(motion), outfit == "classic" ? QString() : QStringLiteral("-") + q(outfit));
+}
+
+// Every recoloured sheet of the first companion, with its cell size.
+struct Recoloured {
+    QString name;
+    QSize size;
+    QSize cellSize;
+    int figureBottom;  // the last row a figure reaches inside its cell
+};
+
+std::vector<Recoloured> recolouredSheets() {
+    std::vector<Recoloured> list;
+    for (const std::string& o : kOutfits) {
+        list.push_back({moodSheet(o), {1024, 512}, {256, 512}, 503});
+        for (const char* kind : {"walk", "walkfront", "walkback"}) {
+            list.push_back({QStringLiteral("thermal-muse-%1-%2-v1").arg(QLatin1String(kind), walkWord(o)), {2048, 512}, {256, 512}, 503});
+        }
+        for (const char* m : {"wave", "stretch"}) {
+            list.push_back({motionSheet(m, o), {2816, 560}, {352, 560}, 48 + 503});
+        }
+        for (const std::string& p : kPoses) {
+            list.push_back({QStringLiteral("thermal-muse-pose-%1-%2-v1").arg(q(p), q(o)), {256, 512}, {256, 512}, 503});
+        }
+    }
+    return list;
+}
+
+TEST(GeneratedArt, EveryRecolouredSheetHasItsSizeAndAMatchingMask) {
+    for (const Recoloured& r : recolouredSheets()) {
+        SCOPED_TRACE(r.name.toStdString());
+        const QImage sheet = load(r.name);
+        const QImage mask = load(r.name + QStringLiteral("-mask"));
+        ASSERT_FALSE(sheet.isNull());
+        ASSERT_FALSE(mask.isNull());
+        EXPECT_EQ(sheet.size(), r.size);
+        ASSERT_EQ(mask.size(), sheet.size());
+        int hair = 0;
+        int shoe = 0;
+        bool strayWeight = false;
+        for (int y = 0; y < sheet.height(); ++y) {
+            const auto* s = reinterpret_cast<const QRgb*>(sheet.constScanLine(y));
+            const auto* m = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+            for (int x = 0; x < sheet.width(); ++x) {
+                const bool weighted = qAlpha(m[x]) > 0 && (qRed(m[x]) > 0 || qGreen(m[x]) > 0);
+                if (!weighted) {
+                    continue;
+                }
+                // Weights only under opaque sheet pixels, and the mask pixel is fully opaque there.
+                strayWeight = strayWeight || qAlpha(s[x]) != 255 || qAlpha(m[x]) != 255;
+                hair += qRed(m[x]) > 0;
+                shoe += qGreen(m[x]) > 0;
+            }
+        }
+        EXPECT_FALSE(strayWeight);
+        EXPECT_GT(hair, 0);
+        EXPECT_GT(shoe, 0);
+    }
+}
+
+TEST(GeneratedArt, EveryFigureStandsOnTheGroundLineOfItsCell) {
+    for (const Recoloured& r : recolouredSheets()) {
+        SCOPED_TRACE(r.name.toStdString());
+        const QImage sheet = load(r.name);
+        ASSERT_FALSE(sheet.isNull());
+        ASSERT_EQ(sheet.width() % r.cellSize.width(), 0);
+        for (int cx = 0; cx < sheet.width(); cx += r.cellSize.width()) {
+            int lowest = -1;
+            for (int y = 0; y < sheet.height(); ++y) {
+                for (int x = cx; x < cx + r.cellSize.width(); ++x) {
+                    if (qAlpha(sheet.pixel(x, y)) > 0) {
+                        lowest = y;
+                        break;
+                    }
+                }
+            }
+            EXPECT_EQ(lowest, r.figureBottom) << "cell at x " << cx;
+        }
+    }
+    const QImage dark = load(QStringLiteral("thermal-muse-dark-sprites-v2"));
+    ASSERT_EQ(dark.size(), QSize(1024, 512));
+    for (int y = 504; y < 512; ++y) {
+        for (int x = 0; x < dark.width(); ++x) {
+            ASSERT_EQ(qAlpha(dark.pixel(x, y)), 0);
+        }
+    }
+}
+
+TEST(GeneratedArt, MotionFrameZeroIsTheCoolColumn) {
+    for (const std::string& o : kOutfits) {
+        const QImage mood = load(moodSheet(o));
+        for (const char* m : {"wave", "stretch"}) {
+            SCOPED_TRACE(o + " " + m);
+            const QImage motion = load(motionSheet(m, o));
+            ASSERT_FALSE(motion.isNull());
+            EXPECT_EQ(motion.copy(48, 48, 256, 512), mood.copy(0, 0, 256, 512));
+            // Above the picture the first cell is empty: frame 0 shows exactly the mood picture.
+            QImage empty(352, 48, QImage::Format_ARGB32);
+            empty.fill(0);
+            EXPECT_EQ(motion.copy(0, 0, 352, 48), empty);
+        }
+    }
+}
+
+struct FreeRig {
+    const char* sheet;
+    int pose;
+    std::vector<QPointF> eyes;  // layout space
+    QPointF hair;
+    QPointF gesture;
+};
+
+TEST(GeneratedArt, FreeCompanionsAreDrawnWhereTheirRigsPointAt) {
+    const std::vector<FreeRig> rigs = {
+        {"thermal-muse-sprites-v2", 0, {{268, 125}, {309, 137}}, {177, 176}, {198, 92}},
+        {"thermal-muse-sprites-v2", 1, {{207, 138}, {249, 126}}, {333, 198}, {289, 65}},
+        {"thermal-muse-sprites-v2", 2, {}, {133, 198}, {335, 194}},
+        {"thermal-muse-sprites-v2", 3, {}, {196, 226}, {393, 219}},
+        {"thermal-muse-dark-sprites-v2", 0, {{322, 177}, {376, 186}}, {190, 340}, {255, 125}},
+        {"thermal-muse-dark-sprites-v2", 1, {{282, 176}, {332, 192}}, {158, 344}, {375, 264}},
+        {"thermal-muse-dark-sprites-v2", 2, {}, {107, 345}, {310, 187}},
+        {"thermal-muse-dark-sprites-v2", 3, {{170, 187}, {224, 180}}, {310, 366}, {271, 265}},
+    };
+    const QImage vessaMask = load(QStringLiteral("thermal-muse-sprites-v2-mask"));
+    for (const FreeRig& r : rigs) {
+        SCOPED_TRACE(std::string(r.sheet) + " pose " + std::to_string(r.pose));
+        const QImage sheet = load(QLatin1String(r.sheet));
+        const double ox = 256.0 * r.pose;
+        for (const QPointF& e : r.eyes) {
+            EXPECT_TRUE(opaqueAt(sheet, ox + e.x() / 2, e.y() / 2));
+        }
+        EXPECT_TRUE(opaqueAt(sheet, ox + r.hair.x() / 2, r.hair.y() / 2));
+        EXPECT_TRUE(opaqueAt(sheet, ox + r.gesture.x() / 2, r.gesture.y() / 2));
+        if (std::string(r.sheet) == "thermal-muse-sprites-v2") {
+            // The hair-sway centre lies on hair that recolours.
+            EXPECT_GT(qRed(vessaMask.pixel(static_cast<int>(ox + r.hair.x() / 2), static_cast<int>(r.hair.y() / 2))), 0);
+        }
+    }
+}
+
+TEST(GeneratedArt, SmallSheetsHaveTheirGrids) {
+    const QImage props = load(QStringLiteral("thermal-muse-props-v1"));
+    EXPECT_EQ(props.size(), QSize(768, 256));
+    for (int cell = 0; cell < 3; ++cell) {
+        bool any = false;
+        for (int y = 0; y < 256 && !any; ++y) {
+            for (int x = cell * 256; x < cell * 256 + 256 && !any; ++x) {
+                any = qAlpha(props.pixel(x, y)) > 0;
+            }
+        }
+        EXPECT_TRUE(any) << "prop " << cell;
+    }
+    for (const char* name : {"thermal-muse-menu-icons-v1", "thermal-muse-dark-menu-icons-v1"}) {
+        const QImage menu = load(QLatin1String(name));
+        ASSERT_FALSE(menu.isNull()) << name;
+        EXPECT_EQ(menu.width() % 4, 0);
+        EXPECT_EQ(menu.width() / 4, menu.height()) << "square mood columns";
+    }
+    const QImage icon = load(QStringLiteral("pellwick-lavender-app-icon-v1"));
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.width(), icon.height());
+}
+
+struct PremiumPose {
+    QRectF rect;
+    QPointF eye1;
+    QPointF eye2;
+    QPointF hand;
+    QPointF hair;
+    std::vector<QRectF> exclusions;
+};
+
+struct PremiumSheet {
+    const char* id;
+    QSize size;
+    std::vector<PremiumPose> poses;
+    std::vector<QPointF> fan;
+};
+
+std::vector<PremiumSheet> premiumSheets() {
+    return {
+        {"lavender",
+         {1536, 1024},
+         {{{24, 8, 344, 1000}, {179, 102}, {218, 86}, {137, 164}, {302, 247}, {}},
+          {{380, 132, 340, 870}, {540, 247}, {580, 224}, {674, 647}, {462, 397}, {}},
+          {{738, 4, 316, 996}, {870, 87}, {908, 103}, {913, 38}, {989, 260}, {}},
+          {{1056, 340, 476, 650}, {1242, 452}, {1284, 432}, {1410, 560}, {1174, 628}, {}}},
+         {{1367, 466}, {1415, 472}, {1455, 492}, {1486, 532}, {1500, 576}, {1493, 622}, {1484, 646}, {1419, 610},
+          {1416, 639}, {1407, 653}, {1381, 648}, {1361, 619}, {1358, 596}, {1364, 579}, {1375, 570}}},
+        {"chestnut",
+         {1774, 887},
+         {{{75, 0, 280, 885}, {176, 101}, {213, 87}, {263, 183}, {132, 97}, {}},
+          {{492, 85, 342, 796}, {651, 172}, {692, 186}, {588, 192}, {750, 204}, {}},
+          {{881, 0, 330, 885}, {999, 87}, {1034, 97}, {1090, 174}, {1083, 75}, {}},
+          {{1216, 255, 555, 610}, {1463, 374}, {1503, 350}, {1380, 435}, {1550, 456}, {}}},
+         {{1340, 379}, {1380, 380}, {1416, 400}, {1442, 430}, {1454, 467}, {1443, 493}, {1370, 476}, {1365, 494},
+          {1340, 509}, {1313, 510}, {1314, 478}, {1320, 452}, {1346, 440}}},
+        {"rose",
+         {1536, 1024},
+         {{{40, 8, 332, 1008}, {188, 94}, {229, 104}, {273, 157}, {302, 250}, {}},
+          {{412, 126, 330, 878}, {569, 226}, {620, 241}, {630, 290}, {463, 428}, {}},
+          {{764, 4, 282, 1000}, {891, 103}, {937, 84}, {974, 214}, {822, 263}, {{1000, 812, 50, 130}}},
+          {{1002, 291, 533, 660}, {1237, 419}, {1289, 392}, {1184, 498}, {1400, 534}, {{1002, 291, 47, 519}, {1002, 920, 30, 31}}}},
+         {{1091, 490}, {1116, 462}, {1154, 442}, {1196, 437}, {1233, 449}, {1258, 474}, {1272, 509}, {1276, 550},
+          {1191, 549}, {1192, 573}, {1184, 589}, {1168, 589}, {1142, 566}, {1139, 546}, {1147, 525}}},
+    };
+}
+
+bool insideOutline(const std::vector<QPointF>& pts, QPointF p) {
+    bool in = false;
+    for (std::size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+        const QPointF e = pts[i];
+        const QPointF c = pts[j];
+        if ((e.y() > p.y()) != (c.y() > p.y()) && p.x() < (p.y() - e.y()) * (c.x() - e.x()) / (c.y() - e.y()) + e.x()) {
+            in = !in;
+        }
+    }
+    return in;
+}
+
+TEST(GeneratedArt, PremiumFiguresFillTheirRectanglesAndKeepOutOfEachOther) {
+    for (const PremiumSheet& p : premiumSheets()) {
+        SCOPED_TRACE(p.id);
+        const QString base = QStringLiteral("premium-%1").arg(QLatin1String(p.id));
+        const QImage sheet = load(base + QStringLiteral("-sprites-v3"));
+        ASSERT_EQ(sheet.size(), p.size);
+        for (std::size_t i = 0; i < p.poses.size(); ++i) {
+            SCOPED_TRACE("pose " + std::to_string(i));
+            const PremiumPose& pose = p.poses[i];
+            EXPECT_TRUE(opaqueAt(sheet, pose.eye1.x(), pose.eye1.y()));
+            EXPECT_TRUE(opaqueAt(sheet, pose.eye2.x(), pose.eye2.y()));
+            EXPECT_TRUE(opaqueAt(sheet, pose.hand.x(), pose.hand.y()));
+            EXPECT_TRUE(opaqueAt(sheet, pose.hair.x(), pose.hair.y()));
+            const QRect r = pose.rect.toRect();
+            bool top = false;
+            bool bottom = false;
+            for (int x = r.left(); x <= r.right(); ++x) {
+                top = top || qAlpha(sheet.pixel(x, r.top())) > 0;
+                bottom = bottom || qAlpha(sheet.pixel(x, r.bottom())) > 0;
+            }
+            EXPECT_TRUE(top) << "the head reaches the rectangle's top edge";
+            EXPECT_TRUE(bottom) << "the feet reach the rectangle's bottom edge";
+        }
+        // Every opaque pixel belongs to exactly one rectangle and to no exclusion.
+        int stray = 0;
+        for (int y = 0; y < sheet.height(); ++y) {
+            for (int x = 0; x < sheet.width(); ++x) {
+                if (qAlpha(sheet.pixel(x, y)) == 0) {
+                    continue;
+                }
+                const QPointF at(x + 0.5, y + 0.5);
+                int owners = 0;
+                bool excluded = false;
+                for (const PremiumPose& pose : p.poses) {
+                    owners += pose.rect.contains(at);
+                    for (const QRectF& e : pose.exclusions) {
+                        excluded = excluded || e.contains(at);
+                    }
+                }
+                stray += owners != 1 || excluded;
+            }
+        }
+        EXPECT_EQ(stray, 0);
+        // The fan of pose 3 fills its outline; the hand holding it is inside it.
+        ASSERT_FALSE(p.fan.empty());
+        for (const QPointF& v : p.fan) {
+            EXPECT_TRUE(opaqueAt(sheet, v.x(), v.y())) << v.x() << "," << v.y();
+        }
+        const QRectF box = [&] {
+            QRectF b(p.fan.front(), p.fan.front());
+            for (const QPointF& v : p.fan) {
+                b = b.united(QRectF(v, v));
+            }
+            return b;
+        }();
+        int holes = 0;
+        for (int y = static_cast<int>(box.top()); y <= static_cast<int>(box.bottom()); ++y) {
+            for (int x = static_cast<int>(box.left()); x <= static_cast<int>(box.right()); ++x) {
+                if (insideOutline(p.fan, QPointF(x + 0.5, y + 0.5)) && qAlpha(sheet.pixel(x, y)) != 255) {
+                    ++holes;
+                }
+            }
+        }
+        EXPECT_EQ(holes, 0);
+        EXPECT_TRUE(insideOutline(p.fan, p.poses[3].hand));
+        // The preview is pose 0 at its own scale: the rectangle's size, eyes at the same place.
+        const QImage preview = load(base + QStringLiteral("-preview"));
+        const QRect r0 = p.poses[0].rect.toRect();
+        EXPECT_EQ(preview.size(), r0.size());
+        EXPECT_EQ(preview, sheet.copy(r0));
+    }
+}
+
+std::map<QString, QString> listedDigests() {
+    std::map<QString, QString> digests;
+    QFile file(resourcesDir() + QStringLiteral("/premium-sprites-sha256.txt"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return digests;
+    }
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 2) {
+            digests[QString::fromLatin1(parts[0])] = QString::fromLatin1(parts[1]);
+        }
+    }
+    return digests;
+}
+
+TEST(GeneratedArt, PremiumSheetsFitTheByteWindowAndMatchTheirDigests) {
+    const std::map<QString, QString> digests = listedDigests();
+    QFile header(QStringLiteral(PELLWICK_ART_DIGEST_HEADER));
+    ASSERT_TRUE(header.open(QIODevice::ReadOnly));
+    const QByteArray headerText = header.readAll();
+    for (const char* id : {"lavender", "chestnut", "rose"}) {
+        SCOPED_TRACE(id);
+        QFile file(pathOf(QStringLiteral("premium-%1-sprites-v3").arg(QLatin1String(id))));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_GT(bytes.size(), 100000);
+        EXPECT_LE(bytes.size(), 4000000);
+        const QString hex = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+        ASSERT_EQ(hex.size(), 64);
+        ASSERT_TRUE(digests.count(QLatin1String(id)));
+        EXPECT_EQ(digests.at(QLatin1String(id)), hex);
+        EXPECT_TRUE(headerText.contains(QByteArray("{\"") + id + "\", \"" + hex.toLatin1() + "\"}"));
+    }
+    EXPECT_EQ(digests.size(), 3u);
+}
+
+TEST(GeneratedArt, ASecondRunWritesTheSameFiles) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QProcess run;
+    run.start(QStringLiteral(PELLWICK_ARTGEN_EXE), {QStringLiteral("--out"), dir.path(), QStringLiteral("--jobs"), QStringLiteral("3")});
+    ASSERT_TRUE(run.waitForFinished(120000));
+    ASSERT_EQ(run.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    const QStringList fresh = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+    QStringList built = QDir(resourcesDir()).entryList(QDir::Files, QDir::Name);
+    built.removeAll(QStringLiteral("Silkscreen-Regular.ttf"));
+    EXPECT_EQ(fresh.join(QLatin1Char(' ')).toStdString(), built.join(QLatin1Char(' ')).toStdString());
+    for (const QString& name : fresh) {
+        QFile a(dir.path() + QLatin1Char('/') + name);
+        QFile b(resourcesDir() + QLatin1Char('/') + name);
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_TRUE(a.readAll() == b.readAll()) << name.toStdString();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// A small pixel-art canvas: shapes are filled on a coarse grid of art pixels with a dark
+// outline and cel shading, and every art pixel remembers what it is made of, so that the
+// recolouring mask comes from the very same geometry as the picture.
+#pragma once
+
+#include <QImage>
+#include <QPointF>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace artgen {
+
+struct Rgb {
+    int r = 0;
+    int g = 0;
+    int b = 0;
+};
+
+Rgb mix(Rgb a, Rgb b, double t);
+Rgb scaled(Rgb c, double f);
+double luminance(Rgb c);  // 0.3 r + 0.59 g + 0.11 b on 0..1, as the recolouring reads it
+
+// What an art pixel is made of; the mask marks hair and shoes.
+enum class Material : std::uint8_t { None = 0, Other = 1, Hair = 2, Shoe = 3 };
+
+// The tones of one colour: outline, shadow, mid and light.
+struct Tone {
+    Rgb outline;
+    Rgb shadow;
+    Rgb mid;
+    Rgb light;
+    static Tone of(Rgb mid);
+};
+
+struct Shape {
+    std::function<bool(double, double)> inside;
+    double x0 = 0;
+    double y0 = 0;
+    double x1 = 0;
+    double y1 = 0;
+};
+
+Shape ellipse(QPointF c, double rx, double ry, double angle = 0);
+Shape capsule(QPointF a, QPointF b, double ra, double rb);
+Shape polygon(std::vector<QPointF> points);
+Shape rect(double x0, double y0, double x1, double y1);
+Shape unite(std::vector<Shape> parts);
+Shape intersect(Shape a, Shape b);
+Shape subtract(Shape a, Shape b);
+// Points within `r` of the polygon's edges or inside it.
+Shape grown(const std::vector<QPointF>& points, double r);
+bool insidePolygon(const std::vector<QPointF>& points, QPointF p);
+double edgeDistance(const std::vector<QPointF>& points, QPointF p);
+
+struct Paint {
+    Tone tone;
+    Material material = Material::Other;
+    bool outline = true;
+    bool shade = true;
+    bool highlight = false;
+    double shadeWidth = 2;  // width of the shadow band on the side away from the light
+};
+
+class Canvas {
+public:
+    Canvas(int width, int height);
+
+    int width() const { return w_; }
+    int height() const { return h_; }
+
+    // Shapes are given in figure coordinates; `offset` moves them on the canvas (whole art pixels).
+    void setOffset(QPointF offset) { offset_ = offset; }
+    QPointF offset() const { return offset_; }
+
+    void fill(const Shape& shape, const Paint& paint);
+    void set(int x, int y, Rgb c, Material m = Material::Other);
+    void setFigure(double fx, double fy, Rgb c, Material m = Material::Other);  // figure coordinates
+    void clear(int x, int y);
+    bool opaque(int x, int y) const;
+    Material material(int x, int y) const;
+    std::uint32_t argb(int x, int y) const;
+    // Copies another canvas in at (dx, dy), opaque pixels only.
+    void paste(const Canvas& other, int dx, int dy);
+
+    // Each art pixel becomes a scale × scale block.
+    QImage image(int scale) const;
+    QImage mask(int scale) const;
+
+private:
+    int w_;
+    int h_;
+    QPointF offset_;
+    std::vector<std::uint32_t> px_;
+    std::vector<Material> mat_;
+};
+
+// Writes a picture as PNG: a palette image when it has at most 256 colours.
+bool writePng(const QImage& image, const QString& path, int compression = -1);
+QByteArray encodePng(const QImage& image, int compression = -1);
+
+}  // namespace artgen

@@ -1,0 +1,902 @@
+#include "companions.h"
+
+#include <cmath>
+
+namespace artgen {
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+
+Tone skinTone() {
+    return Tone{Rgb{150, 84, 72}, Rgb{238, 180, 154}, Rgb{252, 218, 194}, Rgb{255, 236, 220}};
+}
+
+Outfit make(const char* id, Rgb top, Rgb skirt, Rgb accent, Rgb shoe) {
+    Outfit o;
+    o.id = id;
+    o.top = top;
+    o.skirt = skirt;
+    o.accent = accent;
+    o.shoe = shoe;
+    return o;
+}
+
+std::vector<Outfit> buildWardrobe() {
+    std::vector<Outfit> w;
+    {
+        Outfit o = make("classic", Rgb{250, 250, 244}, Rgb{110, 180, 236}, Rgb{230, 90, 100}, Rgb{176, 102, 70});
+        o.collar = Collar::Shirt;
+        o.sleeves = 1;
+        o.hem = 0.9;
+        o.belt = true;
+        w.push_back(o);
+    }
+    {
+        Outfit o = make("coral", Rgb{250, 128, 110}, Rgb{250, 128, 110}, Rgb{255, 240, 220}, Rgb{230, 150, 120});
+        o.dress = true;
+        o.collar = Collar::Shirt;
+        o.hem = 1.0;
+        o.scallops = true;
+        w.push_back(o);
+    }
+    {
+        Outfit o = make("navy", Rgb{248, 248, 252}, Rgb{46, 62, 120}, Rgb{46, 62, 120}, Rgb{60, 70, 120});
+        o.collar = Collar::Sailor;
+        o.tie = true;
+        o.pleats = true;
+        o.hem = 0.85;
+        w.push_back(o);
+    }
+    {
+        Outfit o = make("campus", Rgb{252, 250, 244}, Rgb{150, 60, 64}, Rgb{222, 196, 140}, Rgb{120, 70, 50});
+        o.collar = Collar::Shirt;
+        o.jacket = true;
+        o.sleeves = 3;
+        o.stripes = true;
+        o.hem = 0.85;
+        o.legs = Rgb{60, 60, 80};
+        w.push_back(o);
+    }
+    {
+        Outfit o = make("lace", Rgb{252, 252, 252}, Rgb{252, 252, 252}, Rgb{220, 220, 236}, Rgb{230, 220, 210});
+        o.dress = true;
+        o.collar = Collar::Ruffle;
+        o.sleeves = 2;
+        o.hem = 1.55;
+        o.scallops = true;
+        w.push_back(o);
+    }
+    {
+        Outfit o = make("knit", Rgb{186, 160, 226}, Rgb{120, 116, 140}, Rgb{236, 226, 250}, Rgb{130, 100, 140});
+        o.collar = Collar::Round;
+        o.sleeves = 3;
+        o.hem = 1.5;
+        o.pleats = true;
+        w.push_back(o);
+    }
+    {
+        Outfit o = make("nurse", Rgb{252, 252, 255}, Rgb{252, 252, 255}, Rgb{250, 170, 190}, Rgb{240, 236, 236});
+        o.dress = true;
+        o.collar = Collar::Shirt;
+        o.cap = true;
+        o.buttons = true;
+        o.belt = true;
+        o.hem = 1.0;
+        o.legs = Rgb{246, 240, 236};
+        w.push_back(o);
+    }
+    {
+        Outfit o = make("pleats", Rgb{255, 246, 236}, Rgb{240, 160, 176}, Rgb{250, 200, 210}, Rgb{220, 150, 150});
+        o.collar = Collar::Ruffle;
+        o.pleats = true;
+        o.hem = 1.25;
+        o.flare = 1.4;
+        w.push_back(o);
+    }
+    {
+        Outfit o = make("teacher", Rgb{250, 250, 250}, Rgb{52, 52, 62}, Rgb{150, 150, 168}, Rgb{70, 50, 50});
+        o.collar = Collar::Shirt;
+        o.jacket = true;
+        o.sleeves = 3;
+        o.glasses = true;
+        o.hem = 1.1;
+        o.flare = 0.3;
+        o.legs = Rgb{80, 70, 78};
+        w.push_back(o);
+    }
+    {
+        Outfit o = make("office", Rgb{246, 244, 238}, Rgb{236, 232, 224}, Rgb{250, 250, 246}, Rgb{150, 110, 90});
+        o.collar = Collar::Vneck;
+        o.jacket = true;
+        o.sleeves = 3;
+        o.pants = true;
+        o.buttons = true;
+        w.push_back(o);
+    }
+    {
+        Outfit o = make("attendant", Rgb{90, 150, 214}, Rgb{70, 120, 190}, Rgb{240, 220, 120}, Rgb{60, 80, 130});
+        o.collar = Collar::Vneck;
+        o.scarf = true;
+        o.cap = true;
+        o.sleeves = 3;
+        o.hem = 1.05;
+        o.flare = 0.4;
+        o.buttons = true;
+        o.legs = Rgb{236, 214, 200};
+        w.push_back(o);
+    }
+    {
+        Outfit o = make("halter", Rgb{210, 40, 64}, Rgb{210, 40, 64}, Rgb{255, 230, 236}, Rgb{170, 30, 50});
+        o.dress = true;
+        o.collar = Collar::Halter;
+        o.sleeves = 0;
+        o.hem = 1.2;
+        o.dots = true;
+        w.push_back(o);
+    }
+    {
+        Outfit o = make("maid", Rgb{46, 42, 58}, Rgb{46, 42, 58}, Rgb{250, 250, 250}, Rgb{60, 40, 50});
+        o.dress = true;
+        o.collar = Collar::Shirt;
+        o.apron = true;
+        o.headband = true;
+        o.sleeves = 2;
+        o.hem = 1.35;
+        o.scallops = true;
+        o.legs = Rgb{250, 250, 250};
+        w.push_back(o);
+    }
+    {
+        Outfit o = make("satin", Rgb{40, 46, 104}, Rgb{40, 46, 104}, Rgb{150, 170, 240}, Rgb{40, 40, 90});
+        o.dress = true;
+        o.collar = Collar::Vneck;
+        o.sleeves = 3;
+        o.hem = 1.9;
+        o.sash = true;
+        w.push_back(o);
+    }
+    {
+        Outfit o = make("offshoulder", Rgb{252, 250, 246}, Rgb{150, 196, 236}, Rgb{255, 255, 255}, Rgb{210, 190, 170});
+        o.collar = Collar::Ruffle;
+        o.sleeves = 1;
+        o.hem = 1.2;
+        o.scallops = true;
+        w.push_back(o);
+    }
+    {
+        Outfit o = make("lemon", Rgb{252, 226, 90}, Rgb{252, 226, 90}, Rgb{255, 255, 255}, Rgb{236, 170, 60});
+        o.dress = true;
+        o.collar = Collar::Round;
+        o.sleeves = 0;
+        o.hem = 1.15;
+        o.dots = true;
+        o.belt = true;
+        w.push_back(o);
+    }
+    {
+        Outfit o = make("roselace", Rgb{240, 150, 176}, Rgb{240, 150, 176}, Rgb{255, 226, 236}, Rgb{220, 120, 150});
+        o.dress = true;
+        o.collar = Collar::Ruffle;
+        o.sleeves = 3;
+        o.hem = 1.9;
+        o.scallops = true;
+        w.push_back(o);
+    }
+    {
+        Outfit o = make("velvet", Rgb{40, 32, 44}, Rgb{40, 32, 44}, Rgb{230, 190, 90}, Rgb{50, 40, 50});
+        o.dress = true;
+        o.collar = Collar::Round;
+        o.sleeves = 3;
+        o.hem = 1.8;
+        o.belt = true;
+        w.push_back(o);
+    }
+    {
+        Outfit o = make("redcarpet", Rgb{200, 24, 44}, Rgb{200, 24, 44}, Rgb{250, 210, 120}, Rgb{170, 20, 40});
+        o.dress = true;
+        o.collar = Collar::Vneck;
+        o.sleeves = 2;
+        o.hem = 2.0;
+        o.flare = 1.6;
+        o.sash = true;
+        w.push_back(o);
+    }
+    {
+        Outfit o = make("champagne", Rgb{236, 206, 150}, Rgb{236, 206, 150}, Rgb{255, 244, 214}, Rgb{200, 160, 100});
+        o.dress = true;
+        o.collar = Collar::Ruffle;
+        o.sleeves = 1;
+        o.hem = 1.95;
+        o.flare = 1.3;
+        o.sparkles = true;
+        o.belt = true;
+        w.push_back(o);
+    }
+    return w;
+}
+
+// Vessa's hair is calibrated for recolouring: mid lightness 0.62, shadow 0.4, light 0.88.
+Character buildVessa() {
+    Character c;
+    c.hair = HairKind::TwinTails;
+    c.hairTone = Tone{Rgb{92, 56, 34}, Rgb{142, 94, 50}, Rgb{200, 152, 76}, Rgb{250, 226, 160}};
+    c.eye = Rgb{50, 150, 176};
+    c.ribbon = Rgb{226, 64, 86};
+    c.ribbons = true;
+    c.skin = skinTone();
+    return c;
+}
+
+Character buildOrla() {
+    Character c;
+    c.hair = HairKind::LongStraight;
+    c.hairTone = Tone{Rgb{16, 14, 30}, Rgb{34, 32, 62}, Rgb{56, 56, 94}, Rgb{104, 110, 160}};
+    c.eye = Rgb{156, 96, 210};
+    c.skin = skinTone();
+    return c;
+}
+
+Outfit buildOrlaDress() {
+    Outfit o = make("midnight", Rgb{76, 64, 120}, Rgb{58, 50, 96}, Rgb{236, 226, 250}, Rgb{70, 50, 90});
+    o.dress = true;
+    o.collar = Collar::Shirt;
+    o.sleeves = 2;
+    o.hem = 1.3;
+    o.tie = true;
+    o.legs = Rgb{44, 40, 60};
+    return o;
+}
+
+QPointF eyeL(QPointF head, double d, double tilt = 0) {
+    return head - QPointF(std::cos(tilt), std::sin(tilt)) * (d / 2);
+}
+
+QPointF eyeR(QPointF head, double d, double tilt = 0) {
+    return head + QPointF(std::cos(tilt), std::sin(tilt)) * (d / 2);
+}
+
+const double kVessaD = 5.3;
+
+// The hand of an arm hanging beside the body, and the elbow that reaches a given hand.
+QPointF hanging(const Figure& f, int side, double ground) {
+    const double t = ground - f.neck.y();
+    return f.arm[side].shoulder + QPointF((side == 0 ? -0.35 : 0.35) * f.b, 0.31 * t);
+}
+
+void reach(Figure& f, int side, QPointF hand, int bend, double ground) {
+    const double t = ground - f.neck.y();
+    Arm& a = f.arm[side];
+    a.hand = hand;
+    a.elbow = joint(a.shoulder, hand, 0.17 * t, 0.16 * t, bend);
+}
+
+void hang(Figure& f, int side, double ground) {
+    reach(f, side, hanging(f, side, ground), side == 0 ? 1 : -1, ground);
+}
+
+Figure vessaMood(int mood) {
+    Stance s;
+    s.ground = kGround;
+    s.centreX = 32;
+    Figure f;
+    switch (mood) {
+    case 0: {
+        s.eye1 = {33.5, 15.6};
+        s.eye2 = {38.6, 17.1};
+        s.handL = {25, 12.5};
+        s.handR = {41.5, 61};
+        s.bendL = -1;
+        f = standing(s);
+        hang(f, 1, kGround);
+        f.arm[0].kind = Hand::Peace;
+        f.arm[0].late = true;
+        f.hairAnchors = {QPointF(22, 22), QPointF(47, 24)};
+        break;
+    }
+    case 1: {
+        s.eye1 = {25.9, 17.25};
+        s.eye2 = {31.1, 15.75};
+        s.handL = {24, 56};
+        s.handR = {36.5, 8.5};
+        s.bendR = 1;
+        s.lean = -1;
+        f = standing(s);
+        hang(f, 0, kGround);
+        f.arm[1].late = true;
+        f.tailsFront = true;
+        f.blush = true;
+        f.mouth = Mouth::Open;
+        f.hairAnchors = {QPointF(17, 25), QPointF(41.6, 24.75)};
+        break;
+    }
+    case 2: {
+        const QPointF head(31.25, 16.6);
+        s.eye1 = eyeL(head, kVessaD);
+        s.eye2 = eyeR(head, kVessaD);
+        s.handL = {22.5, 60};
+        s.handR = {43, 24.5};
+        s.bendR = 1;
+        f = standing(s);
+        hang(f, 0, kGround);
+        f.arm[1].late = true;
+        f.eyes = Eyes::Closed;
+        f.mouth = Mouth::Wavy;
+        f.sweat = true;
+        f.blush = true;
+        f.hairAnchors = {QPointF(16.6, 24.75), QPointF(45, 27)};
+        break;
+    }
+    default: {
+        const QPointF head(36.25, 18.4);
+        s.eye1 = eyeL(head, kVessaD, 0.2);
+        s.eye2 = eyeR(head, kVessaD, 0.2);
+        s.handL = {23.5, 57};
+        s.handR = {49.5, 27.5};
+        s.bendR = 1;
+        s.lean = 1;
+        f = standing(s);
+        hang(f, 0, kGround);
+        f.eyes = Eyes::Squeeze;
+        f.mouth = Mouth::Wavy;
+        f.blush = true;
+        f.dizzy = true;
+        f.sweat = true;
+        f.hairAnchors = {QPointF(24.5, 28.25), QPointF(48, 30)};
+        break;
+    }
+    }
+    return f;
+}
+
+Figure orlaMood(int mood) {
+    Stance s;
+    s.ground = kGround;
+    s.centreX = 33;
+    s.body = 5.4;
+    Figure f;
+    switch (mood) {
+    case 0:
+        s.eye1 = {40.25, 22.1};
+        s.eye2 = {47, 23.25};
+        s.handL = {31.5, 17};
+        s.handR = {42, 66};
+        s.bendL = -1;
+        f = standing(s);
+        hang(f, 1, kGround);
+        f.arm[0].kind = Hand::Peace;
+        f.arm[0].late = true;
+        f.hairAnchors = {QPointF(23.75, 42.5)};
+        break;
+    case 1:
+        s.eye1 = {35.25, 22};
+        s.eye2 = {41.5, 24};
+        s.handL = {24, 64};
+        s.handR = {47, 33.5};
+        s.bendR = 1;
+        f = standing(s);
+        hang(f, 0, kGround);
+        f.arm[1].late = true;
+        f.blush = true;
+        f.mouth = Mouth::Open;
+        f.hairAnchors = {QPointF(19.75, 43)};
+        break;
+    case 2: {
+        const QPointF head(31.9, 23);
+        s.eye1 = eyeL(head, 6.8);
+        s.eye2 = eyeR(head, 6.8);
+        s.handL = {22, 64};
+        s.handR = {43.5, 28};
+        s.bendR = 1;
+        f = standing(s);
+        hang(f, 0, kGround);
+        f.arm[1].late = true;
+        f.eyes = Eyes::Closed;
+        f.mouth = Mouth::Wavy;
+        f.sweat = true;
+        f.blush = true;
+        f.hairAnchors = {QPointF(13.4, 43)};
+        break;
+    }
+    default:
+        s.eye1 = {21.25, 23.4};
+        s.eye2 = {28, 22.5};
+        s.handL = {20, 62};
+        s.handR = {34, 33.5};
+        s.bendR = 1;
+        s.lean = -1;
+        f = standing(s);
+        hang(f, 0, kGround);
+        f.arm[1].late = true;
+        f.eyes = Eyes::Squeeze;
+        f.mouth = Mouth::Wavy;
+        f.blush = true;
+        f.dizzy = true;
+        f.hairAnchors = {QPointF(38.75, 45.75)};
+        break;
+    }
+    f.hairEnd = 3.7;
+    return f;
+}
+
+}  // namespace
+
+const Character& vessa() {
+    static const Character c = buildVessa();
+    return c;
+}
+
+const Character& orla() {
+    static const Character c = buildOrla();
+    return c;
+}
+
+const Outfit& orlaDress() {
+    static const Outfit o = buildOrlaDress();
+    return o;
+}
+
+const std::vector<Outfit>& wardrobe() {
+    static const std::vector<Outfit> w = buildWardrobe();
+    return w;
+}
+
+Figure moodFigure(Free who, int mood) {
+    return who == Free::Vessa ? vessaMood(mood) : orlaMood(mood);
+}
+
+QString poseName(HeldPose pose) {
+    switch (pose) {
+    case HeldPose::Crouch:
+        return QStringLiteral("crouch");
+    case HeldPose::Lie:
+        return QStringLiteral("lie");
+    case HeldPose::Shower:
+        return QStringLiteral("shower");
+    case HeldPose::Cat:
+        return QStringLiteral("cat");
+    }
+    return {};
+}
+
+Figure walkFigure(Walk heading, int frame) {
+    const double d = kVessaD;
+    const double phi = 2 * kPi * frame / 8.0;
+    const double bob = 0.35 * std::abs(std::sin(phi));
+    if (heading == Walk::Side) {
+        Figure f;
+        f.view = View::Side;
+        f.facing = 1;
+        f.d = d;
+        f.b = d;
+        const QPointF head(34, 17 - bob);
+        f.eye1 = head + QPointF(-0.05 * d, 0);
+        f.eye2 = head + QPointF(0.7 * d, 0);
+        f.neck = QPointF(32.5, 29.5 - bob);
+        f.waist = QPointF(32, 55 - bob);
+        f.hip = QPointF(32, 64.5 - bob);
+        f.shoulderHalf = 1.6 * d;
+        f.waistHalf = 0.95 * d;
+        f.hipHalf = 1.3 * d;
+        const double ankleY = kGround - 0.45 * d;
+        for (int i = 0; i < 2; ++i) {
+            const double sg = i == 0 ? 1 : -1;
+            Leg& l = f.leg[i];
+            l.hip = f.hip + QPointF(0, 0.3 * d);
+            const double lift = std::max(0.0, sg * std::cos(phi)) * 0.75 * d;
+            l.ankle = QPointF(32 + sg * 1.7 * d * std::sin(phi), ankleY - lift);
+            l.knee = joint(l.hip, l.ankle, 29, 29, -1);
+            l.toe = 1;
+            l.front = i == 0;
+            Arm& a = f.arm[i];
+            a.shoulder = f.neck + QPointF(0, 0.5 * d);
+            a.hand = QPointF(32.5 - sg * 1.6 * d * std::sin(phi), 61 - bob - 0.6 * d * std::abs(std::sin(phi)));
+            a.elbow = joint(a.shoulder, a.hand, 16, 15, 1);
+            a.front = i == 1;
+        }
+        return f;
+    }
+    Stance s;
+    s.ground = kGround;
+    s.centreX = 32;
+    const QPointF head(32.5, 16.6 - bob);
+    s.eye1 = eyeL(head, d);
+    s.eye2 = eyeR(head, d);
+    s.handL = {24.5, 60};
+    s.handR = {40, 60};
+    Figure f = standing(s);
+    for (int i = 0; i < 2; ++i) {
+        const double swing = (i == 0 ? 1 : -1) * std::sin(phi);
+        reach(f, i, hanging(f, i, kGround) + QPointF(0.15 * d * swing, -0.9 * d * std::max(0.0, swing)), i == 0 ? 1 : -1, kGround);
+    }
+    for (int i = 0; i < 2; ++i) {
+        const double sg = i == 0 ? 1 : -1;
+        const double lift = std::max(0.0, sg * std::sin(phi)) * 0.8 * d;
+        f.leg[i].ankle.ry() -= lift;
+        f.leg[i].knee.ry() -= lift * 0.6;
+    }
+    if (heading == Walk::Back) {
+        f.view = View::Back;
+    }
+    return f;
+}
+
+Figure poseFigure(HeldPose pose) {
+    const double d = kVessaD;
+    auto base = [&](QPointF head, double neckY, double waistY, double hipY) {
+        Figure f;
+        f.d = d;
+        f.b = d;
+        f.eye1 = eyeL(head, d);
+        f.eye2 = eyeR(head, d);
+        f.neck = QPointF(head.x(), neckY);
+        f.waist = QPointF(head.x(), waistY);
+        f.hip = QPointF(head.x(), hipY);
+        f.shoulderHalf = 1.6 * d;
+        f.waistHalf = 0.95 * d;
+        f.hipHalf = 1.3 * d;
+        for (int i = 0; i < 2; ++i) {
+            const double sg = i == 0 ? -1 : 1;
+            f.arm[i].shoulder = f.neck + QPointF(sg * 1.1 * d, 0.55 * d);
+            f.leg[i].hip = f.hip + QPointF(sg * 0.65 * d, 0);
+            f.leg[i].toe = static_cast<int>(sg);
+        }
+        return f;
+    };
+    switch (pose) {
+    case HeldPose::Crouch: {
+        // Squatting with the arms round the knees; the skirt drapes over them.
+        Figure f = base({32, 57}, 70.5, 84, 96);
+        f.hemLength = 25;
+        f.tailLength = 5.5;
+        for (int i = 0; i < 2; ++i) {
+            const double sg = i == 0 ? -1 : 1;
+            Leg& l = f.leg[i];
+            l.knee = QPointF(32 + sg * 0.9 * d, 92);
+            l.ankle = QPointF(32 + sg * 1.2 * d, kGround - 0.45 * d);
+            Arm& a = f.arm[i];
+            a.hand = QPointF(32 + sg * 0.45 * d, 97);
+            a.elbow = joint(a.shoulder, a.hand, 14, 13, i == 0 ? 1 : -1);
+            a.late = true;
+        }
+        f.eyes = Eyes::Happy;
+        f.blush = true;
+        return f;
+    }
+    case HeldPose::Lie: {
+        // Lying on her front, chin on her hands, feet up behind her.
+        Figure f = base({13.5, 96}, 115, 118, 118.5);
+        f.neck = QPointF(22, 116);
+        f.waist = QPointF(36, 119.5);
+        f.hip = QPointF(44, 120.5);
+        f.shoulderHalf = 1.25 * d;
+        f.waistHalf = 0.8 * d;
+        f.hipHalf = 1.05 * d;
+        f.hemLength = 17;
+        f.tailLength = 4;
+        f.hairAnchors = {QPointF(2.5, 106), QPointF(25, 106)};
+        for (int i = 0; i < 2; ++i) {
+            Leg& l = f.leg[i];
+            l.hip = QPointF(46, 120.5);
+            l.knee = QPointF(55 + i, 123.6);
+            l.ankle = QPointF(50 + 5 * i, 106 + 2 * i);
+            l.toe = -1;
+            l.front = i == 1;
+            Arm& a = f.arm[i];
+            a.shoulder = QPointF(21 + 3 * i, 114);
+            a.elbow = QPointF(13 + 6 * i, 123);
+            a.hand = QPointF(11 + 4 * i, 106);
+            a.front = true;
+            a.late = true;
+        }
+        f.eyes = Eyes::Happy;
+        f.mouth = Mouth::Smile;
+        f.blush = true;
+        return f;
+    }
+    case HeldPose::Shower: {
+        Stance s;
+        s.ground = kGround;
+        s.centreX = 32;
+        const QPointF head(32, 16.6);
+        s.eye1 = eyeL(head, d);
+        s.eye2 = eyeR(head, d);
+        s.handL = {22, 13};
+        s.handR = {42, 13};
+        s.bendL = -1;
+        s.bendR = 1;
+        Figure f = standing(s);
+        f.arm[0].late = true;
+        f.arm[1].late = true;
+        f.eyes = Eyes::Closed;
+        f.mouth = Mouth::Open;
+        return f;
+    }
+    case HeldPose::Cat: {
+        // Kneeling, paws up under the chin, the skirt spread on the floor.
+        Figure f = base({32, 50}, 63.5, 84, 97);
+        f.hemLength = kGround - 84 - 0.6;
+        f.tailLength = 6.5;
+        for (int i = 0; i < 2; ++i) {
+            const double sg = i == 0 ? -1 : 1;
+            Leg& l = f.leg[i];
+            l.knee = QPointF(32 + sg * 1.6 * d, 118);
+            l.ankle = QPointF(32 + sg * 2.4 * d, kGround - 0.45 * d);
+            Arm& a = f.arm[i];
+            a.hand = QPointF(32 + sg * 1.7 * d, 62.5);
+            a.elbow = joint(a.shoulder, a.hand, 12, 11, i == 0 ? -1 : 1);
+            a.kind = Hand::Paw;
+            a.late = true;
+        }
+        f.catEars = true;
+        f.eyes = Eyes::Happy;
+        f.mouth = Mouth::Cat;
+        f.blush = true;
+        return f;
+    }
+    }
+    return vessaMood(0);
+}
+
+Figure motionFigure(Motion motion, int frame) {
+    Figure f = vessaMood(0);
+    if (frame == 0) {
+        return f;
+    }
+    const double d = f.d;
+    if (motion == Motion::Wave) {
+        static const QPointF hands[8] = {{41.5, 61}, {47, 44}, {48, 22}, {51, 15}, {45, 14}, {51, 15}, {46.5, 19}, {46, 44}};
+        Arm& a = f.arm[1];
+        reach(f, 1, hands[frame], frame >= 2 && frame <= 6 ? 1 : -1, kGround);
+        a.late = frame >= 2 && frame <= 6;
+        a.kind = Hand::Open;
+        f.mouth = frame >= 2 && frame <= 6 ? Mouth::Open : Mouth::Smile;
+        return f;
+    }
+    static const QPointF left[8] = {{25, 12.5}, {27, 40}, {29, 2}, {30, -3.5}, {30, -3.5}, {33, -3}, {27, -3}, {25, 42}};
+    static const QPointF right[8] = {{41.5, 61}, {38, 40}, {37, 2}, {36, -3.5}, {36, -3.5}, {39, -2.5}, {33, -3.5}, {40, 42}};
+    const double sway = frame == 5 ? 1.5 : frame == 6 ? -1.5 : 0;
+    Stance s;
+    s.ground = kGround;
+    s.centreX = 32;
+    const QPointF head(35 + sway, frame >= 2 && frame <= 6 ? 16.8 : 16.4);
+    s.eye1 = eyeL(head, d, sway * 0.06);
+    s.eye2 = eyeR(head, d, sway * 0.06);
+    s.handL = left[frame];
+    s.handR = right[frame];
+    s.bendL = frame >= 2 && frame <= 6 ? -1 : 1;
+    s.bendR = frame >= 2 && frame <= 6 ? 1 : -1;
+    s.lean = sway * 0.5;
+    Figure g = standing(s);
+    if (frame == 7 || frame == 1) {
+        hang(g, 1, kGround);
+    }
+    g.hairAnchors = f.hairAnchors;
+    g.arm[0].kind = Hand::Open;
+    g.arm[0].late = frame >= 2 && frame <= 6;
+    g.arm[1].late = frame >= 2 && frame <= 6;
+    g.eyes = frame >= 2 && frame <= 6 ? Eyes::Closed : Eyes::Open;
+    g.mouth = frame == 3 || frame == 4 ? Mouth::Open : Mouth::Smile;
+    return g;
+}
+
+Figure menuFigure(Free who, int mood) {
+    // A head and shoulders, the eyes at the middle of an 18 × 18 grid.
+    Figure f = moodFigure(who, mood);
+    const double d = who == Free::Vessa ? 3.6 : 3.9;
+    const QPointF m = (f.eye1 + f.eye2) / 2;
+    const QPointF target(9, who == Free::Vessa ? 8.5 : 9.0);
+    const double k = d / f.d;
+    auto map = [&](QPointF p) { return target + (p - m) * k; };
+    Figure g = f;
+    g.d = d;
+    g.eye1 = map(f.eye1);
+    g.eye2 = map(f.eye2);
+    g.neck = map(f.neck);
+    g.waist = map(f.waist);
+    g.hip = map(f.hip);
+    g.shoulderHalf *= k;
+    g.waistHalf *= k;
+    g.hipHalf *= k;
+    for (int i = 0; i < 2; ++i) {
+        g.arm[i].shoulder = map(f.arm[i].shoulder);
+        g.arm[i].elbow = map(f.arm[i].elbow);
+        g.arm[i].hand = map(f.arm[i].hand);
+        g.arm[i].kind = Hand::Hidden;
+        g.leg[i].hip = map(f.leg[i].hip);
+        g.leg[i].knee = map(f.leg[i].knee);
+        g.leg[i].ankle = map(f.leg[i].ankle);
+    }
+    g.hairAnchors.clear();
+    for (const QPointF& a : f.hairAnchors) {
+        g.hairAnchors.push_back(map(a));
+    }
+    g.dizzy = false;
+    return g;
+}
+
+namespace {
+
+std::vector<Premium> buildPremiums() {
+    std::vector<Premium> list;
+    {
+        Premium p;
+        p.id = QStringLiteral("lavender");
+        p.width = 1536;
+        p.height = 1024;
+        p.look.hair = HairKind::LongStraight;
+        p.look.hairTone = Tone{Rgb{84, 70, 116}, Rgb{160, 148, 196}, Rgb{206, 198, 230}, Rgb{244, 240, 254}};
+        p.look.eye = Rgb{140, 100, 214};
+        p.look.skin = skinTone();
+        p.outfit = make("brisa", Rgb{196, 176, 236}, Rgb{170, 150, 220}, Rgb{252, 250, 255}, Rgb{120, 100, 170});
+        p.outfit.dress = true;
+        p.outfit.collar = Collar::Ruffle;
+        p.outfit.sleeves = 2;
+        p.outfit.hem = 1.35;
+        p.outfit.scallops = true;
+        p.poses = {PremiumPose{{24, 8, 344, 1000}, {179, 102}, {218, 86}, {137, 164}, {302, 247}, {}},
+                   PremiumPose{{380, 132, 340, 870}, {540, 247}, {580, 224}, {674, 647}, {462, 397}, {}},
+                   PremiumPose{{738, 4, 316, 996}, {870, 87}, {908, 103}, {913, 38}, {989, 260}, {}},
+                   PremiumPose{{1056, 340, 476, 650}, {1242, 452}, {1284, 432}, {1410, 560}, {1174, 628}, {}}};
+        p.fan = {{1367, 466}, {1415, 472}, {1455, 492}, {1486, 532}, {1500, 576}, {1493, 622}, {1484, 646}, {1419, 610},
+                 {1416, 639}, {1407, 653}, {1381, 648}, {1361, 619}, {1358, 596}, {1364, 579}, {1375, 570}};
+        list.push_back(p);
+    }
+    {
+        Premium p;
+        p.id = QStringLiteral("chestnut");
+        p.width = 1774;
+        p.height = 887;
+        p.look.hair = HairKind::Bob;
+        p.look.hairTone = Tone{Rgb{58, 28, 20}, Rgb{108, 58, 36}, Rgb{156, 90, 54}, Rgb{206, 140, 94}};
+        p.look.eye = Rgb{176, 112, 50};
+        p.look.skin = skinTone();
+        p.outfit = make("ilka", Rgb{252, 246, 232}, Rgb{70, 122, 90}, Rgb{196, 150, 90}, Rgb{130, 80, 50});
+        p.outfit.collar = Collar::Shirt;
+        p.outfit.jacket = true;
+        p.outfit.sleeves = 3;
+        p.outfit.hem = 1.3;
+        p.outfit.pleats = true;
+        p.poses = {PremiumPose{{75, 0, 280, 885}, {176, 101}, {213, 87}, {263, 183}, {132, 97}, {}},
+                   PremiumPose{{492, 85, 342, 796}, {651, 172}, {692, 186}, {588, 192}, {750, 204}, {}},
+                   PremiumPose{{881, 0, 330, 885}, {999, 87}, {1034, 97}, {1090, 174}, {1083, 75}, {}},
+                   PremiumPose{{1216, 255, 555, 610}, {1463, 374}, {1503, 350}, {1380, 435}, {1550, 456}, {}}};
+        p.fan = {{1340, 379}, {1380, 380}, {1416, 400}, {1442, 430}, {1454, 467}, {1443, 493}, {1370, 476},
+                 {1365, 494}, {1340, 509}, {1313, 510}, {1314, 478}, {1320, 452}, {1346, 440}};
+        list.push_back(p);
+    }
+    {
+        Premium p;
+        p.id = QStringLiteral("rose");
+        p.width = 1536;
+        p.height = 1024;
+        p.look.hair = HairKind::LongWavy;
+        p.look.hairTone = Tone{Rgb{112, 40, 72}, Rgb{196, 88, 126}, Rgb{238, 132, 164}, Rgb{255, 204, 218}};
+        p.look.eye = Rgb{206, 70, 112};
+        p.look.skin = skinTone();
+        p.outfit = make("tuva", Rgb{252, 248, 250}, Rgb{252, 248, 250}, Rgb{232, 110, 150}, Rgb{210, 90, 120});
+        p.outfit.dress = true;
+        p.outfit.collar = Collar::Shirt;
+        p.outfit.sleeves = 1;
+        p.outfit.hem = 1.3;
+        p.outfit.sash = true;
+        p.outfit.dots = true;
+        p.poses = {PremiumPose{{40, 8, 332, 1008}, {188, 94}, {229, 104}, {273, 157}, {302, 250}, {}},
+                   PremiumPose{{412, 126, 330, 878}, {569, 226}, {620, 241}, {630, 290}, {463, 428}, {}},
+                   PremiumPose{{764, 4, 282, 1000}, {891, 103}, {937, 84}, {974, 214}, {822, 263}, {{1000, 812, 50, 130}}},
+                   PremiumPose{{1002, 291, 533, 660}, {1237, 419}, {1289, 392}, {1184, 498}, {1400, 534},
+                               {{1002, 291, 47, 519}, {1002, 920, 30, 31}}}};
+        p.fan = {{1091, 490}, {1116, 462}, {1154, 442}, {1196, 437}, {1233, 449}, {1258, 474}, {1272, 509}, {1276, 550},
+                 {1191, 549}, {1192, 573}, {1184, 589}, {1168, 589}, {1142, 566}, {1139, 546}, {1147, 525}};
+        list.push_back(p);
+    }
+    return list;
+}
+
+}  // namespace
+
+const std::vector<Premium>& premiums() {
+    static const std::vector<Premium> list = buildPremiums();
+    return list;
+}
+
+Figure premiumFigure(const Premium& p, int pose, int scale) {
+    const PremiumPose& pp = p.poses[static_cast<std::size_t>(pose)];
+    const QPointF origin = pp.rect.topLeft();
+    auto g = [&](QPointF sheet) { return (sheet - origin) / scale; };
+    const double w = pp.rect.width() / scale;
+    const double ground = std::ceil(pp.rect.height() / scale);
+    const QPointF e1 = g(pp.eye1);
+    const QPointF e2 = g(pp.eye2);
+    const QPointF hand = g(pp.hand);
+    const QPointF m = (e1 + e2) / 2;
+    const double d = std::hypot(e2.x() - e1.x(), e2.y() - e1.y());
+    const bool handLeft = hand.x() < m.x();
+    Figure f;
+    if (pose < 3) {
+        Stance s;
+        s.eye1 = e1;
+        s.eye2 = e2;
+        s.ground = ground;
+        s.centreX = std::clamp(m.x(), w * 0.35, w * 0.65);
+        const double hipY = m.y() + 0.37 * (ground - m.y()) + 2 * d;
+        const QPointF rest(s.centreX + (handLeft ? 2.0 : -2.0) * d, hipY);
+        s.handL = handLeft ? hand : rest;
+        s.handR = handLeft ? rest : hand;
+        if (hand.y() < m.y() + 3 * d) {
+            if (handLeft) {
+                s.bendL = -1;
+            } else {
+                s.bendR = 1;
+            }
+        }
+        f = standing(s);
+        hang(f, handLeft ? 1 : 0, ground);
+        f.arm[handLeft ? 0 : 1].late = hand.y() < m.y() + 4 * d;
+    } else {
+        f.d = d;
+        f.b = d;
+        f.eye1 = e1;
+        f.eye2 = e2;
+        const QPointF chin = m + QPointF(0, 1.95 * d);
+        f.neck = QPointF(chin.x() + 0.2 * d, chin.y() + 0.6 * d);
+        const double hipY = ground - 1.6 * d;
+        const double cx = f.neck.x() + 0.3 * d;
+        f.waist = QPointF(cx, f.neck.y() + (hipY - f.neck.y()) * 0.62);
+        f.hip = QPointF(cx + 0.2 * d, hipY);
+        f.shoulderHalf = 1.6 * d;
+        f.waistHalf = 0.95 * d;
+        f.hipHalf = 1.3 * d;
+        f.hemLength = (hipY - f.waist.y()) + 1.3 * d;
+        const int away = handLeft ? 1 : -1;  // the legs fold away from the fan
+        for (int i = 0; i < 2; ++i) {
+            Leg& l = f.leg[i];
+            l.hip = f.hip + QPointF((i == 0 ? -0.6 : 0.6) * d, 0);
+            l.knee = QPointF(cx + away * (3.2 + 0.5 * i) * d, ground - 0.75 * d);
+            l.ankle = QPointF(cx - away * (0.5 - 0.9 * i) * d, ground - 0.45 * d);
+            l.toe = -away;
+            l.front = i == 1;
+            Arm& a = f.arm[i];
+            const int sg = i == 0 ? -1 : 1;
+            a.shoulder = f.neck + QPointF(sg * (f.shoulderHalf - 0.5 * d), 0.55 * d);
+        }
+        Arm& fanArm = f.arm[handLeft ? 0 : 1];
+        fanArm.hand = hand;
+        fanArm.elbow = joint(fanArm.shoulder, hand, 3.0 * d, 2.7 * d, handLeft ? 1 : -1);
+        Arm& other = f.arm[handLeft ? 1 : 0];
+        other.hand = QPointF(cx + away * 2.4 * d, ground - 1.6 * d);
+        other.elbow = joint(other.shoulder, other.hand, 3.0 * d, 2.7 * d, handLeft ? -1 : 1);
+        for (const QPointF& pt : p.fan) {
+            f.fan.push_back(g(pt));
+        }
+    }
+    f.crownTop = 0;
+    f.hairEnd = p.look.hair == HairKind::Bob ? 1.6 : 5.2;
+    f.hairAnchors = {g(pp.hair)};
+    switch (pose) {
+    case 0:
+        f.eyes = Eyes::Open;
+        f.mouth = Mouth::Smile;
+        f.arm[handLeft ? 0 : 1].late = true;
+        break;
+    case 1:
+        f.eyes = Eyes::Open;
+        f.mouth = Mouth::Open;
+        f.blush = true;
+        break;
+    case 2:
+        f.eyes = Eyes::Closed;
+        f.mouth = Mouth::Wavy;
+        f.blush = true;
+        f.sweat = true;
+        break;
+    default:
+        f.eyes = Eyes::Closed;
+        f.mouth = Mouth::Wavy;
+        f.blush = true;
+        break;
+    }
+    return f;
+}
+
+}  // namespace artgen

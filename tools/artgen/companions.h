@@ -1,0 +1,64 @@
+// The five companions, Vessa's wardrobe and every pose they are drawn in.
+#pragma once
+
+#include "figure.h"
+
+#include <QRectF>
+#include <QString>
+
+#include <array>
+#include <vector>
+
+namespace artgen {
+
+// Free sheets: a 256 × 512 picture is 64 × 128 art pixels of 4 × 4; feet stand on row 126.
+inline constexpr int kArtScale = 4;
+inline constexpr int kCellW = 64;
+inline constexpr int kCellH = 128;
+inline constexpr double kGround = 126;
+
+enum class Free { Vessa, Orla };
+enum class HeldPose { Crouch, Lie, Shower, Cat };
+enum class Walk { Side, Front, Back };
+enum class Motion { Wave, Stretch };
+
+const Character& vessa();
+const Character& orla();
+const std::vector<Outfit>& wardrobe();  // in catalogue order, `classic` first
+const Outfit& orlaDress();
+
+Figure moodFigure(Free who, int mood);
+Figure walkFigure(Walk heading, int frame);
+Figure poseFigure(HeldPose pose);
+Figure motionFigure(Motion motion, int frame);  // frame 0 is the cool figure
+Figure menuFigure(Free who, int mood);          // a head for an 18 × 18 icon
+
+QString poseName(HeldPose pose);
+
+// Premium companions: their sheets, rectangles and anchors.
+struct PremiumPose {
+    QRectF rect;  // sheet pixels
+    QPointF eye1;
+    QPointF eye2;
+    QPointF hand;
+    QPointF hair;
+    std::vector<QRectF> exclusions;
+};
+
+struct Premium {
+    QString id;
+    int width = 0;
+    int height = 0;
+    Character look;
+    Outfit outfit;
+    std::array<PremiumPose, 4> poses;
+    std::vector<QPointF> fan;  // pose 3's fan outline, sheet pixels
+};
+
+const std::vector<Premium>& premiums();
+
+// The figure of a premium pose in art pixels relative to the pose rectangle's top-left corner,
+// drawn at `scale` sheet pixels per art pixel.
+Figure premiumFigure(const Premium& p, int pose, int scale);
+
+}  // namespace artgen

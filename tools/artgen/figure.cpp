@@ -1,0 +1,895 @@
+#include "figure.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+
+namespace artgen {
+
+namespace {
+
+QPointF unit(QPointF v) {
+    const double len = std::hypot(v.x(), v.y());
+    return len > 1e-9 ? v / len : QPointF(0, 1);
+}
+
+double dist(QPointF a, QPointF b) {
+    return std::hypot(a.x() - b.x(), a.y() - b.y());
+}
+
+QPointF lerp(QPointF a, QPointF b, double t) {
+    return a + (b - a) * t;
+}
+
+// The viewer's right of a direction running along the body.
+QPointF rightOf(QPointF s) {
+    return QPointF(-s.y(), s.x()) * -1.0;
+}
+
+const Rgb kLine{42, 24, 40};
+const Rgb kMouth{150, 52, 62};
+const Rgb kWhite{255, 255, 255};
+const Rgb kBlush{240, 128, 140};
+const Rgb kSweat{120, 200, 248};
+
+Paint paintOf(Rgb c, Material m = Material::Other, double shade = 2) {
+    Paint p;
+    p.tone = Tone::of(c);
+    p.material = m;
+    p.shadeWidth = shade;
+    return p;
+}
+
+Paint paintOf(const Tone& t, Material m = Material::Other, double shade = 2) {
+    Paint p;
+    p.tone = t;
+    p.material = m;
+    p.shadeWidth = shade;
+    return p;
+}
+
+// Head-local frame: u across the face (towards the second eye), v down the face, in eye distances.
+struct HeadFrame {
+    QPointF m;
+    QPointF across;
+    QPointF down;
+    double d;
+    QPointF at(double u, double v) const { return m + across * (u * d) + down * (v * d); }
+    double angle() const { return std::atan2(across.y(), across.x()); }
+    double u(QPointF p) const { return QPointF::dotProduct(p - m, across) / d; }
+    double v(QPointF p) const { return QPointF::dotProduct(p - m, down) / d; }
+};
+
+HeadFrame headOf(const Figure& f) {
+    HeadFrame h;
+    h.m = (f.eye1 + f.eye2) / 2;
+    h.d = f.d;
+    if (f.view == View::Side) {
+        h.across = QPointF(f.facing, 0);
+        h.m = f.eye1 + QPointF(f.facing * 0.35 * f.d, 0);
+    } else if (f.view == View::Back) {
+        h.across = QPointF(1, 0);
+    } else {
+        h.across = unit(f.eye2 - f.eye1);
+    }
+    h.down = QPointF(-h.across.y(), h.across.x());
+    if (f.view == View::Side && f.facing < 0) {
+        h.down = QPointF(0, 1);
+    }
+    return h;
+}
+
+// Small pixel patterns scale with the size of the face.
+int patternScale(double d) {
+    return std::max(1, static_cast<int>(std::lround(d / 5.5)));
+}
+
+void block(Canvas& cv, double x, double y, int s, Rgb c, Material m = Material::Other) {
+    for (int j = 0; j < s; ++j) {
+        for (int i = 0; i < s; ++i) {
+            cv.setFigure(x + i, y + j, c, m);
+        }
+    }
+}
+
+double capRadiusY(const Figure& f, const HeadFrame& h) {
+    const double centreY = h.at(0, -0.3).y();
+    if (f.crownTop) {
+        // The tilted cap's highest point must reach the given row.
+        const double rx = 1.72 * f.d;
+        const double reachUp = centreY - *f.crownTop - 0.05;
+        const double sa = h.across.y();
+        const double ca = h.across.x();
+        const double ry2 = (reachUp * reachUp - rx * rx * sa * sa) / std::max(ca * ca, 1e-6);
+        return std::max(1.3 * f.d, std::sqrt(std::max(ry2, 0.0)));
+    }
+    return 1.72 * f.d;
+}
+
+Shape hairCap(const Figure& f, const HeadFrame& h) {
+    const double ry = capRadiusY(f, h);
+    const double shift = f.view == View::Side ? -0.2 : 0.0;
+    return ellipse(h.at(shift, -0.3), 1.72 * f.d, ry, h.angle());
+}
+
+void drawTail(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& h, int side, QPointF via) {
+    const double d = f.d;
+    const QPointF tie = h.at(side * 1.5, -1.2);
+    const QPointF end(via.x() - side * 0.2 * d, std::max(via.y() + 2.2 * d, h.m.y() + f.tailLength * d));
+    std::vector<Shape> parts;
+    parts.push_back(capsule(tie, via, 0.55 * d, 0.62 * d));
+    parts.push_back(capsule(via, end, 0.62 * d, 0.2 * d));
+    cv.fill(unite(parts), paintOf(c.hairTone, Material::Hair, std::max(1.0, 0.3 * d)));
+}
+
+QPointF defaultTailVia(const Figure& f, const HeadFrame& h, int side) {
+    return QPointF(h.m.x() + side * 2.7 * f.d, h.m.y() + 1.9 * f.d);
+}
+
+void drawBackHair(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& h, bool tails = true) {
+    const double d = f.d;
+    Paint p = paintOf(c.hairTone, Material::Hair, std::max(1.5, 0.3 * d));
+    if (c.hair == HairKind::TwinTails) {
+        if (!tails) {
+            return;
+        }
+        for (int side : {-1, 1}) {
+            QPointF via = defaultTailVia(f, h, side);
+            for (const QPointF& a : f.hairAnchors) {
+                if ((a.x() - h.m.x()) * side > 0.8 * d) {
+                    via = a;
+                }
+            }
+            if (f.view == View::Side && side == f.facing) {
+                continue;
+            }
+            drawTail(cv, f, c, h, side, via);
+        }
+        return;
+    }
+    const double end = c.hair == HairKind::Bob ? 1.9 : std::max(f.hairEnd, 4.0);
+    const double spread = c.hair == HairKind::Bob ? 1.8 : 2.0;
+    const double bottom = h.m.y() + end * d;
+    std::vector<QPointF> pts;
+    pts.push_back(h.at(-1.65, -0.6));
+    pts.push_back(h.at(-1.75, 0.4));
+    const int steps = 8;
+    // Left side down, a fringed or wavy bottom, right side up.
+    for (int i = 1; i <= steps; ++i) {
+        const double t = static_cast<double>(i) / steps;
+        const double wave = c.hair == HairKind::LongWavy ? 0.25 * std::sin(t * 9.0) : 0.0;
+        pts.emplace_back(h.m.x() - (spread + 0.25 * t + wave) * d, h.m.y() + (0.4 + (end - 0.4) * t) * d);
+    }
+    const int teeth = c.hair == HairKind::Bob ? 4 : 6;
+    for (int i = 1; i < teeth * 2; ++i) {
+        const double t = static_cast<double>(i) / (teeth * 2);
+        const double x = h.m.x() + (-(spread + 0.25) + 2 * (spread + 0.25) * t) * d;
+        const double y = bottom - ((i % 2) ? 0.45 * d : 0.0);
+        pts.emplace_back(x, y);
+    }
+    for (int i = steps; i >= 1; --i) {
+        const double t = static_cast<double>(i) / steps;
+        const double wave = c.hair == HairKind::LongWavy ? 0.25 * std::sin(t * 9.0 + 1.0) : 0.0;
+        pts.emplace_back(h.m.x() + (spread + 0.25 * t + wave) * d, h.m.y() + (0.4 + (end - 0.4) * t) * d);
+    }
+    pts.push_back(h.at(1.75, 0.4));
+    pts.push_back(h.at(1.65, -0.6));
+    cv.fill(polygon(pts), p);
+}
+
+// Locks that fall over the shoulders to where the hair must be.
+void drawHairLocks(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& h) {
+    if (c.hair == HairKind::TwinTails) {
+        return;
+    }
+    const double d = f.d;
+    Paint p = paintOf(c.hairTone, Material::Hair, std::max(1.0, 0.25 * d));
+    for (const QPointF& a : f.hairAnchors) {
+        const int side = a.x() < h.m.x() ? -1 : 1;
+        const QPointF root = h.at(side * 1.5, 0.2);
+        const QPointF tip = a + QPointF(side * 0.15 * d, 0.8 * d);
+        cv.fill(unite({capsule(root, a, 0.45 * d, 0.5 * d), capsule(a, tip, 0.5 * d, 0.25 * d)}), p);
+    }
+}
+
+void drawFrontHair(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& h) {
+    const double d = f.d;
+    Paint p = paintOf(c.hairTone, Material::Hair, std::max(1.0, 0.25 * d));
+    p.highlight = true;
+    const Shape cap = hairCap(f, h);
+    if (f.view == View::Back) {
+        cv.fill(cap, p);
+        return;
+    }
+    const HeadFrame hf = h;
+    const bool side = f.view == View::Side;
+    const int facing = f.facing;
+    const Shape bangs{[cap, hf, side, facing](double x, double y) {
+                          if (!cap.inside(x, y)) {
+                              return false;
+                          }
+                          const double u = hf.u(QPointF(x, y));
+                          const double v = hf.v(QPointF(x, y));
+                          if (side && u * 1.0 > 0.9) {
+                              return v < -0.45;
+                          }
+                          if (std::abs(u) > 1.2) {
+                              return v < 1.0;
+                          }
+                          const double z = std::fmod(std::abs(u) * 2.0 + 0.3, 1.0);
+                          return v < -0.55 + 0.32 * std::abs(z - 0.5) * 2.0 - 0.05 * (side ? facing : 0);
+                      },
+                      cap.x0, cap.y0, cap.x1, cap.y1};
+    cv.fill(bangs, p);
+    Paint lock = p;
+    lock.highlight = false;
+    if (!side) {
+        for (int s : {-1, 1}) {
+            const double len = c.hair == HairKind::Bob ? 1.8 : 2.1;
+            cv.fill(capsule(h.at(s * 1.5, -0.3), h.at(s * 1.62, len), 0.38 * d, 0.22 * d), lock);
+        }
+    }
+    if (c.ribbons && c.hair == HairKind::TwinTails) {
+        for (int s : {-1, 1}) {
+            if (side && s == facing) {
+                continue;
+            }
+            const QPointF tie = h.at(s * 1.5, -1.2);
+            Paint rp = paintOf(c.ribbon);
+            cv.fill(unite({ellipse(tie + QPointF(-0.42 * d, 0), 0.45 * d, 0.32 * d, 0.5),
+                           ellipse(tie + QPointF(0.42 * d, 0), 0.45 * d, 0.32 * d, -0.5),
+                           ellipse(tie, 0.2 * d, 0.2 * d)}),
+                    rp);
+        }
+    }
+}
+
+void drawEye(Canvas& cv, const Figure& f, const Character& c, QPointF e, int outward) {
+    const double d = f.d;
+    const int s = patternScale(d);
+    const double ex = std::floor(e.x() + cv.offset().x()) - cv.offset().x();
+    const double ey = std::floor(e.y() + cv.offset().y()) - cv.offset().y();
+    const Tone iris = Tone::of(c.eye);
+    switch (f.eyes) {
+    case Eyes::Open: {
+        const int ew = std::max(2, static_cast<int>(std::lround(0.36 * d)));
+        const int eh = std::max(3, static_cast<int>(std::lround(0.55 * d)));
+        const double x0 = ex - (ew - 1) / 2;
+        const double y0 = ey - (eh - 1) / 2;
+        for (int j = 0; j < eh; ++j) {
+            for (int i = 0; i < ew; ++i) {
+                Rgb col = j == 0 ? kLine : (j >= eh - std::max(1, eh / 3)) ? iris.light : iris.shadow;
+                if (j == 1 && i == (outward > 0 ? 0 : ew - 1) && eh >= 3) {
+                    col = kWhite;
+                }
+                cv.setFigure(x0 + i, y0 + j, col);
+            }
+        }
+        // The upper lash reaches one pixel further on the outer side.
+        const int lash = std::max(1, ew / 3);
+        for (int i = 1; i <= lash; ++i) {
+            cv.setFigure(outward > 0 ? x0 + ew - 1 + i : x0 - i, y0 + (i == lash && lash > 1 ? 1 : 0), kLine);
+        }
+        break;
+    }
+    case Eyes::Happy:
+        for (int i = -1; i <= 1; ++i) {
+            block(cv, ex + i * s, ey - (i == 0 ? s : 0), s, kLine);
+        }
+        break;
+    case Eyes::Closed:
+        for (int i = -1; i <= 1; ++i) {
+            block(cv, ex + i * s, ey + (i == 0 ? s / 2 : 0) * 0, s, kLine);
+        }
+        block(cv, ex + (outward > 0 ? 2 : -2) * s, ey - s, s, kLine);
+        break;
+    case Eyes::Squeeze:
+        block(cv, ex - outward * s, ey - s, s, kLine);
+        block(cv, ex, ey, s, kLine);
+        block(cv, ex - outward * s, ey + s, s, kLine);
+        break;
+    }
+}
+
+void drawFace(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& h) {
+    const double d = f.d;
+    const int s = patternScale(d);
+    if (f.blush) {
+        for (int side : {-1, 1}) {
+            if (f.view == View::Side && side != f.facing) {
+                continue;
+            }
+            const QPointF b = f.view == View::Side ? h.at(0.7, 0.7) : h.at(side * 1.0, 0.7);
+            for (int i = -1; i <= 1; ++i) {
+                block(cv, std::floor(b.x()) + i * s, std::floor(b.y()), s, kBlush);
+            }
+        }
+    }
+    drawEye(cv, f, c, f.eye1, -1);
+    drawEye(cv, f, c, f.eye2, 1);
+    const QPointF mp = f.view == View::Side ? h.at(0.6, 1.15) : h.at(0, 1.15);
+    const double mx = std::floor(mp.x());
+    const double my = std::floor(mp.y());
+    switch (f.mouth) {
+    case Mouth::Smile:
+        block(cv, mx - s, my, s, kMouth);
+        block(cv, mx, my + s, s, kMouth);
+        block(cv, mx + s, my, s, kMouth);
+        break;
+    case Mouth::Open:
+        block(cv, mx, my, s, kMouth);
+        block(cv, mx + s, my, s, kMouth);
+        block(cv, mx, my + s, s, Rgb{230, 110, 120});
+        block(cv, mx + s, my + s, s, kMouth);
+        break;
+    case Mouth::Flat:
+        block(cv, mx - s, my, s, kMouth);
+        block(cv, mx, my, s, kMouth);
+        break;
+    case Mouth::Wavy:
+        block(cv, mx - 2 * s, my + s, s, kMouth);
+        block(cv, mx - s, my, s, kMouth);
+        block(cv, mx, my + s, s, kMouth);
+        block(cv, mx + s, my, s, kMouth);
+        break;
+    case Mouth::Cat:
+        block(cv, mx - s, my, s, kMouth);
+        block(cv, mx, my + s, s, kMouth);
+        block(cv, mx + s, my, s, kMouth);
+        block(cv, mx + 2 * s, my + s, s, kMouth);
+        block(cv, mx + 3 * s, my, s, kMouth);
+        break;
+    case Mouth::None:
+        break;
+    }
+}
+
+void drawLeg(Canvas& cv, const Figure& f, const Leg& l, const Character& c, const Outfit& o) {
+    const double d = f.b;
+    Paint skin = paintOf(c.skin, Material::Other, std::max(1.0, 0.3 * d));
+    Paint legs = o.pants ? paintOf(o.skirt) : o.legs ? paintOf(*o.legs) : skin;
+    legs.shadeWidth = std::max(1.0, 0.3 * d);
+    const double thigh = o.pants ? 0.76 : 0.7;
+    cv.fill(unite({capsule(l.hip, l.knee, thigh * d, 0.52 * d), capsule(l.knee, l.ankle, 0.52 * d, 0.36 * d)}), legs);
+    // Shoes stand on the ground line, which lies 0.45 eye distances below the ankle.
+    const double ground = l.ankle.y() + 0.45 * d;
+    Paint shoe;
+    const Rgb base = o.shoe;
+    auto calibrated = [&](double target) {
+        const double lum = std::max(luminance(base), 0.02);
+        return scaled(base, target / lum);
+    };
+    shoe.tone.mid = calibrated(0.42);
+    shoe.tone.shadow = calibrated(0.3);
+    shoe.tone.light = calibrated(0.58);
+    shoe.tone.outline = calibrated(0.15);
+    shoe.material = Material::Shoe;
+    shoe.shadeWidth = std::max(1.0, 0.25 * d);
+    const QPointF toe = l.ankle + QPointF(l.toe * 0.55 * d, 0.2 * d);
+    Shape foot = unite({capsule(l.ankle + QPointF(0, -0.05 * d), toe, 0.46 * d, 0.4 * d),
+                        ellipse(l.ankle + QPointF(l.toe * 0.2 * d, 0.2 * d), 0.56 * d, 0.32 * d)});
+    if (o.boots) {
+        foot = unite({foot, capsule(lerp(l.knee, l.ankle, 0.35), l.ankle, 0.5 * d, 0.4 * d)});
+    }
+    cv.fill(intersect(foot, rect(-1e4, -1e4, 1e4, ground)), shoe);
+}
+
+void drawArm(Canvas& cv, const Figure& f, const Arm& a, const Character& c, const Outfit& o, bool withSleeve, bool handOnly = false) {
+    const double d = f.b;
+    if (a.kind == Hand::Hidden) {
+        return;
+    }
+    Paint skin = paintOf(c.skin, Material::Other, std::max(1.0, 0.25 * d));
+    std::vector<Shape> parts{ellipse(a.hand, 0.5 * d, 0.5 * d)};
+    if (!handOnly) {
+        parts.push_back(capsule(a.shoulder, a.elbow, 0.42 * d, 0.34 * d));
+        parts.push_back(capsule(a.elbow, a.hand, 0.34 * d, 0.3 * d));
+    } else {
+        parts.push_back(capsule(lerp(a.elbow, a.hand, 0.6), a.hand, 0.32 * d, 0.3 * d));
+    }
+    const QPointF dir = unit(a.hand - a.elbow);
+    const QPointF across(-dir.y(), dir.x());
+    const double fr = std::max(0.6, 0.13 * d);
+    if (a.kind == Hand::Peace) {
+        parts.push_back(capsule(a.hand, a.hand + dir * (0.95 * d) - across * (0.22 * d), fr, fr));
+        parts.push_back(capsule(a.hand, a.hand + dir * (0.95 * d) + across * (0.22 * d), fr, fr));
+    } else if (a.kind == Hand::Paw) {
+        parts.push_back(ellipse(a.hand, 0.5 * d, 0.45 * d));
+    }
+    cv.fill(unite(parts), skin);
+    if (withSleeve && o.sleeves > 0 && !(handOnly && o.sleeves < 3)) {
+        QPointF end;
+        if (o.sleeves == 1) {
+            end = lerp(a.shoulder, a.elbow, 0.5);
+        } else if (o.sleeves == 2) {
+            end = a.elbow;
+        } else {
+            end = lerp(a.elbow, a.hand, 0.7);
+        }
+        const Rgb col = o.jacket ? o.accent : o.top;
+        std::vector<Shape> sleeve{capsule(a.shoulder, lerp(a.shoulder, a.elbow, 0.999), 0.52 * d, 0.44 * d)};
+        if (o.sleeves >= 3) {
+            sleeve.push_back(capsule(a.elbow, end, 0.44 * d, 0.4 * d));
+        }
+        Shape s = unite(sleeve);
+        if (o.sleeves < 3) {
+            const QPointF ax = unit(a.elbow - a.shoulder);
+            const double limit = QPointF::dotProduct(end - a.shoulder, ax);
+            const QPointF sh = a.shoulder;
+            s = intersect(s, Shape{[sh, ax, limit](double x, double y) {
+                                       return QPointF::dotProduct(QPointF(x, y) - sh, ax) <= limit;
+                                   },
+                                   s.x0, s.y0, s.x1, s.y1});
+        }
+        cv.fill(s, paintOf(col, Material::Other, std::max(1.0, 0.25 * d)));
+    }
+}
+
+struct Spine {
+    QPointF n, w, h;
+    QPointF sTop, sLow;  // directions along the body
+    QPointF rTop, rLow;  // the viewer's right across the body
+};
+
+Spine spineOf(const Figure& f) {
+    Spine s;
+    s.n = f.neck;
+    s.w = f.waist;
+    s.h = f.hip;
+    s.sTop = unit(f.waist - f.neck);
+    s.sLow = unit(f.hip - f.waist);
+    s.rTop = rightOf(s.sTop);
+    s.rLow = rightOf(s.sLow);
+    return s;
+}
+
+double sideSquash(const Figure& f) {
+    return f.view == View::Side ? 0.62 : 1.0;
+}
+
+std::vector<QPointF> torsoOutline(const Figure& f, const Spine& s, double lowerTo) {
+    const double d = f.b;
+    const double q = sideSquash(f);
+    const double sh = f.shoulderHalf * q;
+    const QPointF bottom = s.w + s.sLow * lowerTo;
+    std::vector<QPointF> pts;
+    pts.push_back(s.n - s.rTop * (sh * 0.55) - s.sTop * (0.15 * d));
+    pts.push_back(s.n - s.rTop * (sh * 0.95) + s.sTop * (0.25 * d));
+    pts.push_back(s.n - s.rTop * (sh * 0.92) + s.sTop * (1.4 * d));
+    pts.push_back(s.w - s.rTop * (f.waistHalf * q));
+    pts.push_back(bottom - s.rLow * (f.waistHalf * q + (f.hipHalf - f.waistHalf) * q * std::min(1.0, lowerTo / std::max(dist(s.w, s.h), 0.1))));
+    pts.push_back(bottom + s.rLow * (f.waistHalf * q + (f.hipHalf - f.waistHalf) * q * std::min(1.0, lowerTo / std::max(dist(s.w, s.h), 0.1))));
+    pts.push_back(s.w + s.rTop * (f.waistHalf * q));
+    pts.push_back(s.n + s.rTop * (sh * 0.92) + s.sTop * (1.4 * d));
+    pts.push_back(s.n + s.rTop * (sh * 0.95) + s.sTop * (0.25 * d));
+    pts.push_back(s.n + s.rTop * (sh * 0.55) - s.sTop * (0.15 * d));
+    return pts;
+}
+
+double hemDistance(const Figure& f, const Spine& s, const Outfit& o) {
+    if (f.hemLength >= 0) {
+        return f.hemLength;
+    }
+    const QPointF knee = (f.leg[0].knee + f.leg[1].knee) / 2;
+    const QPointF ankle = (f.leg[0].ankle + f.leg[1].ankle) / 2;
+    const double toHip = dist(s.w, s.h);
+    const double toKnee = std::max(QPointF::dotProduct(knee - s.w, s.sLow), toHip + 1);
+    const double toAnkle = std::max(QPointF::dotProduct(ankle - s.w, s.sLow), toKnee + 1);
+    if (o.hem <= 1) {
+        return toHip + (toKnee - toHip) * o.hem;
+    }
+    return toKnee + (toAnkle - toKnee) * std::min(o.hem - 1, 1.0);
+}
+
+void drawSkirt(Canvas& cv, const Figure& f, const Spine& s, const Outfit& o, double hem) {
+    const double d = f.b;
+    const double q = sideSquash(f);
+    const double spread = (f.hipHalf * 1.08 + 0.45 * d * o.flare * std::max(0.4, hem / std::max(dist(s.w, s.h), 1.0) - 0.6)) * q;
+    const QPointF hemC = s.w + s.sLow * hem;
+    std::vector<QPointF> pts;
+    pts.push_back(s.w - s.rLow * (f.waistHalf * q + 0.1 * d));
+    pts.push_back(s.h - s.rLow * (f.hipHalf * q * 1.08));
+    pts.push_back(hemC - s.rLow * spread);
+    const int bumps = std::max(3, static_cast<int>(spread * 2 / (0.9 * d)));
+    for (int i = 0; i <= bumps * 2; ++i) {
+        const double t = static_cast<double>(i) / (bumps * 2);
+        double dip = 0;
+        if (o.scallops) {
+            dip = (i % 2) ? 0.3 * d : 0.0;
+        } else if (o.pleats) {
+            dip = (i % 2) ? 0.15 * d : 0.0;
+        }
+        pts.push_back(hemC + s.rLow * (-spread + 2 * spread * t) + s.sLow * dip);
+    }
+    pts.push_back(hemC + s.rLow * spread);
+    pts.push_back(s.h + s.rLow * (f.hipHalf * q * 1.08));
+    pts.push_back(s.w + s.rLow * (f.waistHalf * q + 0.1 * d));
+    Paint p = paintOf(o.skirt, Material::Other, std::max(1.5, 0.35 * d));
+    const Shape skirt = polygon(pts);
+    cv.fill(skirt, p);
+    const Tone t = Tone::of(o.skirt);
+    if (o.pleats || o.stripes) {
+        const int lines = std::max(2, static_cast<int>(spread * 2 / (1.0 * d)));
+        for (int i = 1; i < lines; ++i) {
+            const double t0 = -1 + 2.0 * i / lines;
+            const QPointF a = s.h + s.rLow * (t0 * f.hipHalf * q * 0.9);
+            const QPointF b = hemC + s.rLow * (t0 * spread * 0.92) - s.sLow * (0.4 * d);
+            const int n = static_cast<int>(dist(a, b)) + 1;
+            for (int k = 0; k <= n; ++k) {
+                const QPointF p2 = lerp(a, b, static_cast<double>(k) / n);
+                if (skirt.inside(p2.x() + 0.0, p2.y())) {
+                    cv.setFigure(p2.x(), p2.y(), o.stripes ? Tone::of(o.accent).mid : t.shadow);
+                }
+            }
+        }
+    }
+    if (o.dots) {
+        for (int j = 1; j < 12; ++j) {
+            for (int i = -6; i <= 6; ++i) {
+                const QPointF p2 = s.w + s.sLow * (j * 0.9 * d) + s.rLow * ((i + 0.5 * (j % 2)) * 1.1 * d);
+                const QPointF px(std::floor(p2.x()) + 0.5, std::floor(p2.y()) + 0.5);
+                if (skirt.inside(px.x(), px.y()) && skirt.inside(px.x() + 1.5, px.y()) && skirt.inside(px.x() - 1.5, px.y()) &&
+                    skirt.inside(px.x(), px.y() + 1.5) && skirt.inside(px.x(), px.y() - 1.5)) {
+                    cv.setFigure(px.x(), px.y(), o.accent);
+                }
+            }
+        }
+    }
+    if (o.scallops) {
+        // A band of lace just above the hem.
+        for (int i = 0; i <= 40; ++i) {
+            const double tt = -1 + 2.0 * i / 40;
+            const QPointF p2 = hemC + s.rLow * (tt * spread * 0.95) - s.sLow * (0.55 * d);
+            if (skirt.inside(p2.x(), p2.y()) && (i % 2 == 0)) {
+                cv.setFigure(p2.x(), p2.y(), Tone::of(o.accent).light);
+            }
+        }
+    }
+}
+
+void drawTorso(Canvas& cv, const Figure& f, const Spine& s, const Outfit& o, const Character& c, double skirtHem) {
+    const double d = f.b;
+    // Neck first, then the top over it.
+    const HeadFrame h = headOf(f);
+    cv.fill(capsule(h.at(f.view == View::Side ? 0.1 : 0, 1.5), f.neck + s.sTop * (0.3 * d), 0.34 * d, 0.38 * d),
+            paintOf(c.skin, Material::Other, std::max(1.0, 0.25 * d)));
+    const double lower = o.dress ? dist(s.w, s.h) * 0.4 : (o.pants ? dist(s.w, s.h) : dist(s.w, s.h) * 0.35);
+    std::vector<QPointF> pts = torsoOutline(f, s, lower);
+    if (o.collar == Collar::Halter || o.sleeves == 0) {
+        // Halter and strap tops leave the shoulders bare: the skin shows above the neckline.
+        cv.fill(polygon(pts), paintOf(c.skin, Material::Other, std::max(1.0, 0.3 * d)));
+        const double sh = f.shoulderHalf * sideSquash(f);
+        std::vector<QPointF> top;
+        top.push_back(s.n - s.rTop * (sh * 0.7) + s.sTop * (1.0 * d));
+        for (std::size_t i = 2; i + 2 < pts.size(); ++i) {
+            top.push_back(pts[i]);
+        }
+        top.push_back(s.n + s.rTop * (sh * 0.7) + s.sTop * (1.0 * d));
+        if (o.collar == Collar::Halter) {
+            top.insert(top.begin() + top.size() - 1, s.n + s.rTop * (0.4 * d) - s.sTop * (0.05 * d));
+            top.insert(top.begin() + 1, s.n - s.rTop * (0.4 * d) - s.sTop * (0.05 * d));
+        }
+        pts = top;
+    }
+    Paint p = paintOf(o.top, Material::Other, std::max(1.5, 0.35 * d));
+    cv.fill(polygon(pts), p);
+    if (o.sleeves == 0 && o.collar != Collar::Halter) {
+        for (int side : {-1, 1}) {
+            const double sh = f.shoulderHalf * sideSquash(f);
+            cv.fill(capsule(s.n + s.rTop * (side * sh * 0.55), s.n + s.rTop * (side * sh * 0.62) + s.sTop * (1.1 * d),
+                            std::max(0.55, 0.12 * d), std::max(0.55, 0.12 * d)),
+                    paintOf(o.top));
+        }
+    }
+    if (o.jacket && f.view != View::Back) {
+        const double sh = f.shoulderHalf * sideSquash(f);
+        for (int side : {-1, 1}) {
+            std::vector<QPointF> j{s.n + s.rTop * (side * sh * 0.55) - s.sTop * (0.15 * d),
+                                   s.n + s.rTop * (side * sh * 0.95) + s.sTop * (0.25 * d),
+                                   s.n + s.rTop * (side * sh * 0.92) + s.sTop * (1.4 * d),
+                                   s.w + s.rTop * (side * f.waistHalf * sideSquash(f)),
+                                   s.w + s.sLow * (lower + 0.2 * d) + s.rLow * (side * f.hipHalf * sideSquash(f)),
+                                   s.w + s.sLow * (lower + 0.2 * d) + s.rLow * (side * 0.9 * d),
+                                   s.n + s.rTop * (side * 0.5 * d) + s.sTop * (1.0 * d)};
+            cv.fill(polygon(j), paintOf(o.accent, Material::Other, std::max(1.0, 0.3 * d)));
+        }
+    }
+    if (f.view == View::Back) {
+        return;
+    }
+    const int ps = patternScale(d);
+    const Tone acc = Tone::of(o.accent);
+    switch (o.collar) {
+    case Collar::Sailor:
+    case Collar::Shirt:
+    case Collar::Ruffle: {
+        const Rgb col = o.collar == Collar::Sailor ? o.accent : o.collar == Collar::Ruffle ? Rgb{250, 248, 240} : kWhite;
+        std::vector<QPointF> l{s.n - s.rTop * (0.95 * d) - s.sTop * (0.1 * d), s.n + s.sTop * (0.9 * d),
+                               s.n - s.rTop * (1.9 * d) + s.sTop * (0.5 * d)};
+        std::vector<QPointF> r{s.n + s.rTop * (0.95 * d) - s.sTop * (0.1 * d), s.n + s.sTop * (0.9 * d),
+                               s.n + s.rTop * (1.9 * d) + s.sTop * (0.5 * d)};
+        if (o.collar == Collar::Ruffle) {
+            l = {s.n - s.rTop * (f.shoulderHalf * 0.9) + s.sTop * (0.1 * d), s.n + s.rTop * (f.shoulderHalf * 0.9) + s.sTop * (0.1 * d),
+                 s.n + s.rTop * (f.shoulderHalf * 0.95) + s.sTop * (0.9 * d), s.n + s.sTop * (1.1 * d),
+                 s.n - s.rTop * (f.shoulderHalf * 0.95) + s.sTop * (0.9 * d)};
+            cv.fill(polygon(l), paintOf(col, Material::Other, 1));
+        } else {
+            cv.fill(polygon(l), paintOf(col, Material::Other, 1));
+            cv.fill(polygon(r), paintOf(col, Material::Other, 1));
+        }
+        break;
+    }
+    case Collar::Round:
+        cv.fill(ellipse(s.n + s.sTop * (0.05 * d), 0.8 * d, 0.45 * d), paintOf(c.skin.mid, Material::Other, 1));
+        break;
+    case Collar::Vneck:
+        cv.fill(polygon({s.n - s.rTop * (0.8 * d) - s.sTop * (0.2 * d), s.n + s.rTop * (0.8 * d) - s.sTop * (0.2 * d),
+                         s.n + s.sTop * (0.85 * d)}),
+                paintOf(c.skin.mid, Material::Other, 1));
+        break;
+    default:
+        break;
+    }
+    if (o.tie) {
+        const QPointF k = s.n + s.sTop * (0.75 * d);
+        cv.fill(unite({ellipse(k - s.rTop * (0.4 * d), 0.42 * d, 0.28 * d), ellipse(k + s.rTop * (0.4 * d), 0.42 * d, 0.28 * d),
+                       capsule(k, k + s.sTop * (1.1 * d) - s.rTop * (0.2 * d), 0.15 * d, 0.2 * d),
+                       capsule(k, k + s.sTop * (1.1 * d) + s.rTop * (0.2 * d), 0.15 * d, 0.2 * d)}),
+                paintOf(o.collar == Collar::Sailor ? Rgb{214, 48, 60} : o.accent, Material::Other, 1));
+    }
+    if (o.scarf) {
+        const QPointF k = s.n + s.sTop * (0.35 * d);
+        cv.fill(unite({ellipse(k, 1.0 * d, 0.38 * d), capsule(k + s.rTop * (0.4 * d), k + s.rTop * (0.8 * d) + s.sTop * (1.2 * d), 0.3 * d, 0.25 * d)}),
+                paintOf(o.accent, Material::Other, 1));
+    }
+    if (o.buttons) {
+        for (int i = 1; i <= 3; ++i) {
+            const QPointF b = s.n + s.sTop * ((0.9 + i * 0.75) * d);
+            block(cv, std::floor(b.x()), std::floor(b.y()), ps, acc.outline);
+        }
+    }
+    if (o.apron) {
+        const double top = 1.5 * d;
+        std::vector<QPointF> bib{s.n + s.sTop * top - s.rTop * (0.95 * d), s.n + s.sTop * top + s.rTop * (0.95 * d),
+                                 s.w + s.rTop * (0.95 * d), s.w - s.rTop * (0.95 * d)};
+        cv.fill(polygon(bib), paintOf(kWhite, Material::Other, 1));
+        const double ah = std::max(skirtHem - 1.2 * d, 1.0);
+        const QPointF hemC = s.w + s.sLow * ah;
+        std::vector<QPointF> apron{s.w - s.rLow * (f.waistHalf * 0.9), s.w + s.rLow * (f.waistHalf * 0.9),
+                                   hemC + s.rLow * (f.hipHalf * 1.0), hemC - s.rLow * (f.hipHalf * 1.0)};
+        cv.fill(polygon(apron), paintOf(kWhite, Material::Other, 1));
+    }
+    if (o.belt || o.sash || o.apron) {
+        const Rgb col = o.apron ? kWhite : o.accent;
+        cv.fill(polygon({s.w - s.rTop * (f.waistHalf * sideSquash(f) + 0.15 * d) - s.sTop * (0.35 * d),
+                         s.w + s.rTop * (f.waistHalf * sideSquash(f) + 0.15 * d) - s.sTop * (0.35 * d),
+                         s.w + s.rLow * (f.waistHalf * sideSquash(f) + 0.2 * d) + s.sLow * (0.45 * d),
+                         s.w - s.rLow * (f.waistHalf * sideSquash(f) + 0.2 * d) + s.sLow * (0.45 * d)}),
+                paintOf(col, Material::Other, 1));
+        if (o.sash || o.apron) {
+            const QPointF k = s.w + s.rTop * (f.view == View::Side ? -f.facing * f.waistHalf * 0.5 : 0.0);
+            cv.fill(unite({ellipse(k - s.rTop * (0.45 * d), 0.5 * d, 0.32 * d, 0.4), ellipse(k + s.rTop * (0.45 * d), 0.5 * d, 0.32 * d, -0.4)}),
+                    paintOf(col, Material::Other, 1));
+        }
+    }
+}
+
+void drawHeadwear(Canvas& cv, const Figure& f, const Outfit& o, const HeadFrame& h) {
+    const double d = f.d;
+    if (f.catEars) {
+        const Rgb ear = Tone::of(Rgb{60, 50, 60}).mid;
+        for (int s : {-1, 1}) {
+            cv.fill(polygon({h.at(s * 0.6, -1.75), h.at(s * 1.55, -1.4), h.at(s * 1.3, -2.6)}), paintOf(ear, Material::Other, 1));
+        }
+    }
+    if (o.cap) {
+        std::vector<QPointF> cap{h.at(-1.0, -1.65), h.at(1.0, -1.65), h.at(0.8, -2.35), h.at(-0.8, -2.35)};
+        const Shape cs = f.crownTop ? intersect(polygon(cap), rect(-1e4, *f.crownTop, 1e4, 1e4)) : polygon(cap);
+        cv.fill(cs, paintOf(QString::fromLatin1(o.id) == QStringLiteral("nurse") ? kWhite : o.accent, Material::Other, 1));
+    }
+    if (o.headband) {
+        cv.fill(subtract(ellipse(h.at(0, -0.3), 1.76 * f.d, capRadiusY(f, h) + 0.05 * d, h.angle()),
+                         ellipse(h.at(0, 0.0), 1.76 * f.d, capRadiusY(f, h) - 0.05 * d, h.angle())),
+                paintOf(kWhite, Material::Other, 1));
+    }
+    if (o.glasses && f.view == View::Front) {
+        const int ps = patternScale(d);
+        for (const QPointF& e : {f.eye1, f.eye2}) {
+            const double ex = std::floor(e.x());
+            const double ey = std::floor(e.y());
+            const int r = std::max(2, static_cast<int>(std::lround(0.42 * d)));
+            for (int i = -r; i <= r; ++i) {
+                block(cv, ex + i, ey - r, 1, kLine);
+                block(cv, ex + i, ey + r, 1, kLine);
+                block(cv, ex - r, ey + i, 1, kLine);
+                block(cv, ex + r, ey + i, 1, kLine);
+            }
+            (void)ps;
+        }
+    }
+}
+
+void drawEffects(Canvas& cv, const Figure& f, const HeadFrame& h, const Outfit& o) {
+    const double d = f.d;
+    if (f.sweat) {
+        for (const QPointF& at : {h.at(2.2, -0.7), h.at(-2.15, 0.3), h.at(2.35, 0.6)}) {
+            cv.fill(unite({ellipse(at, 0.3 * d, 0.36 * d), polygon({at + QPointF(-0.28 * d, -0.1 * d), at + QPointF(0.28 * d, -0.1 * d), at + QPointF(0, -0.75 * d)})}),
+                    paintOf(kSweat, Material::Other, 1));
+        }
+    }
+    if (f.dizzy) {
+        const Rgb star{255, 214, 90};
+        for (int i = 0; i < 3; ++i) {
+            const double a = -1.9 + i * 1.3;
+            const QPointF c = h.at(std::cos(a) * 2.0, -2.25 + std::sin(a) * 0.35);
+            const double r = std::max(1.0, 0.3 * d);
+            cv.fill(unite({capsule(c - QPointF(r, 0), c + QPointF(r, 0), 0.55, 0.55), capsule(c - QPointF(0, r), c + QPointF(0, r), 0.55, 0.55)}),
+                    paintOf(star, Material::Other, 1));
+        }
+    }
+    if (o.sparkles) {
+        // Fixed glints on the dress.
+        const QPointF base = f.waist;
+        const QPointF pts[] = {{-0.8, 1.2}, {0.9, 2.4}, {-0.2, 3.6}, {1.1, 4.9}, {-1.2, 5.8}, {0.3, 6.9}, {0.6, 0.4}};
+        for (const QPointF& p : pts) {
+            const QPointF at = base + QPointF(p.x() * f.b, p.y() * f.b);
+            if (cv.opaque(static_cast<int>(std::floor(at.x() + cv.offset().x())), static_cast<int>(std::floor(at.y() + cv.offset().y())))) {
+                cv.setFigure(at.x(), at.y(), Rgb{255, 252, 226});
+            }
+        }
+    }
+}
+
+void drawFan(Canvas& cv, const Figure& f) {
+    if (f.fan.size() < 3) {
+        return;
+    }
+    const double d = f.d;
+    Paint paper = paintOf(Rgb{246, 214, 226}, Material::Other, std::max(1.0, 0.25 * d));
+    cv.fill(grown(f.fan, 0.75), paper);
+    // Ribs from the pivot (the lowest outline point) to every outline point.
+    QPointF pivot = f.fan.front();
+    for (const QPointF& p : f.fan) {
+        if (p.y() > pivot.y()) {
+            pivot = p;
+        }
+    }
+    const Rgb rib{196, 120, 150};
+    for (std::size_t i = 0; i < f.fan.size(); i += 2) {
+        const QPointF e = f.fan[i];
+        const int n = static_cast<int>(dist(pivot, e)) + 1;
+        for (int k = 2; k < n - 1; ++k) {
+            const QPointF p = lerp(pivot, e, static_cast<double>(k) / n);
+            cv.setFigure(p.x(), p.y(), rib);
+        }
+    }
+}
+
+}  // namespace
+
+QPointF joint(QPointF a, QPointF b, double l1, double l2, int bend) {
+    const double len = dist(a, b);
+    const double need = len / 2 * 1.02;
+    l1 = std::max(l1, need);
+    l2 = std::max(l2, need);
+    // Law of cosines for the distance along a→b to the foot of the joint.
+    const double x = (len * len + l1 * l1 - l2 * l2) / (2 * std::max(len, 1e-6));
+    const double y = std::sqrt(std::max(l1 * l1 - x * x, 0.0));
+    const QPointF ab = unit(b - a);
+    const QPointF perp(-ab.y(), ab.x());
+    return a + ab * x + perp * (y * bend);
+}
+
+void drawFigure(Canvas& cv, const Figure& f, const Character& c, const Outfit& o) {
+    const HeadFrame h = headOf(f);
+    const Spine s = spineOf(f);
+    const double hem = o.pants ? 0 : hemDistance(f, s, o);
+    const bool back = f.view == View::Back;
+
+    if (!back) {
+        drawBackHair(cv, f, c, h, !f.tailsFront);
+    }
+    for (const Arm& a : f.arm) {
+        if (!a.front) {
+            drawArm(cv, f, a, c, o, true);
+        }
+    }
+    auto legs = [&] {
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const Leg& l : f.leg) {
+                if (l.front == (pass == 1)) {
+                    drawLeg(cv, f, l, c, o);
+                }
+            }
+        }
+    };
+    if (!f.legsFront) {
+        legs();
+    }
+    if (!o.pants) {
+        drawSkirt(cv, f, s, o, hem);
+    }
+    drawTorso(cv, f, s, o, c, hem);
+    if (f.legsFront) {
+        legs();
+    }
+    if (back) {
+        drawBackHair(cv, f, c, h);
+    }
+    for (const Arm& a : f.arm) {
+        if (a.front) {
+            drawArm(cv, f, a, c, o, true);
+        }
+    }
+    if (!back && f.tailsFront && c.hair == HairKind::TwinTails) {
+        drawBackHair(cv, f, c, h);
+    }
+    if (!back) {
+        drawHairLocks(cv, f, c, h);
+        const double faceShift = f.view == View::Side ? 0.25 : 0.0;
+        cv.fill(ellipse(h.at(faceShift, 0.4), (f.view == View::Side ? 1.35 : 1.5) * f.d, 1.55 * f.d, h.angle()),
+                paintOf(c.skin, Material::Other, std::max(1.0, 0.3 * f.d)));
+    }
+    drawFrontHair(cv, f, c, h);
+    drawHeadwear(cv, f, o, h);
+    if (!back) {
+        drawFace(cv, f, c, h);
+    }
+    for (const Arm& a : f.arm) {
+        if (a.front && a.late) {
+            drawArm(cv, f, a, c, o, true, true);
+        }
+    }
+    drawFan(cv, f);
+    if (!f.fan.empty()) {
+        // The hand holding the fan stays in front of it.
+        for (const Arm& a : f.arm) {
+            if (insidePolygon(f.fan, a.hand)) {
+                Paint skin = paintOf(c.skin, Material::Other, std::max(1.0, 0.25 * f.d));
+                cv.fill(ellipse(a.hand, 0.46 * f.d, 0.4 * f.d), skin);
+            }
+        }
+    }
+    drawEffects(cv, f, h, o);
+}
+
+Figure standing(const Stance& st) {
+    Figure f;
+    f.eye1 = st.eye1;
+    f.eye2 = st.eye2;
+    f.d = std::max(dist(st.eye1, st.eye2), 1.0);
+    f.b = st.body > 0 ? st.body : f.d;
+    const double d = f.d;
+    const double b = f.b;
+    const QPointF m = (st.eye1 + st.eye2) / 2;
+    const QPointF across = unit(st.eye2 - st.eye1);
+    const QPointF down(-across.y(), across.x());
+    const QPointF chin = m + down * (1.95 * d);
+    const double neckY = chin.y() + (0.6 - st.headLift) * b;
+    const double t = st.ground - neckY;  // shoulder line to ground
+    f.neck = QPointF(chin.x() + (st.centreX - chin.x()) * 0.45, neckY);
+    const double hipX = st.centreX + st.lean;
+    f.waist = QPointF(f.neck.x() + (hipX - f.neck.x()) * 0.7, neckY + 0.27 * t);
+    f.hip = QPointF(hipX, neckY + 0.37 * t);
+    f.shoulderHalf = 1.6 * b;
+    f.waistHalf = 0.95 * b;
+    f.hipHalf = 1.3 * b;
+    const double ankleY = st.ground - 0.45 * b;
+    const double kneeY = neckY + 0.67 * t;
+    for (int side : {0, 1}) {
+        const int sg = side == 0 ? -1 : 1;
+        Leg& l = f.leg[side];
+        l.hip = f.hip + QPointF(sg * 0.65 * b, 0.2 * b);
+        l.ankle = QPointF(st.centreX + sg * 0.8 * b * st.feetApart, ankleY);
+        l.knee = QPointF((l.hip.x() + l.ankle.x()) / 2 + sg * 0.05 * b, kneeY);
+        l.toe = sg;
+        Arm& a = f.arm[side];
+        a.shoulder = f.neck + QPointF(sg * (f.shoulderHalf - 0.5 * b), 0.55 * b);
+        a.hand = side == 0 ? st.handL : st.handR;
+        a.elbow = joint(a.shoulder, a.hand, 0.17 * t, 0.16 * t, side == 0 ? st.bendL : st.bendR);
+    }
+    return f;
+}
+
+}  // namespace artgen

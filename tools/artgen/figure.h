@@ -1,0 +1,131 @@
+// A companion's figure: a few joints and a face, drawn as pixel art in her colours and outfit.
+// Every length derives from the distance between the eyes, so the same code draws the
+// small free companions and the large premium ones.
+#pragma once
+
+#include "canvas.h"
+
+#include <optional>
+#include <vector>
+
+namespace artgen {
+
+enum class View { Front, Side, Back };
+enum class Eyes { Open, Happy, Closed, Squeeze };
+enum class Mouth { Smile, Open, Flat, Wavy, Cat, None };
+enum class Hand { Open, Peace, Paw, Hidden };
+enum class HairKind { TwinTails, LongStraight, LongWavy, Bob };
+enum class Collar { None, Round, Sailor, Shirt, Ruffle, Halter, Vneck };
+
+struct Character {
+    HairKind hair = HairKind::TwinTails;
+    Tone hairTone;
+    Rgb eye;
+    Rgb ribbon;
+    bool ribbons = false;
+    Tone skin;
+};
+
+struct Outfit {
+    const char* id = "";
+    Rgb top;
+    Rgb skirt;
+    Rgb accent;
+    Rgb shoe;
+    std::optional<Rgb> legs;  // tights or stockings; bare legs otherwise
+    int sleeves = 1;          // 0 straps, 1 short, 2 elbow, 3 long
+    double hem = 1.0;         // skirt hem: 0 hips, 1 knee, 2 ankle
+    double flare = 1.0;
+    bool pants = false;
+    bool dress = false;  // top and skirt are one piece
+    Collar collar = Collar::Round;
+    bool apron = false;
+    bool belt = false;
+    bool scallops = false;
+    bool pleats = false;
+    bool dots = false;
+    bool stripes = false;
+    bool buttons = false;
+    bool tie = false;
+    bool cap = false;
+    bool headband = false;
+    bool glasses = false;
+    bool jacket = false;  // open jacket or cardigan in the accent colour
+    bool sparkles = false;
+    bool boots = false;
+    bool scarf = false;
+    bool sash = false;
+};
+
+struct Arm {
+    QPointF shoulder;
+    QPointF elbow;
+    QPointF hand;
+    bool front = true;
+    bool late = false;  // drawn after the head: a hand on the hair or beside the face
+    Hand kind = Hand::Open;
+};
+
+struct Leg {
+    QPointF hip;
+    QPointF knee;
+    QPointF ankle;
+    int toe = 0;  // -1 toes to the left, +1 to the right, 0 towards the viewer
+    bool front = true;
+};
+
+struct Figure {
+    View view = View::Front;
+    int facing = 1;  // side view: +1 looks right
+    double d = 5;    // eye distance in art pixels: sets the size of the head
+    double b = 5;    // body unit in art pixels: sets the size of the body
+    QPointF eye1;    // the viewer's left eye
+    QPointF eye2;
+    Eyes eyes = Eyes::Open;
+    Mouth mouth = Mouth::Smile;
+    bool blush = false;
+    bool sweat = false;
+    bool dizzy = false;
+    bool catEars = false;
+    std::optional<double> crownTop;  // the top of the hair, when it must reach a given row
+    QPointF neck;                    // base of the neck, between the shoulders
+    QPointF waist;
+    QPointF hip;
+    double shoulderHalf = 7;
+    double waistHalf = 4.5;
+    double hipHalf = 6.5;
+    Arm arm[2];  // 0: the viewer's left, 1: the viewer's right
+    Leg leg[2];
+    double hemLength = -1;  // distance from the waist to the hem along the body, computed when < 0
+    double hairEnd = 0;     // how far below the eyes long hair falls, in eye distances
+    double tailLength = 7.5;  // twin tails end this far below the eyes, in eye distances
+    bool legsFront = false;   // crouching: the knees come in front of the body
+    bool tailsFront = false;  // twin tails fall in front of the arms
+    std::vector<QPointF> hairAnchors;
+    std::vector<QPointF> fan;  // a folding fan's outline, drawn over the hand holding it
+};
+
+// Limb geometry: the elbow (or knee) that joins a at b with two segments of lengths l1, l2,
+// bending to the side `bend` (+1 or -1).
+QPointF joint(QPointF a, QPointF b, double l1, double l2, int bend);
+
+void drawFigure(Canvas& canvas, const Figure& f, const Character& c, const Outfit& o);
+
+// A standing figure from its eyes, ground line, the centre of its feet and its two hands.
+struct Stance {
+    QPointF eye1;
+    QPointF eye2;
+    double ground = 126;  // the row just below the feet
+    double centreX = 32;
+    QPointF handL;
+    QPointF handR;
+    int bendL = 1;  // +1 bends the left elbow outwards when the hand hangs down
+    int bendR = -1;
+    double feetApart = 1.0;
+    double lean = 0;      // extra horizontal shift of the hips, in art pixels
+    double headLift = 0;  // shortens the neck (a shrug)
+    double body = 0;      // body unit, the eye distance when 0
+};
+Figure standing(const Stance& s);
+
+}  // namespace artgen

@@ -1,0 +1,432 @@
+// pellwick_artgen: draws every picture and mask the program ships.
+//
+//   pellwick_artgen --out DIR [--digest-header FILE] [--contact-sheet FILE] [--jobs N]
+//
+// The output depends on nothing but this program: no clock, no randomness, so two runs
+// write identical files.
+#include "canvas.h"
+#include "companions.h"
+#include "extras.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QStringList>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace artgen;
+
+namespace {
+
+// Premium sheets must weigh more than this many bytes and at most kMaxBytes.
+constexpr qint64 kMinBytes = 100000;
+constexpr qint64 kMaxBytes = 4000000;
+// Premium figures are drawn in art pixels of 2 × 2 sheet pixels: on screen they shrink to about
+// half, so an art pixel stays about one screen pixel.
+constexpr int kPremiumScale = 2;
+
+struct Written {
+    QString name;
+    QImage thumb;  // for the contact sheet
+    qint64 bytes = 0;
+};
+
+class Output {
+public:
+    Output(QString dir, bool thumbs) : dir_(std::move(dir)), thumbs_(thumbs) {}
+
+    bool write(const QString& name, const QImage& image, int compression = -1) {
+        const QByteArray bytes = encodePng(image, compression);
+        return store(name, image, bytes);
+    }
+
+    bool store(const QString& name, const QImage& image, const QByteArray& bytes) {
+        QFile file(dir_ + QLatin1Char('/') + name + QStringLiteral(".png"));
+        const bool ok = !bytes.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!ok) {
+            failed_ = true;
+            std::fprintf(stderr, "pellwick_artgen: cannot write %s\n", qPrintable(file.fileName()));
+        }
+        Written w;
+        w.name = name;
+        w.bytes = bytes.size();
+        if (thumbs_) {
+            w.thumb = image;
+        }
+        written_.push_back(w);
+        return ok;
+    }
+
+    void digest(const QString& character, const QByteArray& hex) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        digests_[character] = hex;
+    }
+
+    bool failed() const { return failed_; }
+    void fail() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        failed_ = true;
+    }
+    std::vector<Written> written() const {
+        std::vector<Written> w = written_;
+        std::sort(w.begin(), w.end(), [](const Written& a, const Written& b) { return a.name < b.name; });
+        return w;
+    }
+    std::map<QString, QByteArray> digests() const { return digests_; }
+    const QString& dir() const { return dir_; }
+
+private:
+    QString dir_;
+    bool thumbs_;
+    std::mutex mutex_;
+    std::vector<Written> written_;
+    std::map<QString, QByteArray> digests_;
+    bool failed_ = false;
+};
+
+// Removes everything below the ground line of a cell so every figure ends on the same row.
+void clipBelow(Canvas& cv, int row) {
+    for (int y = std::max(row, 0); y < cv.height(); ++y) {
+        for (int x = 0; x < cv.width(); ++x) {
+            cv.clear(x, y);
+        }
+    }
+}
+
+Canvas cell(const Figure& f, const Character& c, const Outfit& o) {
+    Canvas cv(kCellW, kCellH);
+    drawFigure(cv, f, c, o);
+    clipBelow(cv, static_cast<int>(kGround));
+    return cv;
+}
+
+void writeSheet(Output& out, const QString& name, const Canvas& sheet, bool mask) {
+    out.write(name, sheet.image(kArtScale));
+    if (mask) {
+        out.write(name + QStringLiteral("-mask"), sheet.mask(kArtScale));
+    }
+}
+
+QString outfitWord(const Outfit& o, bool walk) {
+    if (walk && QString::fromLatin1(o.id) == QStringLiteral("classic")) {
+        return QStringLiteral("casual");
+    }
+    return QString::fromLatin1(o.id);
+}
+
+void moodSheet(Output& out, const QString& name, Free who, const Character& c, const Outfit& o, bool mask) {
+    Canvas sheet(kCellW * 4, kCellH);
+    for (int mood = 0; mood < 4; ++mood) {
+        sheet.paste(cell(moodFigure(who, mood), c, o), mood * kCellW, 0);
+    }
+    writeSheet(out, name, sheet, mask);
+}
+
+void walkSheet(Output& out, const QString& name, Walk heading, const Outfit& o) {
+    Canvas sheet(kCellW * 8, kCellH);
+    for (int frame = 0; frame < 8; ++frame) {
+        sheet.paste(cell(walkFigure(heading, frame), vessa(), o), frame * kCellW, 0);
+    }
+    writeSheet(out, name, sheet, true);
+}
+
+// Motion cells are 352 × 560 pixels with the 256 × 512 picture at (48, 48).
+void motionSheet(Output& out, const QString& name, Motion motion, const Outfit& o) {
+    const int cw = 88;
+    const int ch = 140;
+    const int off = 12;
+    Canvas sheet(cw * 8, ch);
+    for (int frame = 0; frame < 8; ++frame) {
+        Canvas cv(cw, ch);
+        if (frame == 0) {
+            cv.paste(cell(moodFigure(Free::Vessa, 0), vessa(), o), off, off);
+        } else {
+            cv.setOffset(QPointF(off, off));
+            drawFigure(cv, motionFigure(motion, frame), vessa(), o);
+            clipBelow(cv, off + static_cast<int>(kGround));
+        }
+        sheet.paste(cv, frame * cw, 0);
+    }
+    writeSheet(out, name, sheet, true);
+}
+
+void menuSheet(Output& out, const QString& name, Free who, const Character& c, const Outfit& o) {
+    Canvas sheet(18 * 4, 18);
+    for (int mood = 0; mood < 4; ++mood) {
+        Canvas cv(18, 18);
+        drawFigure(cv, menuFigure(who, mood), c, o);
+        sheet.paste(cv, mood * 18, 0);
+    }
+    out.write(name, sheet.image(2));
+}
+
+// Composes a premium sheet: each pose on its own grid, clipped to its rectangle and kept
+// out of every other rectangle and every exclusion.
+QImage premiumSheet(const Premium& p, int scale) {
+    QImage sheet(p.width, p.height, QImage::Format_ARGB32);
+    sheet.fill(0);
+    for (int pose = 0; pose < 4; ++pose) {
+        const PremiumPose& pp = p.poses[static_cast<std::size_t>(pose)];
+        const int gw = static_cast<int>(std::ceil(pp.rect.width() / scale));
+        const int gh = static_cast<int>(std::ceil(pp.rect.height() / scale));
+        Canvas cv(gw, gh);
+        drawFigure(cv, premiumFigure(p, pose, scale), p.look, p.outfit);
+        const QImage img = cv.image(scale);
+        const int ox = static_cast<int>(pp.rect.x());
+        const int oy = static_cast<int>(pp.rect.y());
+        for (int y = 0; y < static_cast<int>(pp.rect.height()); ++y) {
+            for (int x = 0; x < static_cast<int>(pp.rect.width()); ++x) {
+                const QRgb c = img.pixel(x, y);
+                if (qAlpha(c) == 0) {
+                    continue;
+                }
+                const QPointF at(ox + x + 0.5, oy + y + 0.5);
+                bool blocked = at.x() >= p.width || at.y() >= p.height;
+                for (int other = 0; other < 4 && !blocked; ++other) {
+                    const PremiumPose& q = p.poses[static_cast<std::size_t>(other)];
+                    blocked = other != pose && q.rect.contains(at);
+                    for (const QRectF& e : q.exclusions) {
+                        blocked = blocked || e.contains(at);
+                    }
+                }
+                if (!blocked) {
+                    sheet.setPixel(ox + x, oy + y, c);
+                }
+            }
+        }
+    }
+    return sheet;
+}
+
+void premiumFiles(Output& out, const Premium& p) {
+    const QImage sheet = premiumSheet(p, kPremiumScale);
+    // The verifier accepts only sheets inside its byte window. Pixel art compresses very well, so
+    // the encoding is chosen in a fixed order (8 then 16 bits per channel, each at the fastest
+    // zlib level, which also packs least) until one lands inside the window: the same pixels
+    // always give the same bytes.
+    QByteArray bytes;
+    bool inside = false;
+    for (const QImage& candidate : {sheet, sheet.convertToFormat(QImage::Format_RGBA64)}) {
+        bytes = encodePng(candidate, 1);
+        inside = bytes.size() > kMinBytes && bytes.size() <= kMaxBytes;
+        if (inside) {
+            break;
+        }
+    }
+    if (!inside) {
+        std::fprintf(stderr, "pellwick_artgen: premium sheet %s is %lld bytes, outside the accepted window\n", qPrintable(p.id),
+                     static_cast<long long>(bytes.size()));
+        out.fail();
+    }
+    const QString base = QStringLiteral("premium-") + p.id;
+    out.store(base + QStringLiteral("-sprites-v3"), sheet, bytes);
+    out.store(base + QStringLiteral("-sprites-v2"), sheet, bytes);
+    out.digest(p.id, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    out.write(base + QStringLiteral("-preview"), sheet.copy(p.poses[0].rect.toRect()));
+}
+
+std::vector<std::function<void(Output&)>> jobs() {
+    std::vector<std::function<void(Output&)>> list;
+    for (const Outfit& o : wardrobe()) {
+        const QString id = QString::fromLatin1(o.id);
+        const bool classic = id == QStringLiteral("classic");
+        list.push_back([&o, id, classic](Output& out) {
+            moodSheet(out, classic ? QStringLiteral("thermal-muse-sprites-v2") : QStringLiteral("thermal-muse-outfit-%1-v1").arg(id), Free::Vessa,
+                      vessa(), o, true);
+        });
+        list.push_back([&o](Output& out) { walkSheet(out, QStringLiteral("thermal-muse-walk-%1-v1").arg(outfitWord(o, true)), Walk::Side, o); });
+        list.push_back([&o](Output& out) {
+            walkSheet(out, QStringLiteral("thermal-muse-walkfront-%1-v1").arg(outfitWord(o, true)), Walk::Front, o);
+        });
+        list.push_back([&o](Output& out) {
+            walkSheet(out, QStringLiteral("thermal-muse-walkback-%1-v1").arg(outfitWord(o, true)), Walk::Back, o);
+        });
+        const QString suffix = classic ? QString() : QStringLiteral("-") + id;
+        list.push_back([&o, suffix](Output& out) {
+            motionSheet(out, QStringLiteral("thermal-muse-motion-wave%1-v1").arg(suffix), Motion::Wave, o);
+        });
+        list.push_back([&o, suffix](Output& out) {
+            motionSheet(out, QStringLiteral("thermal-muse-motion-stretch%1-v1").arg(suffix), Motion::Stretch, o);
+        });
+        list.push_back([&o, id](Output& out) {
+            for (HeldPose pose : {HeldPose::Crouch, HeldPose::Lie, HeldPose::Shower, HeldPose::Cat}) {
+                Canvas cv = cell(poseFigure(pose), vessa(), o);
+                writeSheet(out, QStringLiteral("thermal-muse-pose-%1-%2-v1").arg(poseName(pose), id), cv, true);
+            }
+        });
+    }
+    list.push_back([](Output& out) {
+        moodSheet(out, QStringLiteral("thermal-muse-dark-sprites-v2"), Free::Orla, orla(), orlaDress(), false);
+        menuSheet(out, QStringLiteral("thermal-muse-menu-icons-v1"), Free::Vessa, vessa(), wardrobe().front());
+        menuSheet(out, QStringLiteral("thermal-muse-dark-menu-icons-v1"), Free::Orla, orla(), orlaDress());
+        out.write(QStringLiteral("thermal-muse-props-v1"), propsCanvas().image(4));
+        out.write(QStringLiteral("pellwick-lavender-app-icon-v1"), appIconCanvas().image(4));
+        for (const auto& [name, cv] : symbolCanvases()) {
+            out.write(QStringLiteral("pellwick-symbol-%1-v1").arg(name), cv.image(2));
+        }
+    });
+    for (const Premium& p : premiums()) {
+        list.push_back([&p](Output& out) { premiumFiles(out, p); });
+    }
+    return list;
+}
+
+bool writeIfChanged(const QString& path, const QByteArray& bytes) {
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes) {
+        return true;
+    }
+    existing.close();
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+bool writeDigests(const Output& out, const QString& headerPath) {
+    QByteArray text;
+    QByteArray header =
+        "// Generated by pellwick_artgen: the SHA-256 digests of the premium sheets it drew.\n"
+        "#pragma once\n\n"
+        "namespace pellwick {\n\n"
+        "struct PremiumSheetDigest {\n"
+        "    const char* character;\n"
+        "    const char* sha256;\n"
+        "};\n\n"
+        "inline constexpr PremiumSheetDigest kPremiumSheetDigests[] = {\n";
+    for (const auto& [character, hex] : out.digests()) {
+        text += character.toLatin1() + ' ' + hex + '\n';
+        header += "    {\"" + character.toLatin1() + "\", \"" + hex + "\"},\n";
+    }
+    header += "};\n\n}  // namespace pellwick\n";
+    bool ok = writeIfChanged(out.dir() + QStringLiteral("/premium-sprites-sha256.txt"), text);
+    if (!headerPath.isEmpty()) {
+        ok = writeIfChanged(headerPath, header) && ok;
+    }
+    return ok;
+}
+
+void writeContactSheet(const Output& out, const QString& path) {
+    const std::vector<Written> all = out.written();
+    const int tile = 200;
+    const int label = 28;
+    const int columns = 10;
+    std::vector<const Written*> shown;
+    for (const Written& w : all) {
+        shown.push_back(&w);
+    }
+    const int rows = (static_cast<int>(shown.size()) + columns - 1) / columns;
+    QImage sheet(columns * tile, rows * (tile + label), QImage::Format_ARGB32);
+    sheet.fill(QColor(58, 62, 78));
+    QPainter painter(&sheet);
+    QFont font;
+    font.setPixelSize(10);
+    painter.setFont(font);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const Written& w = *shown[i];
+        const int cx = static_cast<int>(i % columns) * tile;
+        const int cy = static_cast<int>(i / columns) * (tile + label);
+        // Checks behind the picture show its transparency.
+        for (int y = 0; y < tile; y += 10) {
+            for (int x = 0; x < tile; x += 10) {
+                painter.fillRect(cx + x, cy + y, 10, 10, ((x + y) / 10) % 2 ? QColor(92, 96, 112) : QColor(80, 84, 100));
+            }
+        }
+        const QImage& img = w.thumb;
+        if (!img.isNull()) {
+            const double k = std::min(static_cast<double>(tile - 4) / img.width(), static_cast<double>(tile - 4) / img.height());
+            const QSize size(std::max(1, static_cast<int>(img.width() * k)), std::max(1, static_cast<int>(img.height() * k)));
+            const QImage small = img.scaled(size, Qt::IgnoreAspectRatio, k < 1 ? Qt::SmoothTransformation : Qt::FastTransformation);
+            painter.drawImage(cx + (tile - size.width()) / 2, cy + (tile - size.height()) / 2, small);
+        }
+        painter.setPen(QColor(236, 236, 244));
+        QString name = w.name;
+        name.remove(QStringLiteral("thermal-muse-"));
+        painter.drawText(QRect(cx + 2, cy + tile, tile - 4, label), Qt::AlignHCenter | Qt::TextWrapAnywhere,
+                         QStringLiteral("%1 %2x%3").arg(name).arg(img.width()).arg(img.height()));
+    }
+    painter.end();
+    sheet.save(path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QString outDir;
+    QString header;
+    QString contact;
+    int threads = static_cast<int>(std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        const QString next = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
+        if (a == QStringLiteral("--out") && !next.isEmpty()) {
+            outDir = next;
+            ++i;
+        } else if (a == QStringLiteral("--digest-header") && !next.isEmpty()) {
+            header = next;
+            ++i;
+        } else if (a == QStringLiteral("--contact-sheet") && !next.isEmpty()) {
+            contact = next;
+            ++i;
+        } else if (a == QStringLiteral("--jobs") && !next.isEmpty()) {
+            threads = std::clamp(next.toInt(), 1, 64);
+            ++i;
+        } else {
+            std::fprintf(stderr, "usage: pellwick_artgen --out DIR [--digest-header FILE] [--contact-sheet FILE] [--jobs N]\n");
+            return 2;
+        }
+    }
+    if (outDir.isEmpty()) {
+        std::fprintf(stderr, "usage: pellwick_artgen --out DIR [--digest-header FILE] [--contact-sheet FILE] [--jobs N]\n");
+        return 2;
+    }
+    std::unique_ptr<QGuiApplication> app;
+    if (!contact.isEmpty()) {
+        // Labels need fonts, which need an application; the offscreen platform needs no display.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    if (!QDir().mkpath(outDir)) {
+        std::fprintf(stderr, "pellwick_artgen: cannot create %s\n", qPrintable(outDir));
+        return 1;
+    }
+    // Build the shared catalogues before the workers read them.
+    (void)wardrobe();
+    (void)premiums();
+    (void)vessa();
+    (void)orla();
+    (void)orlaDress();
+
+    Output out(outDir, !contact.isEmpty());
+    const auto work = jobs();
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) {
+        pool.emplace_back([&] {
+            for (std::size_t i = next++; i < work.size(); i = next++) {
+                work[i](out);
+            }
+        });
+    }
+    for (std::thread& t : pool) {
+        t.join();
+    }
+    bool ok = !out.failed() && writeDigests(out, header);
+    if (!contact.isEmpty()) {
+        writeContactSheet(out, contact);
+    }
+    return ok ? 0 : 1;
+}
