@@ -221,8 +221,13 @@ void Canvas::fill(const Shape& shape, const Paint& paint) {
                 c = paint.tone.outline;
             } else if (paint.shade && (!in(sx + sw, sy) || !in(sx + sw * 0.5, sy + sw))) {
                 c = paint.tone.shadow;
+            } else if ((paint.dither || dither_) && paint.shade && ((x + y) & 1) == 0 &&
+                       (!in(sx + sw * 2, sy) || !in(sx + sw, sy + sw * 2))) {
+                c = paint.tone.shadow;
             } else if (paint.highlight && (!in(sx - 2, sy - 1) || !in(sx - 1, sy - 2))) {
                 c = paint.tone.light;
+            } else if (paint.strands > 0 && ((x + y / 3) % paint.strands) == 0 && in(sx, sy + 2) && in(sx, sy - 2)) {
+                c = paint.tone.shadow;
             }
             set(x, y, c, paint.material);
         }

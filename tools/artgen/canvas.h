@@ -61,6 +61,8 @@ struct Paint {
     bool shade = true;
     bool highlight = false;
     double shadeWidth = 2;  // width of the shadow band on the side away from the light
+    int strands = 0;        // hair: a darker strand every so many art pixels
+    bool dither = false;    // a checkered band between shadow and mid tones
 };
 
 class Canvas {
@@ -72,6 +74,8 @@ public:
 
     // Shapes are given in figure coordinates; `offset` moves them on the canvas (whole art pixels).
     void setOffset(QPointF offset) { offset_ = offset; }
+    // Fine art adds a checkered band between the shadow and mid tones of every shape.
+    void setDither(bool on) { dither_ = on; }
     QPointF offset() const { return offset_; }
 
     void fill(const Shape& shape, const Paint& paint);
@@ -92,6 +96,7 @@ private:
     int w_;
     int h_;
     QPointF offset_;
+    bool dither_ = false;
     std::vector<std::uint32_t> px_;
     std::vector<Material> mat_;
 };

@@ -260,8 +260,9 @@ const double kVessaD = 5.3;
 
 // The hand of an arm hanging beside the body, and the elbow that reaches a given hand.
 QPointF hanging(const Figure& f, int side, double ground) {
+    // Almost the full reach of the arm (0.17 t + 0.16 t), so the elbow bends only a little.
     const double t = ground - f.neck.y();
-    return f.arm[side].shoulder + QPointF((side == 0 ? -0.35 : 0.35) * f.b, 0.31 * t);
+    return f.arm[side].shoulder + QPointF((side == 0 ? -0.45 : 0.45) * f.b, 0.322 * t);
 }
 
 void reach(Figure& f, int side, QPointF hand, int bend, double ground) {
@@ -483,15 +484,21 @@ Figure walkFigure(Walk heading, int frame) {
             const double sg = i == 0 ? 1 : -1;
             Leg& l = f.leg[i];
             l.hip = f.hip + QPointF(0, 0.3 * d);
-            const double lift = std::max(0.0, sg * std::cos(phi)) * 0.75 * d;
-            l.ankle = QPointF(32 + sg * 1.7 * d * std::sin(phi), ankleY - lift);
-            l.knee = joint(l.hip, l.ankle, 29, 29, -1);
+            const double lift = std::max(0.0, sg * std::cos(phi)) * 0.9 * d;
+            l.ankle = QPointF(32 + sg * 1.6 * d * std::sin(phi), ankleY - lift);
+            const double reachLen = std::hypot(l.ankle.x() - l.hip.x(), l.ankle.y() - l.hip.y());
+            const double leg = std::max(28.6, reachLen / 2 * 1.001);
+            l.knee = joint(l.hip, l.ankle, leg, leg, l.ankle.x() > l.hip.x() ? -1 : 1);
+            if (lift > 0.1) {
+                // The stepping leg lifts its knee forwards.
+                l.knee = joint(l.hip, l.ankle, leg, leg, -1);
+            }
             l.toe = 1;
             l.front = i == 0;
             Arm& a = f.arm[i];
             a.shoulder = f.neck + QPointF(0, 0.5 * d);
-            a.hand = QPointF(32.5 - sg * 1.6 * d * std::sin(phi), 61 - bob - 0.6 * d * std::abs(std::sin(phi)));
-            a.elbow = joint(a.shoulder, a.hand, 16, 15, 1);
+            a.hand = QPointF(32.5 - sg * 1.5 * d * std::sin(phi), 61.5 - bob - 0.5 * d * std::abs(std::sin(phi)));
+            a.elbow = joint(a.shoulder, a.hand, 16, 15.5, 1);
             a.front = i == 1;
         }
         return f;
@@ -507,7 +514,7 @@ Figure walkFigure(Walk heading, int frame) {
     Figure f = standing(s);
     for (int i = 0; i < 2; ++i) {
         const double swing = (i == 0 ? 1 : -1) * std::sin(phi);
-        reach(f, i, hanging(f, i, kGround) + QPointF(0.15 * d * swing, -0.9 * d * std::max(0.0, swing)), i == 0 ? 1 : -1, kGround);
+        reach(f, i, hanging(f, i, kGround) + QPointF(0.1 * d * swing, -0.35 * d * std::max(0.0, swing)), i == 0 ? 1 : -1, kGround);
     }
     for (int i = 0; i < 2; ++i) {
         const double sg = i == 0 ? 1 : -1;
@@ -547,13 +554,14 @@ Figure poseFigure(HeldPose pose) {
     case HeldPose::Crouch: {
         // Squatting with the arms round the knees; the skirt drapes over them.
         Figure f = base({32, 57}, 70.5, 84, 96);
-        f.hemLength = 25;
+        f.hemLength = 24;
+        f.spread = 1.35;
         f.tailLength = 5.5;
         for (int i = 0; i < 2; ++i) {
             const double sg = i == 0 ? -1 : 1;
             Leg& l = f.leg[i];
-            l.knee = QPointF(32 + sg * 0.9 * d, 92);
-            l.ankle = QPointF(32 + sg * 1.2 * d, kGround - 0.45 * d);
+            l.knee = QPointF(32 + sg * 2.3 * d, 104);
+            l.ankle = QPointF(32 + sg * 0.9 * d, kGround - 0.45 * d);
             Arm& a = f.arm[i];
             a.hand = QPointF(32 + sg * 0.45 * d, 97);
             a.elbow = joint(a.shoulder, a.hand, 14, 13, i == 0 ? 1 : -1);
@@ -683,9 +691,9 @@ Figure motionFigure(Motion motion, int frame) {
 Figure menuFigure(Free who, int mood) {
     // A head and shoulders, the eyes at the middle of an 18 × 18 grid.
     Figure f = moodFigure(who, mood);
-    const double d = who == Free::Vessa ? 3.6 : 3.9;
+    const double d = who == Free::Vessa ? 3.2 : 3.4;
     const QPointF m = (f.eye1 + f.eye2) / 2;
-    const QPointF target(9, who == Free::Vessa ? 8.5 : 9.0);
+    const QPointF target(9, 9.2);
     const double k = d / f.d;
     auto map = [&](QPointF p) { return target + (p - m) * k; };
     Figure g = f;
@@ -847,12 +855,13 @@ Figure premiumFigure(const Premium& p, int pose, int scale) {
         f.shoulderHalf = 1.6 * d;
         f.waistHalf = 0.95 * d;
         f.hipHalf = 1.3 * d;
-        f.hemLength = (hipY - f.waist.y()) + 1.3 * d;
+        f.hemLength = ground - f.waist.y() - 0.3;
+        f.spread = 1.9;
         const int away = handLeft ? 1 : -1;  // the legs fold away from the fan
         for (int i = 0; i < 2; ++i) {
             Leg& l = f.leg[i];
             l.hip = f.hip + QPointF((i == 0 ? -0.6 : 0.6) * d, 0);
-            l.knee = QPointF(cx + away * (3.2 + 0.5 * i) * d, ground - 0.75 * d);
+            l.knee = QPointF(cx + away * (2.2 + 0.4 * i) * d, ground - 0.75 * d);
             l.ankle = QPointF(cx - away * (0.5 - 0.9 * i) * d, ground - 0.45 * d);
             l.toe = -away;
             l.front = i == 1;
@@ -864,7 +873,7 @@ Figure premiumFigure(const Premium& p, int pose, int scale) {
         fanArm.hand = hand;
         fanArm.elbow = joint(fanArm.shoulder, hand, 3.0 * d, 2.7 * d, handLeft ? 1 : -1);
         Arm& other = f.arm[handLeft ? 1 : 0];
-        other.hand = QPointF(cx + away * 2.4 * d, ground - 1.6 * d);
+        other.hand = QPointF(cx + away * 1.9 * d, ground - 2.4 * d);
         other.elbow = joint(other.shoulder, other.hand, 3.0 * d, 2.7 * d, handLeft ? -1 : 1);
         for (const QPointF& pt : p.fan) {
             f.fan.push_back(g(pt));

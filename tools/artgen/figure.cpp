@@ -49,6 +49,12 @@ Paint paintOf(const Tone& t, Material m = Material::Other, double shade = 2) {
     return p;
 }
 
+Paint hairPaint(const Character& c, double d, double shade) {
+    Paint p = paintOf(c.hairTone, Material::Hair, shade);
+    p.strands = std::max(4, static_cast<int>(std::lround(d / 4)));
+    return p;
+}
+
 // Head-local frame: u across the face (towards the second eye), v down the face, in eye distances.
 struct HeadFrame {
     QPointF m;
@@ -120,7 +126,7 @@ void drawTail(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& 
     std::vector<Shape> parts;
     parts.push_back(capsule(tie, via, 0.55 * d, 0.62 * d));
     parts.push_back(capsule(via, end, 0.62 * d, 0.2 * d));
-    cv.fill(unite(parts), paintOf(c.hairTone, Material::Hair, std::max(1.0, 0.3 * d)));
+    cv.fill(unite(parts), hairPaint(c, d, std::max(1.0, 0.3 * d)));
 }
 
 QPointF defaultTailVia(const Figure& f, const HeadFrame& h, int side) {
@@ -129,7 +135,7 @@ QPointF defaultTailVia(const Figure& f, const HeadFrame& h, int side) {
 
 void drawBackHair(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& h, bool tails = true) {
     const double d = f.d;
-    Paint p = paintOf(c.hairTone, Material::Hair, std::max(1.5, 0.3 * d));
+    Paint p = hairPaint(c, d, std::max(1.5, 0.3 * d));
     if (c.hair == HairKind::TwinTails) {
         if (!tails) {
             return;
@@ -184,7 +190,7 @@ void drawHairLocks(Canvas& cv, const Figure& f, const Character& c, const HeadFr
         return;
     }
     const double d = f.d;
-    Paint p = paintOf(c.hairTone, Material::Hair, std::max(1.0, 0.25 * d));
+    Paint p = hairPaint(c, d, std::max(1.0, 0.25 * d));
     for (const QPointF& a : f.hairAnchors) {
         const int side = a.x() < h.m.x() ? -1 : 1;
         const QPointF root = h.at(side * 1.5, 0.2);
@@ -195,7 +201,7 @@ void drawHairLocks(Canvas& cv, const Figure& f, const Character& c, const HeadFr
 
 void drawFrontHair(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& h) {
     const double d = f.d;
-    Paint p = paintOf(c.hairTone, Material::Hair, std::max(1.0, 0.25 * d));
+    Paint p = hairPaint(c, d, std::max(1.0, 0.25 * d));
     p.highlight = true;
     const Shape cap = hairCap(f, h);
     if (f.view == View::Back) {
@@ -253,8 +259,8 @@ void drawEye(Canvas& cv, const Figure& f, const Character& c, QPointF e, int out
     const Tone iris = Tone::of(c.eye);
     switch (f.eyes) {
     case Eyes::Open: {
-        const int ew = std::max(2, static_cast<int>(std::lround(0.36 * d)));
-        const int eh = std::max(3, static_cast<int>(std::lround(0.55 * d)));
+        const int ew = std::max(2, static_cast<int>(std::lround(0.44 * d)));
+        const int eh = std::max(3, static_cast<int>(std::lround(0.62 * d)));
         const double x0 = ex - (ew - 1) / 2;
         const double y0 = ey - (eh - 1) / 2;
         for (int j = 0; j < eh; ++j) {
@@ -485,7 +491,7 @@ double hemDistance(const Figure& f, const Spine& s, const Outfit& o) {
 void drawSkirt(Canvas& cv, const Figure& f, const Spine& s, const Outfit& o, double hem) {
     const double d = f.b;
     const double q = sideSquash(f);
-    const double spread = (f.hipHalf * 1.08 + 0.45 * d * o.flare * std::max(0.4, hem / std::max(dist(s.w, s.h), 1.0) - 0.6)) * q;
+    const double spread = (f.hipHalf * 1.08 + 0.45 * d * o.flare * std::max(0.4, hem / std::max(dist(s.w, s.h), 1.0) - 0.6)) * q * f.spread;
     const QPointF hemC = s.w + s.sLow * hem;
     std::vector<QPointF> pts;
     pts.push_back(s.w - s.rLow * (f.waistHalf * q + 0.1 * d));

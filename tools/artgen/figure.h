@@ -101,6 +101,7 @@ struct Figure {
     double tailLength = 7.5;  // twin tails end this far below the eyes, in eye distances
     bool legsFront = false;   // crouching: the knees come in front of the body
     bool tailsFront = false;  // twin tails fall in front of the arms
+    double spread = 1.0;      // widens the skirt (sitting: it spreads over the knees)
     std::vector<QPointF> hairAnchors;
     std::vector<QPointF> fan;  // a folding fan's outline, drawn over the hand holding it
 };

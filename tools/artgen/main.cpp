@@ -183,6 +183,7 @@ QImage premiumSheet(const Premium& p, int scale) {
         const int gw = static_cast<int>(std::ceil(pp.rect.width() / scale));
         const int gh = static_cast<int>(std::ceil(pp.rect.height() / scale));
         Canvas cv(gw, gh);
+        cv.setDither(true);
         drawFigure(cv, premiumFigure(p, pose, scale), p.look, p.outfit);
         const QImage img = cv.image(scale);
         const int ox = static_cast<int>(pp.rect.x());
