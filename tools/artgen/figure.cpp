@@ -580,6 +580,15 @@ void drawTorso(Canvas& cv, const Figure& f, const Spine& s, const Outfit& o, con
     }
     Paint p = paintOf(o.top, Material::Other, std::max(1.5, 0.35 * d));
     cv.fill(polygon(pts), p);
+    if (o.collar == Collar::Halter && f.view != View::Back) {
+        // The halter's band runs from the bodice up round the neck.
+        const double sh = f.shoulderHalf * sideSquash(f);
+        for (int side : {-1, 1}) {
+            cv.fill(capsule(s.n + s.rTop * (side * sh * 0.45) + s.sTop * (1.1 * d), s.n + s.rTop * (side * 0.5 * d) - s.sTop * (0.2 * d),
+                            std::max(0.7, 0.22 * d), std::max(0.6, 0.16 * d)),
+                    paintOf(o.top, Material::Other, 1));
+        }
+    }
     if (o.sleeves == 0 && o.collar != Collar::Halter) {
         for (int side : {-1, 1}) {
             const double sh = f.shoulderHalf * sideSquash(f);
