@@ -285,14 +285,13 @@ Figure vessaMood(int mood) {
     case 0: {
         s.eye1 = {33.5, 15.6};
         s.eye2 = {38.6, 17.1};
-        s.handL = {25, 12.5};
-        s.handR = {41.5, 61};
-        s.bendL = -1;
+        s.handL = {30.3, 57.5};
+        s.handR = {34.2, 57.5};
         f = standing(s);
-        hang(f, 1, kGround);
-        f.arm[0].kind = Hand::Peace;
+        // Calm: hands together in front, the left tail swinging out past the bow.
         f.arm[0].late = true;
-        f.hairAnchors = {QPointF(22, 22), QPointF(47, 24)};
+        f.arm[1].late = true;
+        f.hairAnchors = {QPointF(24.75, 11.5), QPointF(22, 22), QPointF(47, 24)};
         break;
     }
     case 1: {
@@ -661,8 +660,8 @@ Figure motionFigure(Motion motion, int frame) {
         f.mouth = frame >= 2 && frame <= 6 ? Mouth::Open : Mouth::Smile;
         return f;
     }
-    static const QPointF left[8] = {{25, 12.5}, {27, 40}, {29, 2}, {30, -3.5}, {30, -3.5}, {33, -3}, {27, -3}, {25, 42}};
-    static const QPointF right[8] = {{41.5, 61}, {38, 40}, {37, 2}, {36, -3.5}, {36, -3.5}, {39, -2.5}, {33, -3.5}, {40, 42}};
+    static const QPointF left[8] = {{30.3, 57.5}, {29.5, 44}, {29, 2}, {30, -3.5}, {30, -3.5}, {33, -3}, {27, -3}, {29.5, 50}};
+    static const QPointF right[8] = {{34.2, 57.5}, {35, 44}, {37, 2}, {36, -3.5}, {36, -3.5}, {39, -2.5}, {33, -3.5}, {35, 50}};
     const double sway = frame == 5 ? 1.5 : frame == 6 ? -1.5 : 0;
     Stance s;
     s.ground = kGround;
@@ -676,13 +675,10 @@ Figure motionFigure(Motion motion, int frame) {
     s.bendR = frame >= 2 && frame <= 6 ? 1 : -1;
     s.lean = sway * 0.5;
     Figure g = standing(s);
-    if (frame == 7 || frame == 1) {
-        hang(g, 1, kGround);
-    }
     g.hairAnchors = f.hairAnchors;
     g.arm[0].kind = Hand::Open;
-    g.arm[0].late = frame >= 2 && frame <= 6;
-    g.arm[1].late = frame >= 2 && frame <= 6;
+    g.arm[0].late = true;
+    g.arm[1].late = true;
     g.eyes = frame >= 2 && frame <= 6 ? Eyes::Closed : Eyes::Open;
     g.mouth = frame == 3 || frame == 4 ? Mouth::Open : Mouth::Smile;
     return g;

@@ -119,13 +119,19 @@ Shape hairCap(const Figure& f, const HeadFrame& h) {
     return ellipse(h.at(shift, -0.3), 1.72 * f.d, ry, h.angle());
 }
 
-void drawTail(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& h, int side, QPointF via) {
+void drawTail(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& h, int side, std::vector<QPointF> via) {
     const double d = f.d;
     const QPointF tie = h.at(side * 1.5, -1.2);
-    const QPointF end(via.x() - side * 0.2 * d, std::max(via.y() + 2.2 * d, h.m.y() + f.tailLength * d));
+    const QPointF last = via.back();
+    const QPointF end(last.x() - side * 0.2 * d, std::max(last.y() + 2.2 * d, h.m.y() + f.tailLength * d));
+    std::vector<QPointF> path{tie};
+    path.insert(path.end(), via.begin(), via.end());
+    path.push_back(end);
     std::vector<Shape> parts;
-    parts.push_back(capsule(tie, via, 0.55 * d, 0.62 * d));
-    parts.push_back(capsule(via, end, 0.62 * d, 0.2 * d));
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+        const bool final = i + 2 == path.size();
+        parts.push_back(capsule(path[i], path[i + 1], (i == 0 ? 0.62 : 0.62) * d, final ? 0.2 * d : 0.62 * d));
+    }
     cv.fill(unite(parts), hairPaint(c, d, std::max(1.0, 0.3 * d)));
 }
 
@@ -141,11 +147,16 @@ void drawBackHair(Canvas& cv, const Figure& f, const Character& c, const HeadFra
             return;
         }
         for (int side : {-1, 1}) {
-            QPointF via = defaultTailVia(f, h, side);
+            // The tail passes through every hair point on its side, top to bottom.
+            std::vector<QPointF> via;
             for (const QPointF& a : f.hairAnchors) {
                 if ((a.x() - h.m.x()) * side > 0.8 * d) {
-                    via = a;
+                    via.push_back(a);
                 }
+            }
+            std::sort(via.begin(), via.end(), [](QPointF a, QPointF b) { return a.y() < b.y(); });
+            if (via.empty()) {
+                via.push_back(defaultTailVia(f, h, side));
             }
             if (f.view == View::Side && side == f.facing) {
                 continue;
