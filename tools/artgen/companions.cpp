@@ -823,6 +823,8 @@ Figure premiumFigure(const Premium& p, int pose, int scale) {
         s.eye2 = e2;
         s.ground = ground;
         s.centreX = std::clamp(m.x(), w * 0.35, w * 0.65);
+        // A wide-eyed pose keeps the body of her other poses: the body follows the height.
+        s.body = std::min(d, ground / 22.0);
         const double hipY = m.y() + 0.37 * (ground - m.y()) + 2 * d;
         const QPointF rest(s.centreX + (handLeft ? 2.0 : -2.0) * d, hipY);
         s.handL = handLeft ? hand : rest;
