@@ -573,6 +573,10 @@ const std::vector<std::pair<const char*, const char*>>& EnglishCopy::rows()
         {"무료 · 선택", "Free · Select"},
         {"사용 중인 앱을 확인할 수 없어 자동 종료하지 않습니다.", "Can't tell which app is in use, so nothing is closed automatically."},
         {"프로세스 목록 명령이 응답하지 않아 중단했습니다.", "The process list command did not answer and was stopped."},
+        {"실행 파일 경로를 확인할 수 없습니다.", "Pellwick could not find its own program file."},
+        {"이 실행 파일 경로는 자동 실행 항목에 쓸 수 없습니다.", "This program's path cannot be written into an autostart entry."},
+        {"Pellwick이 만들지 않은 자동 실행 항목이 이미 있습니다: {0}", "An autostart entry not made by Pellwick is already there: {0}"},
+        {"자동 실행 폴더를 만들지 못했습니다: {0}", "Could not create the autostart folder: {0}"},
     };
     return table;
 }
