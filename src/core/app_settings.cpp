@@ -72,8 +72,20 @@ AppSettings::~AppSettings() = default;
 void AppSettings::keepAside(const QString& key)
 {
     const QVariant stored = defaults_.value(key);
-    if (stored.isValid())
-        defaults_.setValue(key + unreadableSuffix, stored);
+    if (!stored.isValid())
+        return;
+    // An earlier, different unreadable value keeps its place: the next one goes to "-2" and on.
+    const QString base = key + unreadableSuffix;
+    for (int n = 1;; ++n) {
+        const QString side = n == 1 ? base : base + QLatin1Char('-') + QString::number(n);
+        const QVariant existing = defaults_.value(side);
+        if (!existing.isValid()) {
+            defaults_.setValue(side, stored);
+            return;
+        }
+        if (existing == stored)
+            return;
+    }
 }
 
 void AppSettings::load()

@@ -58,7 +58,8 @@ public:
     static const QString characterStageCustomModesKey;
     static const QString ignoredIdentitiesKey;
     static const QString autoTerminationRulesKey;
-    // Where an unreadable stored value is kept before the default replaces it: key + this.
+    // Where an unreadable stored value is kept before the default replaces it: key + this
+    // (then "-2", "-3" and on when an earlier, different value is already kept there).
     static const QString unreadableSuffix;
 
     SettingsPage selectedSettingsPage() const { return selectedSettingsPage_; }

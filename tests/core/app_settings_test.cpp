@@ -297,6 +297,20 @@ TEST_F(SettingsTest, StoredValuesOfTheWrongKindOrFormGiveDefaults)
     }
 }
 
+TEST_F(SettingsTest, EachDifferentUnreadableValueIsKept)
+{
+    store.setValue("autoTerminationRules", "first");
+    make();
+    store.setValue("autoTerminationRules", "second");
+    make();
+    store.setValue("autoTerminationRules", "second");
+    make();
+    EXPECT_EQ(store.text("autoTerminationRules.unreadable"), QStringLiteral("first"));
+    EXPECT_EQ(store.text("autoTerminationRules.unreadable-2"), QStringLiteral("second"));
+    EXPECT_FALSE(store.contains("autoTerminationRules.unreadable-3"));
+    EXPECT_EQ(store.data("autoTerminationRules"), QByteArray("[]"));
+}
+
 TEST_F(SettingsTest, StoredRulesLoadInOrder)
 {
     const AutoTerminationRule a(QStringLiteral("/usr/bin/a"), QStringLiteral("a"), 90, 120, 300);
