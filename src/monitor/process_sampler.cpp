@@ -405,6 +405,12 @@ double ProcessSampler::shareFor(const LifetimeKey& key, quint64 ticks, double el
     };
 
     const auto it = baselines_.find(key);
+    if (!std::isfinite(now)) {  // no usable time: give the last figure, keep the baseline
+        if (it == baselines_.end())
+            return 0.0;
+        it->second.generation = generation_;
+        return it->second.share;
+    }
     if (it == baselines_.end()) {
         // First seen: its lifetime average when it is old enough to mean something.
         const double share =
@@ -422,7 +428,7 @@ double ProcessSampler::shareFor(const LifetimeKey& key, quint64 ticks, double el
         b.share = percentOf(ticks >= b.ticks ? double(ticks - b.ticks) : 0.0, interval);
         b.ticks = ticks;
         b.at = now;
-    } else if (!std::isfinite(interval) || interval < 0) {
+    } else if (interval < 0) {
         b.ticks = ticks;
         b.at = now;
     }

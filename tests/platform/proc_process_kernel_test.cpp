@@ -1,0 +1,137 @@
+#include "platform/proc_process_kernel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace pellwick;
+
+namespace {
+
+void write(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray statLine(int pid, const QByteArray& name, int ppid, quint64 utime, quint64 stime, quint64 start)
+{
+    // Fields 1..22 of the record; the rest is ignored.
+    return QByteArray::number(pid) + " (" + name + ") S " + QByteArray::number(ppid) +
+           " 7 7 0 -1 4194304 100 0 0 0 " + QByteArray::number(utime) + " " + QByteArray::number(stime) +
+           " 0 0 20 0 1 0 " + QByteArray::number(start) + " 1000 200 18446744073709551615\n";
+}
+
+QByteArray status(int tgid, const QByteArray& uids)
+{
+    return "Name:\tx\nUmask:\t0022\nState:\tS (sleeping)\nTgid:\t" + QByteArray::number(tgid) +
+           "\nNgid:\t0\nPid:\t" + QByteArray::number(tgid) + "\nPPid:\t1\nUid:\t" + uids + "\nGid:\t1\t1\t1\t1\n";
+}
+
+// A /proc laid out by hand: boot time, one process whose name is built to fool a naive
+// parser, a thread, and a process without an executable link.
+struct Fixture {
+    QTemporaryDir dir;
+    QString root() const { return dir.path(); }
+    Fixture()
+    {
+        write(root() + "/stat", "cpu  1 2 3 4\nintr 5\nctxt 6\nbtime 1700000000\nprocesses 7\n");
+        write(root() + "/100/stat", statLine(100, ") (x 1 2\nevil) 9 9", 55, 300, 45, 12345));
+        write(root() + "/100/status", status(100, "1000\t1001\t1000\t1000"));
+        QFile::link("/opt/app/bin/tool", root() + "/100/exe");
+        write(root() + "/101/stat", statLine(101, "worker", 55, 1, 1, 12345));
+        write(root() + "/101/status", status(100, "1000\t1001\t1000\t1000"));  // a thread of 100
+        QFile::link("/opt/app/bin/tool", root() + "/101/exe");
+        write(root() + "/102/stat", statLine(102, "kworker/0:1", 2, 0, 0, 5));
+        write(root() + "/102/status", status(102, "0\t0\t0\t0"));
+        write(root() + "/103/stat", "103 (cut");  // no closing parenthesis
+        write(root() + "/103/status", status(103, "1000\t1000\t1000\t1000"));
+        write(root() + "/104/stat", statLine(104, "bytes", 1, 0, 0, 100));
+        write(root() + "/104/status", status(104, "1000\t1000\t1000\t1000"));
+        ::symlink("/opt/\xff\xfe/tool", QFile::encodeName(root() + "/104/exe").constData());
+    }
+};
+
+}  // namespace
+
+TEST(ProcProcessKernel, ReadsAProcessWhoseNameLooksLikeFields)
+{
+    Fixture fx;
+    ProcProcessKernel kernel(QFile::encodeName(fx.root()), 100);
+    const auto r = kernel.read(100);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->pid, 100);
+    EXPECT_EQ(r->parentPID, 55);
+    EXPECT_EQ(r->userID, 1001u);  // the effective uid
+    EXPECT_EQ(r->startSeconds, 1'700'000'123u);
+    EXPECT_EQ(r->startMicroseconds, 450'000u);
+    EXPECT_EQ(r->cpuTicks, 345u);
+    EXPECT_EQ(r->executablePath, "/opt/app/bin/tool");
+    EXPECT_EQ(kernel.executablePath(100), "/opt/app/bin/tool");
+}
+
+TEST(ProcProcessKernel, WhatGivesNoRecord)
+{
+    Fixture fx;
+    ProcProcessKernel kernel(QFile::encodeName(fx.root()), 100);
+    EXPECT_FALSE(kernel.read(101).has_value()) << "a thread is not a process";
+    EXPECT_FALSE(kernel.read(103).has_value()) << "a cut record";
+    EXPECT_FALSE(kernel.read(999).has_value()) << "no such process";
+    EXPECT_FALSE(kernel.read(1).has_value());
+    EXPECT_FALSE(kernel.read(0).has_value());
+    EXPECT_FALSE(kernel.read(-100).has_value());
+    // Readable without a path: its CPU time still counts.
+    const auto kthread = kernel.read(102);
+    ASSERT_TRUE(kthread.has_value());
+    EXPECT_EQ(kthread->executablePath, "");
+    EXPECT_EQ(kernel.executablePath(999), "");
+}
+
+TEST(ProcProcessKernel, PathBytesThatAreNotUtf8AreReplaced)
+{
+    Fixture fx;
+    ProcProcessKernel kernel(QFile::encodeName(fx.root()), 100);
+    const auto r = kernel.read(104);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_TRUE(r->executablePath.startsWith("/opt/"));
+    EXPECT_TRUE(r->executablePath.contains(QChar(0xFFFD)));
+    EXPECT_TRUE(r->executablePath.endsWith("/tool"));
+}
+
+TEST(ProcProcessKernel, BootTimeIsReadOncePerRun)
+{
+    Fixture fx;
+    ProcProcessKernel kernel(QFile::encodeName(fx.root()), 100);
+    ASSERT_EQ(kernel.read(100)->startSeconds, 1'700'000'123u);
+    // The kernel recomputes btime when the clock is stepped; identities must not move.
+    write(fx.root() + "/stat", "btime 1700000500\n");
+    EXPECT_EQ(kernel.read(100)->startSeconds, 1'700'000'123u);
+}
+
+TEST(ProcProcessKernel, ParsersRejectCutRecords)
+{
+    EXPECT_FALSE(ProcProcessKernel::parseStat("1 (a) S 1 2 3").has_value());
+    EXPECT_FALSE(ProcProcessKernel::parseStat("no parenthesis at all").has_value());
+    EXPECT_FALSE(ProcProcessKernel::parseStatus("Tgid:\t5\n").has_value());
+    EXPECT_FALSE(ProcProcessKernel::parseStatus("Tgid:\t5\nUid:\t1000\n").has_value());
+    EXPECT_EQ(ProcProcessKernel::parseStatus("Tgid:\t5\nUid:\t1\t2\t3\t4\n")->effectiveUid, 2u);
+    EXPECT_FALSE(ProcProcessKernel::parseBootTime("cpu 1 2\n").has_value());
+    EXPECT_EQ(ProcProcessKernel::parseBootTime("cpu 1\nbtime 42\n"), 42u);
+}
+
+TEST(ProcProcessKernel, ReadsThisProcess)
+{
+    ProcProcessKernel kernel;
+    const auto me = kernel.read(::getpid());
+    ASSERT_TRUE(me.has_value());
+    EXPECT_EQ(me->userID, ::geteuid());
+    EXPECT_EQ(me->parentPID, ::getppid());
+    EXPECT_GT(me->startSeconds, 1'600'000'000u);
+    EXPECT_FALSE(me->executablePath.isEmpty());
+}
