@@ -6,6 +6,18 @@
 
 namespace pellwick {
 
+QList<qint32> ancestorPIDs(qint32 pid, const std::function<std::optional<qint32>(qint32)>& parentOf)
+{
+    constexpr qsizetype kMaxAncestors = 64;
+    QList<qint32> chain;
+    std::optional<qint32> parent = parentOf(pid);
+    while (parent && *parent > 0 && !chain.contains(*parent) && chain.size() < kMaxAncestors) {
+        chain.append(*parent);
+        parent = parentOf(*parent);
+    }
+    return chain;
+}
+
 SafetyEvaluator::SafetyEvaluator() : SafetyEvaluator(::getuid(), ::getpid()) {}
 
 SafetyEvaluator::SafetyEvaluator(quint32 ownUserID, qint32 ownPID) : ownUserID_(ownUserID), ownPID_(ownPID) {}

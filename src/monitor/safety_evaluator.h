@@ -20,6 +20,12 @@ struct SafetySettings {
     double recentUseProtection = 300;                     // seconds
 };
 
+// The ancestors of a process along the parent chain, nearest first: starts from the parent
+// that `parentOf` gives for `pid` (none when `pid` is unknown), stops at a pid of 0 or
+// less, at the first pid already collected (a loop), after 64 pids, or at a pid that
+// `parentOf` does not know (which is still collected).
+QList<qint32> ancestorPIDs(qint32 pid, const std::function<std::optional<qint32>(qint32 pid)>& parentOf);
+
 class SafetyEvaluator {
 public:
     // The program's own real user id and pid; by default read from the running process.
