@@ -1,0 +1,89 @@
+#include "monitor/activity_tracker.h"
+#include "monitor/notification_service.h"
+
+#include "core/localization.h"
+#include "support/fakes.h"
+#include "support/monitor_fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace pellwick;
+using namespace pellwick::testing;
+
+TEST(ActivityTracker, StampsComingAndLeaving)
+{
+    FakeClock clock(1000);
+    FakeProcessKernel kernel;
+    for (qint32 pid : {10, 11, 12})
+        kernel.add(pid, 1000, 1);
+    ScriptedForegroundSource source(10);
+    ActivityTracker tracker(source, clock, &kernel);
+
+    // The application in front at creation is stamped then.
+    EXPECT_EQ(tracker.secondsSinceForegroundUse(10, 1000), 0.0);
+    EXPECT_EQ(tracker.recentlyUsedPIDs(300, 1000), QSet<qint32>({10}));
+    EXPECT_EQ(tracker.frontmostPID(), 10);
+
+    clock.set(1100);
+    source.setActive(11);  // 10 is left now: its window counts from here
+    EXPECT_EQ(tracker.secondsSinceForegroundUse(10, 1100), 0.0);
+    EXPECT_EQ(tracker.secondsSinceForegroundUse(11, 1100), 0.0);
+    EXPECT_FALSE(tracker.secondsSinceForegroundUse(12, 1100).has_value());
+
+    // Strictly within: exactly 300 s ago is out, 299.9 s is in.
+    EXPECT_EQ(tracker.recentlyUsedPIDs(300, 1400), QSet<qint32>());
+    EXPECT_EQ(tracker.recentlyUsedPIDs(300, 1399.9), QSet<qint32>({10, 11}));
+    EXPECT_TRUE(tracker.recentlyUsedPIDs(std::nan(""), 1100).isEmpty());
+    // A clock set back makes stamps lie in the future: they count as recent.
+    EXPECT_EQ(tracker.recentlyUsedPIDs(1, 900), QSet<qint32>({10, 11}));
+    EXPECT_LT(*tracker.secondsSinceForegroundUse(11, 900), 0);
+}
+
+TEST(ActivityTracker, ForgetsEndedProcessesAndReusedPids)
+{
+    FakeClock clock(1000);
+    FakeProcessKernel kernel;
+    kernel.add(10, 1000, 1);
+    kernel.add(11, 1000, 1);
+    ScriptedForegroundSource source(10);
+    ActivityTracker tracker(source, clock, &kernel);
+    source.setActive(11);
+
+    kernel.remove(10);                  // ended
+    kernel.at(11).startSeconds += 60;   // ended, and its pid now names another process
+    EXPECT_TRUE(tracker.recentlyUsedPIDs(300, 1000).isEmpty());
+    EXPECT_FALSE(tracker.secondsSinceForegroundUse(10, 1000).has_value());
+
+    source.setActive(std::nullopt);
+    tracker.processEnded(11);
+    EXPECT_FALSE(tracker.secondsSinceForegroundUse(11, 1000).has_value());
+}
+
+TEST(NotificationService, WarningAndReport)
+{
+    FakeClock clock(1'700'000'123.9);
+    RecordingNotifier sink;
+    NotificationService service(sink, clock);
+
+    service.notifyCandidate(4242, "Foo <b>", 125);
+    ASSERT_EQ(sink.posted.size(), 1u);
+    EXPECT_EQ(sink.posted[0].key, "candidate-4242");
+    EXPECT_EQ(sink.posted[0].title, L("CPU를 오래 사용 중입니다"));
+    EXPECT_EQ(sink.posted[0].body, L(QStringLiteral("Foo <b>"), "이(가) ", compactDuration(125),
+                                     " 동안 평균 기준을 넘었습니다. Pellwick에서 확인하세요."));
+
+    L10n::setLanguage(AppLanguage::korean);
+    service.notifyCandidate(4242, "Foo", 125);
+    EXPECT_EQ(sink.posted[1].body,
+              "Foo이(가) " + compactDuration(125) + " 동안 평균 기준을 넘었습니다. Pellwick에서 확인하세요.");
+    L10n::resetForTesting();
+
+    service.notifyAutomaticTermination(-7, "Bar");
+    EXPECT_EQ(sink.posted[2].key, "automatic--7-1700000123");
+    clock.advance(1);
+    service.notifyAutomaticTermination(-7, "Bar");
+    EXPECT_NE(sink.posted[3].key, sink.posted[2].key);
+    EXPECT_EQ(sink.posted[3].title, L("허용된 프로세스에 종료를 요청했습니다"));
+}
