@@ -10,6 +10,7 @@
 
 #include <iostream>
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -65,24 +66,36 @@ double monotonic()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// Forked child: sleeps `idle` seconds, then spins `spin` seconds (forever when negative),
-// then sleeps forever. Only async-signal-safe calls after fork.
-void spawnWorker(Child& c, double idle, double spin)
+// Forked children; only async-signal-safe calls after fork. A spinner that stops: spins
+// for `spin` seconds, reports on `done`, then sleeps forever.
+void spawnSpinThenSleep(Child& c, double spin, int done)
 {
     c.pid = ::fork();
     ASSERT_GE(c.pid, 0);
     if (c.pid == 0) {
         const double start = monotonic();
-        while (monotonic() - start < idle) {
-            timespec d{0, 10'000'000};
-            ::nanosleep(&d, nullptr);
-        }
-        const double spinStart = monotonic();
         volatile unsigned long n = 0;
-        while (spin < 0 || monotonic() - spinStart < spin)
+        while (monotonic() - start < spin)
             n = n + 1;
+        const char byte = 1;
+        (void)!::write(done, &byte, 1);
         for (;;)
             ::pause();
+    }
+}
+
+// A spinner that starts: sleeps until a byte arrives on `go`, then spins forever.
+void spawnSleepThenSpin(Child& c, int go)
+{
+    c.pid = ::fork();
+    ASSERT_GE(c.pid, 0);
+    if (c.pid == 0) {
+        char byte = 0;
+        while (::read(go, &byte, 1) < 0) {
+        }
+        volatile unsigned long n = 0;
+        for (;;)
+            n = n + 1;
     }
 }
 
@@ -171,11 +184,14 @@ TEST(RealProcess, GateRefusesAProcessThatEndedSinceTheListing)
 
 TEST(RealProcess, CpuShareFollowsRecentUse)
 {
-    Child starts;  // idle for a second, then spins
-    Child stops;   // spins for 1.5 s, then idles
-    spawnWorker(starts, 1.0, -1);
-    spawnWorker(stops, 0.0, 1.5);
-    const double t0 = monotonic();
+    int donePipe[2];
+    int goPipe[2];
+    ASSERT_EQ(::pipe(donePipe), 0);
+    ASSERT_EQ(::pipe(goPipe), 0);
+    Child stops;   // spins, then sleeps
+    Child starts;  // sleeps, then spins
+    spawnSpinThenSleep(stops, 1.0, donePipe[1]);
+    spawnSleepThenSpin(starts, goPipe[0]);
     ProcessSampler sampler;
 
     // The time each child really ran, from the scheduler's own account (nanoseconds), to
@@ -187,12 +203,9 @@ TEST(RealProcess, CpuShareFollowsRecentUse)
         return f.readAll().split(' ').value(0).toDouble() / 1e9;
     };
     struct Reading {
-        double starts, stops, startsRan, at;
+        double starts = -1, stops = -1, startsRan = 0, at = 0;
     };
-    auto at = [&](double t) {
-        const double wait = t0 + t - monotonic();
-        if (wait > 0)
-            std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    auto take = [&] {
         SamplingResult r = sampler.sample();
         EXPECT_TRUE(r.ok());
         const ProcessSample* a = find(r, starts.pid);
@@ -200,9 +213,28 @@ TEST(RealProcess, CpuShareFollowsRecentUse)
         EXPECT_TRUE(a && b);
         return Reading{a ? a->cpuPercent : -1, b ? b->cpuPercent : -1, ranSeconds(starts.pid), monotonic()};
     };
-    at(0.05);                     // both first seen
-    const auto second = at(1.6);  // the first has spun a little, the second has just stopped
-    const auto third = at(2.8);
+    auto waitUntil = [](double t) {
+        const double wait = t - monotonic();
+        if (wait > 0)
+            std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    };
+
+    const Reading first = take();  // both first seen
+    // The switch: one has stopped spinning, the other starts now.
+    char byte = 0;
+    pollfd done{donePipe[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&done, 1, 30'000), 1);
+    ASSERT_EQ(::read(donePipe[0], &byte, 1), 1);
+    ASSERT_EQ(::write(goPipe[1], &byte, 1), 1);
+
+    // Two samples after the switch, each at least a second after the one before.
+    waitUntil(std::max(first.at + 1.05, monotonic() + 0.1));
+    const Reading second = take();
+    waitUntil(second.at + 1.2);
+    const Reading third = take();
+    for (int fd : {donePipe[0], donePipe[1], goPipe[0], goPipe[1]})
+        ::close(fd);
+
     const double truth = (third.startsRan - second.startsRan) / (third.at - second.at) * 100;
     if (truth >= 95) {
         EXPECT_GE(std::max(second.starts, third.starts), 90.0);
