@@ -1,0 +1,28 @@
+// Composes the 256 × 512 still picture of a companion from a sprite sheet: the cell of a pose
+// (or a premium figure's rectangle) scaled into the layout space and copied, not blended,
+// into a transparent picture.
+#pragma once
+
+#include "art/premium_character_art.h"
+
+#include <QImage>
+
+#include <optional>
+
+namespace pellwick {
+
+namespace StaticCharacterArtwork {
+inline constexpr int width = 256;
+inline constexpr int height = 512;
+
+// The picture (premultiplied RGBA8888), or a null picture when the cut misses the sheet or
+// the sheet is null. Without a layout the sheet is read as four equal columns.
+QImage render(const QImage& sheet, int pose, const std::optional<SpritePoseLayout>& layout);
+
+// Whole part of a finite value inside the int range, toward zero; `fallback` otherwise.
+int truncated(double value, int fallback = 0);
+// The part of `rect` (rounded outwards to whole pixels) inside the picture; empty when it misses.
+QRect clippedCut(const QImage& image, const QRectF& rect);
+}  // namespace StaticCharacterArtwork
+
+}  // namespace pellwick
