@@ -1,0 +1,409 @@
+#include "art/character_views.h"
+
+#include "art/character_artwork_store.h"
+#include "art/pet_motion_player.h"
+#include "art/pet_outfit_store.h"
+#include "art/pet_pose_art.h"
+#include "art/premium_character_art.h"
+#include "art/static_character_artwork.h"
+#include "core/localization.h"
+#include "growth/dressup_store.h"
+#include "platform/key_value_store.h"
+#include "platform/resource_bundle.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QImageReader>
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include <cmath>
+#include <limits>
+
+namespace pellwick {
+
+namespace {
+
+// The figure's alpha filled with one colour.
+QImage silhouetteOf(const QImage& picture, const QColor& colour)
+{
+    QImage out = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&out);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(out.rect(), colour);
+    return out;
+}
+
+// The placeholder: the generated person symbol when the resources carry it, else a small
+// head-and-shoulders shape drawn here.
+void paintPlaceholder(QPainter& painter, const QRectF& area)
+{
+    const QColor secondary(128, 128, 128, 160);
+    const double side = std::min(area.width(), area.height()) * 0.4;
+    const QRectF box(area.center().x() - side / 2, area.center().y() - side / 2, side, side);
+    static const QImage symbol = [] {
+        const QString path = FolderResourceBundle::shared().path(QStringLiteral("pellwick-symbol-person-v1"),
+                                                                 QStringLiteral("png"));
+        return path.isEmpty() ? QImage() : QImageReader(path).read();
+    }();
+    if (!symbol.isNull()) {
+        painter.drawImage(box, silhouetteOf(symbol, secondary));
+        return;
+    }
+    painter.save();
+    painter.setPen(QPen(secondary, std::max(1.0, side / 16)));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(box);
+    painter.setBrush(secondary);
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QRectF(box.center().x() - side * 0.15, box.top() + side * 0.18, side * 0.3, side * 0.3));
+    painter.drawChord(QRectF(box.left() + side * 0.2, box.top() + side * 0.55, side * 0.6, side * 0.7), 0, 180 * 16);
+    painter.restore();
+}
+
+qint64 truncatedCpu(double cpu)
+{
+    if (!std::isfinite(cpu))
+        return 0;
+    const double t = std::trunc(cpu);
+    if (t >= 9.2e18 || t <= -9.2e18)
+        return t > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(t);
+}
+
+class PictureWidget : public QWidget {
+public:
+    explicit PictureWidget(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    std::function<void(QPainter&)> paint;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!paint)
+            return;
+        QPainter p(this);
+        paint(p);
+    }
+};
+
+}  // namespace
+
+// ---- StaticCharacterView ----
+
+StaticCharacterView::StaticCharacterView(CharacterArtworkStore& store, MuseCharacter character, ThermalMood mood,
+                                         QWidget* parent)
+    : QWidget(parent), store_(store), character_(character), mood_(mood)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(&store_, &CharacterArtworkStore::revisionChanged, this, qOverload<>(&QWidget::update));
+    if (&store_ == &CharacterArtworkStore::shared()) {
+        connect(&PetOutfitStore::shared(), &PetOutfitStore::selectionsChanged, this, qOverload<>(&QWidget::update));
+        connect(&DressupStore::shared(), &DressupStore::stateChanged, this, qOverload<>(&QWidget::update));
+    }
+}
+
+void StaticCharacterView::setCharacter(MuseCharacter character) { character_ = character; update(); }
+void StaticCharacterView::setMood(ThermalMood mood) { mood_ = mood; update(); }
+void StaticCharacterView::setPortrait(bool portrait) { portrait_ = portrait; update(); }
+void StaticCharacterView::setSilhouette(bool silhouette) { silhouette_ = silhouette; update(); }
+void StaticCharacterView::setOutfit(std::optional<PetOutfit> outfit) { outfit_ = outfit; update(); }
+void StaticCharacterView::setLook(std::optional<DressupLook> look) { look_ = look; update(); }
+
+QRect StaticCharacterView::portraitSquare(QPointF head)
+{
+    const QRectF square((head.x() - 85) * 0.5, (head.y() - 82) * 0.5, 85, 85);
+    QImage probe(StaticCharacterArtwork::width, StaticCharacterArtwork::height, QImage::Format_Alpha8);
+    return StaticCharacterArtwork::clippedCut(probe, square);
+}
+
+QRectF StaticCharacterView::fitted(QSizeF pictureSize, const QRectF& area)
+{
+    if (pictureSize.isEmpty() || area.isEmpty())
+        return QRectF();
+    const QSizeF size = pictureSize.scaled(area.size(), Qt::KeepAspectRatio);
+    return QRectF(area.center().x() - size.width() / 2, area.center().y() - size.height() / 2, size.width(),
+                  size.height());
+}
+
+StaticCharacterView::Content StaticCharacterView::content(QSizeF size) const
+{
+    const QImage picture = store_.image(character_, mood_, outfit_, look_);
+    const QRectF area(QPointF(0, 0), size);
+    if (picture.isNull())
+        return {QImage(), area};
+    const int pose = ThermalMoods::spriteIndex(mood_);
+    if (portrait_) {
+        const QRect square = portraitSquare(MuseCharacters::headCenter(character_, pose));
+        if (!square.isEmpty()) {
+            const QImage cut = picture.copy(square);
+            return {cut, fitted(QSizeF(cut.size()), area)};
+        }
+    }
+    if (MuseCharacters::isPremium(character_)) {
+        const QRect crop = StaticCharacterArtwork::clippedCut(
+            picture, PremiumCharacterArt::info(character_, pose).presentationCrop());
+        if (!crop.isEmpty()) {
+            const QSizeF frame = PremiumCharacterArt::presentationSize(character_, pose, size);
+            const QRectF target(size.width() / 2 - frame.width() / 2, size.height() / 2 - frame.height() / 2,
+                                frame.width(), frame.height());
+            return {picture.copy(crop), target};
+        }
+    }
+    return {picture, fitted(QSizeF(picture.size()), area)};
+}
+
+void StaticCharacterView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const Content shown = content(QSizeF(size()));
+    if (shown.picture.isNull()) {
+        paintPlaceholder(painter, rect());
+        return;
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(shown.target, silhouette_ ? silhouetteOf(shown.picture, QColor(128, 128, 128)) : shown.picture);
+}
+
+// ---- ThermalMuseView ----
+
+ThermalMuseView::ThermalMuseView(CharacterArtworkStore& store, KeyValueStore& settings, double cpu, QWidget* parent)
+    : QWidget(parent), settings_(settings), cpu_(cpu)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    picture_ = new StaticCharacterView(store, shownCharacter(), shownMood(), this);
+    refresh();
+}
+
+MuseCharacter ThermalMuseView::shownCharacter() const
+{
+    if (characterOverride_)
+        return *characterOverride_;
+    const auto style = settings_.text(QStringLiteral("characterStyle"));
+    return style ? MuseCharacters::fromRawValue(*style).value_or(MuseCharacter::blonde) : MuseCharacter::blonde;
+}
+
+ThermalMood ThermalMuseView::shownMood() const
+{
+    if (moodOverride_)
+        return *moodOverride_;
+    const double warm = settings_.number(QStringLiteral("warmMoodThreshold")).value_or(100.0);
+    const double hot = settings_.number(QStringLiteral("hotMoodThreshold")).value_or(300.0);
+    const double overload = settings_.number(QStringLiteral("overloadMoodThreshold")).value_or(600.0);
+    return ThermalMoods::from(cpu_, warm, hot, overload);
+}
+
+double ThermalMuseView::aspectRatio() const
+{
+    return MuseCharacters::isPremium(shownCharacter()) ? 31.0 / 37.0 : 0.5;
+}
+
+QString ThermalMuseView::accessibilityLabel() const
+{
+    const MuseCharacter character = shownCharacter();
+    const ThermalMood mood = shownMood();
+    const QString message = MuseCharacters::isPremium(character) ? ThermalMoods::compactMessage(mood, character)
+                                                                 : ThermalMoods::message(mood);
+    return L("열관리 캐릭터 ", MuseCharacters::displayName(character), ". ", message, " CPU ", truncatedCpu(cpu_),
+             " 퍼센트");
+}
+
+void ThermalMuseView::setCpu(double cpu) { cpu_ = cpu; refresh(); }
+void ThermalMuseView::setCharacterOverride(std::optional<MuseCharacter> c) { characterOverride_ = c; refresh(); }
+void ThermalMuseView::setMoodOverride(std::optional<ThermalMood> m) { moodOverride_ = m; refresh(); }
+
+void ThermalMuseView::refresh()
+{
+    picture_->setCharacter(shownCharacter());
+    picture_->setMood(shownMood());
+    setAccessibleName(accessibilityLabel());
+    picture_->setAccessibleName(accessibleName());
+    place();
+}
+
+void ThermalMuseView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void ThermalMuseView::place()
+{
+    const double ratio = aspectRatio();
+    picture_->setGeometry(StaticCharacterView::fitted(QSizeF(ratio * 1000, 1000), QRectF(rect())).toRect());
+}
+
+// ---- PetPoseView ----
+
+PetPoseView::PetPoseView(PetPoseSources sources, PetMotionPlayer& motion, PetPoseArt& poses,
+                         CharacterArtworkStore& artwork, KeyValueStore& settings, double cpu, QWidget* parent)
+    : QWidget(parent), sources_(std::move(sources)), motion_(motion), poses_(poses), cpu_(cpu)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    showerBehind_ = new ShowerWaterView(ShowerWaterView::Kind::overhead, ShowerLayer::behind, ShowerGeometry::defaultHead(), this);
+    auto* picture = new PictureWidget(this);
+    picture->paint = [this, picture](QPainter& p) {
+        if (posePicture_.isNull())
+            return;
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(posePictureRect(QSizeF(picture->size()), QSizeF(posePicture_.size()),
+                                    shownPose_ == PetPose::shower),
+                    posePicture_);
+    };
+    posePictureView_ = picture;
+    showerFront_ = new ShowerWaterView(ShowerWaterView::Kind::overhead, ShowerLayer::inFront, ShowerGeometry::defaultHead(), this);
+    mood_ = new ThermalMuseView(artwork, settings, cpu, this);
+    moodOpacity_ = new QGraphicsOpacityEffect(mood_);
+    moodOpacity_->setOpacity(1.0);
+    mood_->setGraphicsEffect(moodOpacity_);
+    motionFrame_ = new PetMotionFrameView(this);
+    motionFrame_->setOpacity(0.0);
+
+    fade_ = new QVariantAnimation(this);
+    fade_->setDuration(static_cast<int>(PetMotionPlayer::fadeSeconds * 1000));
+    fade_->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        const double m = v.toDouble();  // the motion frame's opacity
+        moodOpacity_->setOpacity(1.0 - m);
+        motionFrame_->setOpacity(m);
+    });
+    connect(&motion_, &PetMotionPlayer::frameChanged, this, &PetPoseView::refresh);
+    connect(&motion_, &PetMotionPlayer::currentChanged, this, &PetPoseView::refresh);
+    refresh();
+}
+
+void PetPoseView::setCpu(double cpu) { cpu_ = cpu; mood_->setCpu(cpu); }
+void PetPoseView::setCharacterOverride(std::optional<MuseCharacter> c) { characterOverride_ = c; refresh(); }
+void PetPoseView::setMoodOverride(std::optional<ThermalMood> m) { moodOverride_ = m; refresh(); }
+
+ShowerWaterView* PetPoseView::showerView(ShowerLayer layer) const
+{
+    return layer == ShowerLayer::behind ? showerBehind_ : showerFront_;
+}
+
+QRectF PetPoseView::posePictureRect(QSizeF viewSize, QSizeF pictureSize, bool shower)
+{
+    const QRectF box = PetMotionFrameView::canvasBox(viewSize);
+    QRectF r = StaticCharacterView::fitted(pictureSize, QRectF(QPointF(0, 0), box.size()));
+    if (!shower) {
+        const double w = r.width() * 0.97;
+        r = QRectF(r.center().x() - w / 2, r.top(), w, r.height());
+    }
+    return r;
+}
+
+void PetPoseView::refresh()
+{
+    const bool free = isFree();
+    const PetOutfit outfit = sources_.outfit ? sources_.outfit() : PetOutfit::classic;
+    walkFrame_ = free && sources_.walkFrame ? sources_.walkFrame() : QImage();
+    facingLeft_ = sources_.facingLeft && sources_.facingLeft();
+    posePicture_ = QImage();
+    shownPose_.reset();
+
+    if (!walkFrame_.isNull()) {
+        branch_ = Branch::walk;
+    } else {
+        branch_ = Branch::mood;
+        const std::optional<PetPose> pose = free && !motion_.current() && sources_.pose ? sources_.pose() : std::nullopt;
+        if (pose) {
+            const QImage picture = poses_.image(*pose, outfit, sources_.look ? sources_.look() : DressupLook());
+            if (!picture.isNull()) {
+                branch_ = Branch::pose;
+                posePicture_ = picture;
+                shownPose_ = pose;
+            }
+        }
+    }
+
+    const bool shower = branch_ == Branch::pose && shownPose_ == PetPose::shower;
+    if (shower) {
+        const auto kind = PetPoses::overheadShowerOutfits().count(outfit) ? ShowerWaterView::Kind::overhead
+                                                                          : ShowerWaterView::Kind::handheld;
+        const QPointF head = poses_.showerHead(outfit);
+        for (ShowerWaterView* view : {showerBehind_, showerFront_}) {
+            if (view->kind() != kind) {
+                const ShowerLayer layer = view->layer();
+                auto* replacement = new ShowerWaterView(kind, layer, head, this);
+                if (view == showerBehind_) {
+                    replacement->stackUnder(posePictureView_);
+                    showerBehind_ = replacement;
+                } else {
+                    replacement->stackUnder(mood_);
+                    showerFront_ = replacement;
+                }
+                view->deleteLater();
+            } else {
+                view->setHead(head);
+            }
+        }
+    }
+    showerBehind_->setVisible(shower);
+    showerFront_->setVisible(shower);
+    posePictureView_->setVisible(branch_ == Branch::pose);
+    mood_->setVisible(branch_ == Branch::mood);
+    motionFrame_->setVisible(branch_ == Branch::mood && free);
+
+    mood_->setCharacterOverride(characterOverride_);
+    mood_->setMoodOverride(moodOverride_ ? moodOverride_ : (sources_.mood ? std::optional(sources_.mood()) : std::nullopt));
+    motionFrame_->setFrame(free ? motion_.frame() : QImage());
+    setPlaying(free && walkFrame_.isNull() && motion_.current().has_value());
+    place();
+    posePictureView_->update();
+    update();
+}
+
+void PetPoseView::setPlaying(bool playing)
+{
+    if (!isFree()) {
+        fade_->stop();
+        moodOpacity_->setOpacity(1.0);
+        motionFrame_->setOpacity(0.0);
+        playing_ = false;
+        return;
+    }
+    if (playing == playing_)
+        return;
+    playing_ = playing;
+    fade_->stop();
+    fade_->setStartValue(motionFrame_->isVisible() ? (playing ? 0.0 : 1.0) : (playing ? 1.0 : 0.0));
+    fade_->setEndValue(playing ? 1.0 : 0.0);
+    if (isVisible()) {
+        fade_->start();
+    } else {
+        moodOpacity_->setOpacity(playing ? 0.0 : 1.0);
+        motionFrame_->setOpacity(playing ? 1.0 : 0.0);
+    }
+}
+
+void PetPoseView::place()
+{
+    const QRect box = PetMotionFrameView::canvasBox(QSizeF(size())).toRect();
+    for (QWidget* w : {static_cast<QWidget*>(showerBehind_), posePictureView_, static_cast<QWidget*>(showerFront_)})
+        w->setGeometry(box);
+    mood_->setGeometry(rect());
+    motionFrame_->setGeometry(rect());
+}
+
+void PetPoseView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void PetPoseView::paintEvent(QPaintEvent*)
+{
+    if (branch_ != Branch::walk || walkFrame_.isNull())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF target = StaticCharacterView::fitted(QSizeF(walkFrame_.size()), QRectF(rect()));
+    if (facingLeft_) {
+        painter.translate(target.center().x() * 2, 0);
+        painter.scale(-1, 1);
+    }
+    painter.drawImage(target, walkFrame_);
+}
+
+}  // namespace pellwick

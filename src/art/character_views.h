@@ -1,0 +1,171 @@
+// Views of a companion's still picture: StaticCharacterView (whole, head portrait or gray
+// silhouette), ThermalMuseView (the picture for a CPU value under the user's stages) and
+// PetPoseView (the floating companion: walking, holding a pose with the shower water, or her
+// mood picture with a motion frame over it).
+#pragma once
+
+#include "art/pet_pose.h"
+#include "art/shower_water.h"
+#include "core/muse_character.h"
+#include "core/thermal_mood.h"
+#include "growth/dressup_look.h"
+#include "growth/pet_outfit.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QGraphicsOpacityEffect;
+class QVariantAnimation;
+
+namespace pellwick {
+
+class CharacterArtworkStore;
+class KeyValueStore;
+class PetMotionFrameView;
+class PetMotionPlayer;
+class PetPoseArt;
+class ResourceBundle;
+
+class StaticCharacterView : public QWidget {
+    Q_OBJECT
+public:
+    // Redraws when the store's revision changes; the shared stores' outfit and look changes
+    // also redraw when `store` is the shared store.
+    StaticCharacterView(CharacterArtworkStore& store, MuseCharacter character, ThermalMood mood, QWidget* parent = nullptr);
+
+    void setCharacter(MuseCharacter character);
+    void setMood(ThermalMood mood);
+    void setPortrait(bool portrait);
+    void setSilhouette(bool silhouette);
+    void setOutfit(std::optional<PetOutfit> outfit);
+    void setLook(std::optional<DressupLook> look);
+    MuseCharacter character() const { return character_; }
+    ThermalMood mood() const { return mood_; }
+
+    // What a redraw shows in a view of `size`: the picture (or the cut of it) and where.
+    struct Content {
+        QImage picture;  // null: the placeholder symbol
+        QRectF target;
+    };
+    Content content(QSizeF size) const;
+
+    // The 85 × 85 head square of a picture, clipped to it; empty when it misses the picture.
+    static QRect portraitSquare(QPointF headPoint);
+    // Fits `picture` of `pictureSize` into `area` keeping its proportions, centred.
+    static QRectF fitted(QSizeF pictureSize, const QRectF& area);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    CharacterArtworkStore& store_;
+    MuseCharacter character_;
+    ThermalMood mood_;
+    bool portrait_ = false;
+    bool silhouette_ = false;
+    std::optional<PetOutfit> outfit_;
+    std::optional<DressupLook> look_;
+};
+
+class ThermalMuseView : public QWidget {
+    Q_OBJECT
+public:
+    // Reads "characterStyle" and the three mood thresholds from `settings` on every redraw.
+    ThermalMuseView(CharacterArtworkStore& store, KeyValueStore& settings, double cpu, QWidget* parent = nullptr);
+
+    void setCpu(double cpu);
+    void setCompact(bool compact) { compact_ = compact; }
+    void setCharacterOverride(std::optional<MuseCharacter> character);
+    void setMoodOverride(std::optional<ThermalMood> mood);
+
+    MuseCharacter shownCharacter() const;
+    ThermalMood shownMood() const;
+    // Width : height of the picture's box: 31/37 for a premium companion, 0.5 otherwise.
+    double aspectRatio() const;
+    QString accessibilityLabel() const;
+    // Picks up changed settings (the composition root calls it when they change).
+    void refresh();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void place();
+
+    KeyValueStore& settings_;
+    double cpu_;
+    bool compact_ = false;
+    std::optional<MuseCharacter> characterOverride_;
+    std::optional<ThermalMood> moodOverride_;
+    StaticCharacterView* picture_;
+};
+
+// What the floating picture reads from the desktop presence and the wardrobe.
+struct PetPoseSources {
+    std::function<QImage()> walkFrame;                 // null image: no walk
+    std::function<bool()> facingLeft;
+    std::function<std::optional<PetPose>()> pose;      // the held pose
+    std::function<ThermalMood()> mood;                 // the behaviour's mood
+    std::function<PetOutfit()> outfit;                 // the first companion's worn outfit
+    std::function<DressupLook()> look;                 // the worn look
+};
+
+class PetPoseView : public QWidget {
+    Q_OBJECT
+public:
+    enum class Branch { walk, pose, mood };
+
+    PetPoseView(PetPoseSources sources, PetMotionPlayer& motion, PetPoseArt& poses, CharacterArtworkStore& artwork,
+                KeyValueStore& settings, double cpu, QWidget* parent = nullptr);
+
+    void setCpu(double cpu);
+    void setCharacterOverride(std::optional<MuseCharacter> character);
+    void setMoodOverride(std::optional<ThermalMood> mood);
+
+    Branch branch() const { return branch_; }
+    bool playing() const { return playing_; }
+    // Recomputes the branch from the sources (wired to their change signals).
+    void refresh();
+
+    ThermalMuseView* moodView() const { return mood_; }
+    PetMotionFrameView* motionView() const { return motionFrame_; }
+    ShowerWaterView* showerView(ShowerLayer layer) const;
+    // The pose picture's rectangle: fitted into the 1 : 2 box, narrowed to 97 % except for the shower.
+    static QRectF posePictureRect(QSizeF viewSize, QSizeF pictureSize, bool shower);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    bool isFree() const { return !characterOverride_ && !moodOverride_; }
+    void place();
+    void setPlaying(bool playing);
+
+    PetPoseSources sources_;
+    PetMotionPlayer& motion_;
+    PetPoseArt& poses_;
+    double cpu_;
+    std::optional<MuseCharacter> characterOverride_;
+    std::optional<ThermalMood> moodOverride_;
+
+    Branch branch_ = Branch::mood;
+    bool playing_ = false;
+    QImage walkFrame_;
+    bool facingLeft_ = false;
+    QImage posePicture_;
+    std::optional<PetPose> shownPose_;
+
+    ShowerWaterView* showerBehind_;
+    QWidget* posePictureView_;
+    ShowerWaterView* showerFront_;
+    ThermalMuseView* mood_;
+    QGraphicsOpacityEffect* moodOpacity_;
+    PetMotionFrameView* motionFrame_;
+    QVariantAnimation* fade_;
+};
+
+}  // namespace pellwick

@@ -1,0 +1,269 @@
+#include "art/character_views.h"
+
+#include "art/character_artwork_store.h"
+#include "art/pet_motion_player.h"
+#include "art/pet_pose_art.h"
+#include "art_test_support.h"
+#include "core/localization.h"
+#include "platform/key_value_store.h"
+#include "support/fakes.h"
+
+#include <gtest/gtest.h>
+
+using namespace pellwick;
+using namespace pellwick::testing;
+
+namespace {
+
+QImage moodSheet()
+{
+    QImage sheet(4 * 64, 128, QImage::Format_RGBA8888_Premultiplied);
+    sheet.fill(Qt::transparent);
+    QPainter p(&sheet);
+    for (int i = 0; i < 4; ++i)
+        p.fillRect(QRect(i * 64 + 16, 8, 32, 112), QColor(40 + 50 * i, 90, 160));
+    return sheet;
+}
+
+class ViewTest : public ::testing::Test {
+protected:
+    ViewTest()
+        : artwork(files.bundle(), [](MuseCharacter) { return PetOutfit::classic; }, [] { return DressupLook(); })
+    {
+        ensureApplication();
+        L10n::setLanguage(AppLanguage::korean);
+        files.write(QStringLiteral("thermal-muse-sprites-v2"), moodSheet());
+    }
+    ~ViewTest() override { L10n::resetForTesting(); }
+
+    TempBundle files;
+    CharacterArtworkStore artwork;
+    MemoryKeyValueStore settings;
+};
+
+QImage grab(QWidget& view)
+{
+    QImage shot(view.size(), QImage::Format_ARGB32_Premultiplied);
+    shot.fill(Qt::transparent);
+    view.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+    return shot;
+}
+
+}  // namespace
+
+TEST(StaticCharacterView, PortraitSquares)
+{
+    EXPECT_EQ(StaticCharacterView::portraitSquare(QPointF(285, 132)), QRect(100, 25, 85, 85));
+    EXPECT_EQ(StaticCharacterView::portraitSquare(QPointF(0, 0)), QRect(0, 0, 43, 44)) << "clipped to the picture";
+    EXPECT_TRUE(StaticCharacterView::portraitSquare(QPointF(-200, 40)).isEmpty());
+    EXPECT_TRUE(StaticCharacterView::portraitSquare(QPointF(700, 2100)).isEmpty());
+}
+
+TEST_F(ViewTest, StaticViewBranches)
+{
+    StaticCharacterView view(artwork, MuseCharacter::blonde, ThermalMood::cool);
+    view.resize(100, 200);
+    StaticCharacterView::Content whole = view.content(QSizeF(100, 200));
+    ASSERT_FALSE(whole.picture.isNull());
+    EXPECT_EQ(whole.picture.size(), QSize(256, 512));
+    EXPECT_EQ(whole.target, QRectF(0, 0, 100, 200));
+
+    view.setPortrait(true);
+    const StaticCharacterView::Content head = view.content(QSizeF(100, 200));
+    EXPECT_EQ(head.picture.size(), QSize(85, 85));
+    EXPECT_EQ(head.picture, artwork.image(MuseCharacter::blonde, ThermalMood::cool).copy(100, 25, 85, 85));
+
+    // Silhouette: the same shape, gray; transparent pixels stay transparent.
+    view.setPortrait(false);
+    view.setSilhouette(true);
+    const QImage shot = grab(view);
+    EXPECT_EQ(qAlpha(shot.pixel(2, 2)), 0);
+    const QRgb inside = shot.pixel(50, 100);
+    EXPECT_EQ(qAlpha(inside), 255);
+    EXPECT_EQ(qRed(inside), qGreen(inside));
+    EXPECT_EQ(qGreen(inside), qBlue(inside));
+
+    // A missing sheet shows the placeholder symbol.
+    StaticCharacterView missing(artwork, MuseCharacter::midnight, ThermalMood::cool);
+    missing.resize(100, 100);
+    EXPECT_TRUE(missing.content(QSizeF(100, 100)).picture.isNull());
+    const QImage placeholder = grab(missing);
+    EXPECT_GT(opaqueBounds(placeholder).width(), 0);
+}
+
+TEST_F(ViewTest, PremiumPresentationCropAndPortrait)
+{
+    QImage sheet(1536, 1024, QImage::Format_RGBA8888_Premultiplied);
+    sheet.fill(QColor(200, 100, 50));
+    files.write(QStringLiteral("premium-rose-sprites-v3"), sheet);
+    StaticCharacterView view(artwork, MuseCharacter::rose, ThermalMood::overload);
+    const StaticCharacterView::Content framed = view.content(QSizeF(200, 200));
+    EXPECT_EQ(framed.picture.size(), QSize(198, 242));
+    EXPECT_NEAR(framed.target.width(), 134.2, 0.05);
+    EXPECT_NEAR(framed.target.height(), 164, 1e-9);
+    EXPECT_NEAR(framed.target.center().x(), 100, 1e-9);
+    EXPECT_NEAR(framed.target.center().y(), 100, 1e-9);
+    view.setPortrait(true);
+    // The premium head point is fractional: the square's edges are rounded outwards.
+    const QSize square = view.content(QSizeF(200, 200)).picture.size();
+    EXPECT_TRUE(square == QSize(85, 85) || square == QSize(86, 86)) << square.width();
+}
+
+TEST_F(ViewTest, ThermalMuseViewMoodsLabelsAndRatios)
+{
+    ThermalMuseView view(artwork, settings, 350);
+    EXPECT_EQ(view.shownCharacter(), MuseCharacter::blonde);
+    EXPECT_EQ(view.shownMood(), ThermalMood::hot);
+    EXPECT_EQ(view.aspectRatio(), 0.5);
+    const QString label = view.accessibilityLabel();
+    EXPECT_EQ(label, QStringLiteral("열관리 캐릭터 ") + MuseCharacters::displayName(MuseCharacter::blonde) +
+                         QStringLiteral(". ") + ThermalMoods::message(ThermalMood::hot) + QStringLiteral(" CPU 350 퍼센트"));
+    EXPECT_EQ(view.accessibleName(), label);
+
+    view.setCpu(50);
+    view.setMoodOverride(ThermalMood::overload);
+    EXPECT_EQ(view.shownMood(), ThermalMood::overload);
+    EXPECT_TRUE(view.accessibilityLabel().contains(QStringLiteral("CPU 50 ")));
+    EXPECT_TRUE(view.accessibilityLabel().contains(ThermalMoods::message(ThermalMood::overload)));
+    view.setMoodOverride(std::nullopt);
+
+    view.setCpu(12.9);
+    EXPECT_TRUE(view.accessibilityLabel().contains(QStringLiteral("CPU 12 ")));
+    view.setCpu(std::nan(""));
+    EXPECT_TRUE(view.accessibilityLabel().contains(QStringLiteral("CPU 0 ")));
+
+    settings.setValue(QStringLiteral("characterStyle"), QStringLiteral("rose"));
+    view.refresh();
+    EXPECT_NEAR(view.aspectRatio(), 31.0 / 37.0, 1e-12);
+    EXPECT_TRUE(view.accessibilityLabel().contains(ThermalMoods::compactMessage(view.shownMood(), MuseCharacter::rose)));
+    settings.setValue(QStringLiteral("characterStyle"), QStringLiteral("Rose"));
+    view.refresh();
+    EXPECT_EQ(view.shownCharacter(), MuseCharacter::blonde);
+    EXPECT_EQ(view.aspectRatio(), 0.5);
+
+    view.setCpu(250);
+    EXPECT_EQ(view.shownMood(), ThermalMood::warm);
+    settings.setValue(QStringLiteral("hotMoodThreshold"), 200.0);
+    view.refresh();
+    EXPECT_EQ(view.shownMood(), ThermalMood::hot);
+
+    L10n::setLanguage(AppLanguage::english);
+    EXPECT_TRUE(view.accessibilityLabel().startsWith(QStringLiteral("Desktop companion ")));
+}
+
+class PoseViewTest : public ViewTest {
+protected:
+    PoseViewTest()
+        : poses(files.bundle())
+        , player(scheduler, files.bundle(), [](MuseCharacter) { return PetOutfit::classic; },
+                 [] { return DressupLook(); }, [] {})
+    {
+        sources.walkFrame = [this] { return walk; };
+        sources.facingLeft = [this] { return facingLeft; };
+        sources.pose = [this] { return pose; };
+        sources.mood = [this] { return mood; };
+        sources.outfit = [this] { return outfit; };
+        sources.look = [this] { return look; };
+        for (PetPose p : PetPoses::allCases())
+            files.write(PetPoses::resource(p, PetOutfit::classic), filled(128, 256, QColor(220, 120, 60)));
+        files.write(PetPoses::resource(PetPose::crouch, PetOutfit::satin), filled(128, 256, QColor(220, 120, 60)));
+        QImage motion(2816, 560, QImage::Format_RGBA8888_Premultiplied);
+        motion.fill(QColor(60, 200, 90));
+        files.write(QStringLiteral("thermal-muse-motion-wave-v1"), motion);
+        player.setConditions([](PetMotion) { return PetMotionConditions{}; });
+    }
+
+    FakeScheduler scheduler;
+    PetPoseArt poses;
+    PetMotionPlayer player;
+    PetPoseSources sources;
+    QImage walk;
+    bool facingLeft = false;
+    std::optional<PetPose> pose;
+    ThermalMood mood = ThermalMood::cool;
+    PetOutfit outfit = PetOutfit::classic;
+    DressupLook look;
+};
+
+TEST_F(PoseViewTest, BranchOrder)
+{
+    PetPoseView view(sources, player, poses, artwork, settings, 20);
+    view.resize(128, 256);
+    EXPECT_EQ(view.branch(), PetPoseView::Branch::mood);
+
+    pose = PetPose::crouch;
+    view.refresh();
+    EXPECT_EQ(view.branch(), PetPoseView::Branch::pose);
+
+    walk = filled(64, 128, Qt::blue);
+    view.refresh();
+    EXPECT_EQ(view.branch(), PetPoseView::Branch::walk) << "the walk is tested first";
+    walk = QImage();
+
+    ASSERT_TRUE(player.play(PetMotion::wave));
+    EXPECT_EQ(view.branch(), PetPoseView::Branch::mood) << "a playing motion suppresses the pose";
+    EXPECT_TRUE(view.playing());
+    player.stop();
+    EXPECT_EQ(view.branch(), PetPoseView::Branch::pose);
+
+    outfit = PetOutfit::satin;
+    look = DressupLook(HairColor::ash);
+    view.refresh();
+    EXPECT_EQ(view.branch(), PetPoseView::Branch::mood) << "no satin picture with ash hair";
+
+    // A fixed character ignores walks, poses and motions.
+    outfit = PetOutfit::classic;
+    look = DressupLook();
+    walk = filled(64, 128, Qt::blue);
+    ASSERT_TRUE(player.play(PetMotion::wave));
+    view.setCharacterOverride(MuseCharacter::midnight);
+    EXPECT_EQ(view.branch(), PetPoseView::Branch::mood);
+    EXPECT_FALSE(view.playing());
+
+    // Without a mood override the behaviour's mood is shown, never the one of the CPU value.
+    view.setCharacterOverride(std::nullopt);
+    walk = QImage();
+    player.stop();
+    pose.reset();
+    mood = ThermalMood::overload;
+    view.setCpu(20);
+    view.refresh();
+    EXPECT_EQ(view.moodView()->shownMood(), ThermalMood::overload);
+}
+
+TEST_F(PoseViewTest, ShowerLayersAndNarrowedPoses)
+{
+    PetPoseView view(sources, player, poses, artwork, settings, 20);
+    view.resize(128, 256);
+    view.show();
+    pose = PetPose::shower;
+    view.refresh();
+    EXPECT_TRUE(view.showerView(ShowerLayer::behind)->isVisible());
+    EXPECT_TRUE(view.showerView(ShowerLayer::inFront)->isVisible());
+    pose = PetPose::lie;
+    view.refresh();
+    EXPECT_FALSE(view.showerView(ShowerLayer::behind)->isVisible());
+    EXPECT_FALSE(view.showerView(ShowerLayer::inFront)->isVisible());
+
+    const QRectF narrowed = PetPoseView::posePictureRect(QSizeF(200, 400), QSizeF(256, 512), false);
+    EXPECT_NEAR(narrowed.width(), 194, 1e-9);
+    EXPECT_NEAR(narrowed.height(), 400, 1e-9) << "horizontal only";
+    EXPECT_NEAR(narrowed.center().x(), 100, 1e-9);
+    EXPECT_EQ(PetPoseView::posePictureRect(QSizeF(200, 400), QSizeF(256, 512), true), QRectF(0, 0, 200, 400));
+}
+
+TEST_F(PoseViewTest, WalkCellIsMirroredWhenFacingLeft)
+{
+    QImage cell(64, 128, QImage::Format_ARGB32_Premultiplied);
+    cell.fill(Qt::transparent);
+    QPainter(&cell).fillRect(QRect(0, 0, 16, 128), Qt::red);  // a stripe on the left
+    walk = cell;
+    PetPoseView view(sources, player, poses, artwork, settings, 20);
+    view.resize(64, 128);
+    EXPECT_EQ(qAlpha(grab(view).pixel(4, 64)), 255);
+    facingLeft = true;
+    view.refresh();
+    const QImage mirrored = grab(view);
+    EXPECT_EQ(qAlpha(mirrored.pixel(4, 64)), 0);
+    EXPECT_EQ(qAlpha(mirrored.pixel(60, 64)), 255);
+}
