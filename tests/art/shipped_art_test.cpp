@@ -22,7 +22,7 @@ using namespace pellwick::testing;
 
 namespace {
 
-class GeneratedArt : public ::testing::Test {
+class ShippedArt : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -53,7 +53,7 @@ protected:
 
 }  // namespace
 
-TEST_F(GeneratedArt, EveryCompanionMoodOutfitAndALookRenders)
+TEST_F(ShippedArt, EveryCompanionMoodOutfitAndALookRenders)
 {
     for (MuseCharacter c : MuseCharacters::allCases())
         for (ThermalMood m : ThermalMoods::allCases()) {
@@ -76,7 +76,7 @@ TEST_F(GeneratedArt, EveryCompanionMoodOutfitAndALookRenders)
     EXPECT_NE(tinted, plain) << "the look recolours her";
 }
 
-TEST_F(GeneratedArt, PremiumSheetsPassTheVerifier)
+TEST_F(ShippedArt, PremiumSheetsPassTheVerifier)
 {
     for (MuseCharacter c : {MuseCharacter::lavender, MuseCharacter::chestnut, MuseCharacter::rose}) {
         const QString name = QStringLiteral("premium-") + MuseCharacters::rawValue(c) + QStringLiteral("-sprites-v3");
@@ -91,7 +91,7 @@ TEST_F(GeneratedArt, PremiumSheetsPassTheVerifier)
     }
 }
 
-TEST_F(GeneratedArt, PosesMotionsPropsAndFrames)
+TEST_F(ShippedArt, PosesMotionsPropsAndFrames)
 {
     PetPoseArt poses(*bundle);
     for (PetPose p : PetPoses::allCases())
@@ -122,7 +122,7 @@ TEST_F(GeneratedArt, PosesMotionsPropsAndFrames)
     frames[1].save(shots + QStringLiteral("/rig-blonde-blink.png"));
 }
 
-TEST_F(GeneratedArt, ViewsRenderOffscreen)
+TEST_F(ShippedArt, ViewsRenderOffscreen)
 {
     MemoryKeyValueStore settings;
     {
