@@ -6,6 +6,7 @@
 #include "art/pet_pose_art.h"
 #include "art/premium_character_art.h"
 #include "art/static_character_artwork.h"
+#include "core/app_settings.h"
 #include "core/localization.h"
 #include "growth/dressup_store.h"
 #include "platform/key_value_store.h"
@@ -220,6 +221,12 @@ void ThermalMuseView::refresh()
     setAccessibleName(accessibilityLabel());
     picture_->setAccessibleName(accessibleName());
     place();
+}
+
+void ThermalMuseView::watch(AppSettings& settings)
+{
+    connect(&settings, &AppSettings::characterStyleChanged, this, &ThermalMuseView::refresh);
+    connect(&settings, &AppSettings::characterStagePreferencesChanged, this, &ThermalMuseView::refresh);
 }
 
 void ThermalMuseView::resizeEvent(QResizeEvent* event)

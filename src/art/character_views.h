@@ -22,6 +22,7 @@ class QVariantAnimation;
 
 namespace pellwick {
 
+class AppSettings;
 class CharacterArtworkStore;
 class KeyValueStore;
 class PetMotionFrameView;
@@ -86,8 +87,10 @@ public:
     // Width : height of the picture's box: 31/37 for a premium companion, 0.5 otherwise.
     double aspectRatio() const;
     QString accessibilityLabel() const;
-    // Picks up changed settings (the composition root calls it when they change).
+    // Picks up changed settings.
     void refresh();
+    // Redraws whenever the companion or the stage thresholds change in `settings`.
+    void watch(AppSettings& settings);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -4,6 +4,7 @@
 #include "art/pet_motion_player.h"
 #include "art/pet_pose_art.h"
 #include "art_test_support.h"
+#include "core/app_settings.h"
 #include "core/localization.h"
 #include "platform/key_value_store.h"
 #include "support/fakes.h"
@@ -266,4 +267,21 @@ TEST_F(PoseViewTest, WalkCellIsMirroredWhenFacingLeft)
     const QImage mirrored = grab(view);
     EXPECT_EQ(qAlpha(mirrored.pixel(4, 64)), 0);
     EXPECT_EQ(qAlpha(mirrored.pixel(60, 64)), 255);
+}
+
+TEST_F(ViewTest, ThermalMuseViewFollowsTheSettingsStore)
+{
+    LoginItemService login;
+    login.status = [] { return LoginItemStatus::notRegistered; };
+    login.registerItem = [] { return std::optional<LoginItemError>(); };
+    login.unregisterItem = [] { return std::optional<LoginItemError>(); };
+    login.openSettings = [] {};
+    AppSettings app(settings, login);
+    ThermalMuseView view(artwork, settings, 250);
+    view.watch(app);
+    EXPECT_EQ(view.shownMood(), ThermalMood::warm);
+    app.setCharacterStages(*CharacterStages::make(100, 200, 600), {3});
+    EXPECT_EQ(view.shownMood(), ThermalMood::hot) << "redrawn at once";
+    app.setCharacterStyle(MuseCharacter::chestnut);
+    EXPECT_EQ(view.shownCharacter(), MuseCharacter::chestnut);
 }
