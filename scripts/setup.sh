@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6svg6
   libgl-dev libvulkan-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libxcb1-dev libxss-dev libx11-dev libx11-xcb-dev libxcb-screensaver0-dev
+  procps dbus libxcb1-dev libxss-dev libx11-dev libx11-xcb-dev libxcb-screensaver0-dev
   fonts-nanum
   xvfb openbox xcompmgr tint2 dunst dbus-x11 x11-utils imagemagick
 
