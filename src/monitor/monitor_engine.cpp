@@ -25,7 +25,6 @@ public:
 };
 
 constexpr double automaticRequestSpacing = 300;  // seconds between automatic requests for one process
-constexpr int maximumAncestors = 64;
 constexpr double longestLoopInterval = 3600;
 
 template <typename T>
@@ -194,20 +193,14 @@ SafetyDecision MonitorEngine::currentSafety(const ProcessSample& sample, const B
                                             std::optional<qint32> frontmostPID, const QSet<qint32>& recentPIDs,
                                             double now) const
 {
-    // The parent chain, nearest first; a loop ends at its first repeated pid.
-    std::vector<qint32> ancestors;
-    std::unordered_set<qint32> seen;
-    if (const auto own = byPID.find(sample.pid); own != byPID.end()) {
-        qint32 parent = own->second->parentPID;
-        while (parent > 0 && !seen.count(parent) && static_cast<int>(ancestors.size()) < maximumAncestors) {
-            ancestors.push_back(parent);
-            seen.insert(parent);
-            const auto next = byPID.find(parent);
-            if (next == byPID.end())
-                break;
-            parent = next->second->parentPID;
-        }
-    }
+    // The parent chain, nearest first: at most 64 pids, a loop ends at its first repeated pid.
+    const QList<qint32> ancestors = ancestorPIDs(sample.pid, [&byPID](qint32 pid) -> std::optional<qint32> {
+        const auto it = byPID.find(pid);
+        if (it == byPID.end())
+            return std::nullopt;
+        return it->second->parentPID;
+    });
+    std::unordered_set<qint32> seen(ancestors.begin(), ancestors.end());
     const bool relatedToForeground = frontmostPID && seen.count(*frontmostPID);
     bool relatedToRecentUse = false;
     for (qint32 pid : recentPIDs)
