@@ -1,5 +1,14 @@
 // Composition root: builds the real platform, wires the stores and starts the application.
+#include "art/pet_motion_player.h"
+#include "core/app_settings.h"
+#include "core/velm_theme.h"
+#include "desktop/companion_stores_handoff.h"
+#include "desktop/pet_behavior.h"
+#include "monitor/monitor_engine.h"
+#include "platform/dbus_notifier.h"
 #include "platform/display_check.h"
+#include "platform/resource_bundle.h"
+#include "platform/x11_foreground_source.h"
 #include "platform/json_file_store.h"
 #include "platform/key_value_store.h"
 #include "platform/single_instance.h"
@@ -8,6 +17,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <memory>
 
 using namespace pellwick;
 
@@ -37,8 +47,27 @@ int main(int argc, char** argv)
 
     JsonFileStore defaults(JsonFileStore::defaultPath());
     installStandardDefaults(&defaults);
+    VelmTheme::registerPixelFont(FolderResourceBundle::shared());
+
+    // The settings store first: it installs the interface language every later text uses.
+    AppSettings& settings = AppSettings::shared();
+
+    // The companion's side of every tick: mood and pose, time together, wardrobe, gifts.
+    CompanionStoresHandoff handoff(PetBehavior::shared());
+    handoff.connectSharedStores();
+    PetMotionPlayer::shared().setClearPose([] { PetBehavior::shared().clearPose(); });
+
+    // The monitor samples from the start, before any window exists.
+    X11ForegroundSource foreground;
+    DBusNotifier notifier;
+    MonitorEngine::Ports ports;
+    ports.foreground = &foreground;
+    ports.notifier = &notifier;
+    auto engine = std::make_unique<MonitorEngine>(settings, std::move(ports));
+    engine->setCompanionHandoff(&handoff);
 
     const int status = QApplication::exec();
+    engine.reset();
     installStandardDefaults(nullptr);
     return status;
 }
