@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/resource_bundle.h"
+#include "support/test_application.h"
 
 #include <QApplication>
 #include <QColor>
@@ -17,21 +18,10 @@
 
 namespace pellwick::testing {
 
-inline void ensureApplication()
+// The art suites draw widgets: their one application object is a QApplication.
+inline void ensureWidgetsApplication()
 {
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "tests_art";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-}
-
-inline void deliverQueued()
-{
-    ensureApplication();
-    QCoreApplication::processEvents();
+    ensureApplication(ApplicationKind::widgets);
 }
 
 using Rgba = std::array<int, 4>;

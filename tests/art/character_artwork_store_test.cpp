@@ -100,7 +100,7 @@ TEST(StaticCharacterArtwork, TruncationGuards)
 
 class ArtworkStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override { ensureApplication(); }
+    void SetUp() override { ensureWidgetsApplication(); }
 
     CharacterArtworkStore makeStore(EventHub* hub = nullptr)
     {

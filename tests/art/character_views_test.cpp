@@ -31,7 +31,7 @@ protected:
     ViewTest()
         : artwork(files.bundle(), [](MuseCharacter) { return PetOutfit::classic; }, [] { return DressupLook(); })
     {
-        ensureApplication();
+        ensureWidgetsApplication();
         L10n::setLanguage(AppLanguage::korean);
         files.write(QStringLiteral("thermal-muse-sprites-v2"), moodSheet());
     }

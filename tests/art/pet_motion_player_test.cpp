@@ -28,7 +28,7 @@ protected:
         : player(scheduler, files.bundle(), [this](MuseCharacter) { return outfit; }, [] { return DressupLook(); },
                  [this] { ++poseClears; })
     {
-        ensureApplication();
+        ensureWidgetsApplication();
         QObject::connect(&player, &PetMotionPlayer::frameChanged, [this](const QImage& f) {
             frames.push_back({scheduler.now(), frameIndex(f)});
         });

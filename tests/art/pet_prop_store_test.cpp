@@ -88,7 +88,7 @@ TEST(PetPropView, PlacementAndInput)
     EXPECT_NEAR(r.center().x(), 167, 1e-9);
     EXPECT_NEAR(r.center().y(), 362.8, 1e-9);
 
-    ensureApplication();
+    ensureWidgetsApplication();
     TempBundle files;
     ASSERT_TRUE(files.write(PetProps::resource(), propsSheet()));
     FakeScheduler scheduler;

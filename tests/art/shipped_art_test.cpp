@@ -26,7 +26,7 @@ class ShippedArt : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ensureApplication();
+        ensureWidgetsApplication();
         folder = generatedResources();
         if (folder.isEmpty() || !QFile::exists(folder + QStringLiteral("/thermal-muse-sprites-v2.png")))
             GTEST_SKIP() << "the generated pictures are not in the build tree";

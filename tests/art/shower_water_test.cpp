@@ -102,7 +102,7 @@ TEST(ShowerGeometry, DropGrowsWhenItPassesAThirdOfItsWay)
 
 TEST(ShowerGeometry, SameTimeSamePictureAndLayersDiffer)
 {
-    ensureApplication();
+    ensureWidgetsApplication();
     for (bool overhead : {true, false}) {
         const QImage a = paint(123.4, ShowerLayer::behind, overhead);
         EXPECT_EQ(a, paint(123.4, ShowerLayer::behind, overhead));
@@ -116,7 +116,7 @@ TEST(ShowerGeometry, SameTimeSamePictureAndLayersDiffer)
 
 TEST(ShowerWaterView, TakesNoClicks)
 {
-    ensureApplication();
+    ensureWidgetsApplication();
     ShowerWaterView view(ShowerWaterView::Kind::overhead, ShowerLayer::inFront);
     EXPECT_TRUE(view.testAttribute(Qt::WA_TransparentForMouseEvents));
 }

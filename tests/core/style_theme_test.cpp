@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include "support/test_application.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,15 +26,10 @@ QString hex(const QColor& c)
     return c.name(QColor::HexRgb).toUpper();
 }
 
-// One application for the whole run: fonts need it, and it must outlive every test.
+// Fonts need an application object that outlives every test.
 void ensureGuiApplication()
 {
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "style_theme_test";
-    static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
+    pellwick::testing::ensureApplication(pellwick::testing::ApplicationKind::gui);
 }
 
 QString builtFontFile()

@@ -4,19 +4,17 @@
 #include <QFontMetrics>
 #include <QImage>
 
+#include "support/test_application.h"
+
 #include <gtest/gtest.h>
 
 using namespace pellwick;
 
 namespace {
 
-QApplication& app()
+QCoreApplication& app()
 {
-    static int argc = 1;
-    static char name[] = "style_widgets_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = new QApplication(argc, argv);
-    return *instance;
+    return pellwick::testing::ensureApplication(pellwick::testing::ApplicationKind::widgets);
 }
 
 QRgb middleLeft(QWidget& w)

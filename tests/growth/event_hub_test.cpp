@@ -1,6 +1,6 @@
 #include "growth/event_hub.h"
 
-#include "test_app.h"
+#include "support/test_application.h"
 
 #include <gtest/gtest.h>
 

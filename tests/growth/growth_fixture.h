@@ -5,7 +5,7 @@
 #include "growth/event_hub.h"
 #include "platform/key_value_store.h"
 #include "support/fakes.h"
-#include "test_app.h"
+#include "support/test_application.h"
 
 #include <QDateTime>
 #include <QTimeZone>

@@ -1,6 +1,7 @@
 // The engine on this machine: real ps, the private sampling thread, the main thread's
 // timers and event loop.
 #include "engine_fixture.h"
+#include "support/test_application.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,16 +11,6 @@
 
 namespace pellwick::testing {
 namespace {
-
-void ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "tests_monitor";
-    static char* argv[] = {name, nullptr};
-    new QCoreApplication(argc, argv);  // lives for the test program
-}
 
 class ThreadCheckingHandoff : public RecordingHandoff {
 public:

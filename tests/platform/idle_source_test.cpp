@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 
+#include "support/test_application.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -34,12 +36,7 @@ namespace {
 
 QCoreApplication& application()
 {
-    static int argc = 1;
-    static char name[] = "tests_platform";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
-    return *QCoreApplication::instance();
+    return pellwick::testing::ensureApplication();
 }
 
 class FakeMutterIdleMonitor : public QObject {

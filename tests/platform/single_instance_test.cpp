@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "support/test_application.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -15,14 +17,9 @@ using namespace pellwick;
 
 namespace {
 
-int argc = 1;
-char arg0[] = "tests";
-char* argv[] = {arg0, nullptr};
-
 QCoreApplication& app()
 {
-    static QCoreApplication* instance = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    return *QCoreApplication::instance();
+    return pellwick::testing::ensureApplication();
 }
 
 // Delivers `word` from another thread while this one runs the first instance's event loop.
