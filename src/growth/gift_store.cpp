@@ -3,6 +3,7 @@
 #include "growth/dressup_sensors.h"
 #include "growth/growth_store.h"
 #include "growth/item_id.h"
+#include "growth/state_change.h"
 #include "growth/stored_value.h"
 #include "growth/vessa_gift_talk.h"
 #include "platform/clock.h"
@@ -55,19 +56,7 @@ GiftStore& GiftStore::shared()
 template <typename F>
 auto GiftStore::publishing(F&& operation)
 {
-    const GiftState before = state_;
-    auto notify = [&] {
-        if (state_ != before)
-            emit stateChanged();
-    };
-    if constexpr (std::is_void_v<decltype(operation())>) {
-        operation();
-        notify();
-    } else {
-        auto result = operation();
-        notify();
-        return result;
-    }
+    return publishingChanges(state_, std::forward<F>(operation), [this] { emit stateChanged(); });
 }
 
 int GiftStore::level() const

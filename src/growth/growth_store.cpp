@@ -1,6 +1,7 @@
 #include "growth/growth_store.h"
 
 #include "growth/event_hub.h"
+#include "growth/state_change.h"
 #include "growth/stored_value.h"
 #include "platform/clock.h"
 #include "platform/key_value_store.h"
@@ -62,19 +63,7 @@ GrowthStore& GrowthStore::shared()
 template <typename F>
 auto GrowthStore::publishing(F&& operation)
 {
-    const GrowthState before = state_;
-    auto notify = [&] {
-        if (state_ != before)
-            emit stateChanged();
-    };
-    if constexpr (std::is_void_v<decltype(operation())>) {
-        operation();
-        notify();
-    } else {
-        auto result = operation();
-        notify();
-        return result;
-    }
+    return publishingChanges(state_, std::forward<F>(operation), [this] { emit stateChanged(); });
 }
 
 bool GrowthStore::rollDay(double now)
