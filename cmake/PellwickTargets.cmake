@@ -1,6 +1,22 @@
 # Helpers shared by every folder's CMakeLists: one static library per source folder,
 # one GoogleTest executable per test folder.
 
+# Ninja builds re-run moc only when a header they already know changes: a new QObject
+# header found by the glob would stay unprocessed and its class would not link. When the
+# set of files changes, the moc step's stamp is removed so that the next build runs it.
+function(pellwick_autogen_follows_sources target)
+  string(JOIN "\n" content ${ARGN})
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt")
+  set(previous "")
+  if(EXISTS "${list_file}")
+    file(READ "${list_file}" previous)
+  endif()
+  if(NOT previous STREQUAL content)
+    file(WRITE "${list_file}" "${content}")
+    file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+  endif()
+endfunction()
+
 # pellwick_library(<folder> [DEPS targets...])
 # Builds every .cpp/.h under src/<folder> (recursively) into the static library pellwick_<folder>.
 function(pellwick_library folder)
@@ -12,6 +28,7 @@ function(pellwick_library folder)
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   target_compile_features(${target} PUBLIC cxx_std_20)
+  pellwick_autogen_follows_sources(${target} ${sources})
 endfunction()
 
 # pellwick_tests(<folder> [DEPS targets...])
@@ -24,6 +41,7 @@ function(pellwick_tests folder)
   endif()
   set(target tests_${folder})
   add_executable(${target} ${sources})
+  pellwick_autogen_follows_sources(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} pellwick_test_support GTest::gtest GTest::gmock)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
