@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace pellwick {
@@ -184,47 +183,10 @@ std::vector<QImage> frames(const QImage& sheet, bool dark, int pose, const std::
     if (sheet.isNull())
         return {};
 
-    // The base picture, composed like the still picture.
-    QRectF source;
-    if (layout) {
-        source = layout->sourceRect;
-    } else {
-        const int cw = sheet.width() / 4;
-        source = QRectF(static_cast<double>(pose) * cw, 0, cw, sheet.height());
-    }
-    const QRect cutRect = StaticCharacterArtwork::clippedCut(sheet, source);
-    if (cutRect.isEmpty())
+    // The base picture is the still picture itself.
+    const QImage base = StaticCharacterArtwork::render(sheet, pose, layout);
+    if (base.isNull())
         return {};
-    const QRectF destination = layout ? layout->destination() : QRectF(0, 0, 512, 1024);
-    const auto side = [](double v) {
-        const int s = StaticCharacterArtwork::truncated(v / 2, 1);
-        return std::clamp(s < 2 ? 1 : s, 1, 2048);
-    };
-    const int tw = side(destination.width());
-    const int th = side(destination.height());
-    const QImage scaled = sheet.copy(cutRect)
-                              .scaled(tw, th, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                              .convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-    if (scaled.isNull())
-        return {};
-    QImage base(width, height, QImage::Format_RGBA8888_Premultiplied);
-    base.fill(Qt::transparent);
-    const int ox = StaticCharacterArtwork::truncated(destination.left() / 2);
-    const int oy = StaticCharacterArtwork::truncated(destination.top() / 2);
-    for (int r = 0; r < scaled.height(); ++r) {
-        const int y = r + oy;
-        if (y < 0 || y >= height)
-            continue;
-        for (int c = 0; c < scaled.width(); ++c) {
-            const int x = c + ox;
-            if (x < 0 || x >= width)
-                continue;
-            if (layout && !layout->exclusions.empty() &&
-                layout->excludes(source.left() + source.width() * c / tw, source.top() + source.height() * r / th))
-                continue;
-            std::memcpy(base.scanLine(y) + x * 4, scaled.constScanLine(r) + c * 4, 4);
-        }
-    }
 
     const double strength = std::clamp(std::isfinite(intensity) ? intensity : 1.0, 0.5, 1.8);
     const int rows = std::clamp(StaticCharacterArtwork::truncated(rig.motionLimit / 2, 300), 0, height);
