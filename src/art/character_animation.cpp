@@ -244,6 +244,10 @@ std::vector<QImage> frames(const QImage& sheet, bool dark, int pose, const std::
                     const uchar* own = at(x, y);
                     if (own[3] < 240)
                         continue;
+                    // A degenerate rig (a zero gesture radius) can put the source point
+                    // nowhere: such a pixel keeps its own colour.
+                    if (!std::isfinite(S.x()) || !std::isfinite(S.y()))
+                        continue;
                     const double sx = std::clamp(S.x() / 2, 0.0, 255.0);
                     const double sy = std::clamp(S.y() / 2, 0.0, 511.0);
                     const int x0 = static_cast<int>(sx), y0 = static_cast<int>(sy);

@@ -156,6 +156,14 @@ TEST(CharacterAnimation, FrameInvariants)
             for (int x = static_cast<int>((guarded.gesture.x() - 42) / 2); x <= static_cast<int>((guarded.gesture.x() + 42) / 2); ++x)
                 ASSERT_EQ(pixel(guardedFrames[n], x, y), pixel(guardedFrames[0], x, y));
 
+    // A rig whose gesture area has no size moves nothing it cannot place, and never fails.
+    CharacterRig flat = CharacterRig::make(false, 0);
+    flat.gestureRadius = QSizeF(0, 0);
+    const auto flatFrames = CharacterAnimation::frames(sheet, false, 0, flat);
+    ASSERT_EQ(flatFrames.size(), 15u);
+    for (const QImage& f : flatFrames)
+        EXPECT_EQ(alphaOf(f), alpha);
+
     EXPECT_TRUE(CharacterAnimation::frames(sheet, false, 0, std::nullopt, 1, SpritePoseLayout(QRectF(3000, 0, 10, 10))).empty());
     EXPECT_TRUE(CharacterAnimation::frames(QImage(), false, 0).empty());
 }
