@@ -577,6 +577,20 @@ const std::vector<std::pair<const char*, const char*>>& EnglishCopy::rows()
         {"이 실행 파일 경로는 자동 실행 항목에 쓸 수 없습니다.", "This program's path cannot be written into an autostart entry."},
         {"Pellwick이 만들지 않은 자동 실행 항목이 이미 있습니다: {0}", "An autostart entry not made by Pellwick is already there: {0}"},
         {"자동 실행 폴더를 만들지 못했습니다: {0}", "Could not create the autostart folder: {0}"},
+
+        // Rows for the tray item, the CPU panel and drag and drop (new rows go at the end of this section)
+
+        // Rows for the floating companion, her reactions and chatter (new rows go at the end of this section)
+
+        // Rows for the floating CPU panel and walking (new rows go at the end of this section)
+
+        // Rows for the settings window, its General, rules and ignore pages, and the welcome window (new rows go at the end of this section)
+
+        // Rows for the settings window's companion pages (new rows go at the end of this section)
+
+        // Rows for the monitor on Linux (new rows go at the end of this section)
+
+        // Rows for adapted platform words (Linux in place of another system) (new rows go at the end of this section)
     };
     return table;
 }
