@@ -1,23 +1,21 @@
-// Composition root: builds the real platform, wires the stores and starts the application.
+// Composition root: builds the real platform, wires the stores and windows, and starts the
+// application.
 #include "art/pet_motion_player.h"
 #include "core/app_settings.h"
 #include "core/velm_theme.h"
-#include "desktop/companion_stores_handoff.h"
+#include "desktop/pellwick_app_delegate.h"
+#include "desktop/pellwick_app_model.h"
 #include "desktop/pet_behavior.h"
-#include "monitor/monitor_engine.h"
-#include "platform/dbus_notifier.h"
 #include "platform/display_check.h"
-#include "platform/resource_bundle.h"
-#include "platform/x11_foreground_source.h"
 #include "platform/json_file_store.h"
 #include "platform/key_value_store.h"
+#include "platform/resource_bundle.h"
 #include "platform/single_instance.h"
 #include "platform/unix_signal_watcher.h"
 
 #include <QApplication>
 
 #include <cstdio>
-#include <memory>
 
 using namespace pellwick;
 
@@ -34,6 +32,7 @@ int main(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("pellwick"));
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // A second start (from the application menu, say) hands "show" to the running program.
     SingleInstance instance(SingleInstance::defaultFolder(), {QStringLiteral("show")});
     if (!instance.becomePrimary()) {
         if (instance.sendToPrimary(QStringLiteral("show")))
@@ -49,25 +48,37 @@ int main(int argc, char** argv)
     installStandardDefaults(&defaults);
     VelmTheme::registerPixelFont(FolderResourceBundle::shared());
 
-    // The settings store first: it installs the interface language every later text uses.
-    AppSettings& settings = AppSettings::shared();
-
-    // The companion's side of every tick: mood and pose, time together, wardrobe, gifts.
-    CompanionStoresHandoff handoff(PetBehavior::shared());
-    handoff.connectSharedStores();
+    // The settings store, then the monitor: it samples from here on, before any window exists.
+    PellwickAppModel& model = PellwickAppModel::shared();
     PetMotionPlayer::shared().setClearPose([] { PetBehavior::shared().clearPose(); });
 
-    // The monitor samples from the start, before any window exists.
-    X11ForegroundSource foreground;
-    DBusNotifier notifier;
-    MonitorEngine::Ports ports;
-    ports.foreground = &foreground;
-    ports.notifier = &notifier;
-    auto engine = std::make_unique<MonitorEngine>(settings, std::move(ports));
-    engine->setCompanionHandoff(&handoff);
+    // ---- Settings window -------------------------------------------------------------------
+    // The settings window answers model.openSettings(page): the page is already selected in
+    // the store; show and raise the window there.
+    QObject::connect(&model, &PellwickAppModel::settingsRequested, &app, [](SettingsPage) {
+        // Settings window: show and raise it here once it exists.
+    });
+
+    // ---- Companion and welcome windows -----------------------------------------------------
+    PellwickAppDelegate::Windows windows;
+    windows.showFloatingPet = [] {
+        // Floating companion: FloatingPetCoordinator::shared().show() once it exists.
+    };
+    windows.showWelcome = [](bool /*force*/) {
+        // Welcome window: show it here (unless it was closed before and not forced).
+    };
+    PellwickAppDelegate delegate(model, std::move(windows), FolderResourceBundle::shared());
+
+    // "show" from a second start: the companion comes to the front.
+    QObject::connect(&instance, &SingleInstance::commandReceived, &app, [&model](const QString& word) {
+        if (word == QLatin1String("show"))
+            model.requestShowPet();
+    });
+
+    delegate.applicationDidFinishLaunching();
 
     const int status = QApplication::exec();
-    engine.reset();
+    PellwickAppModel::releaseShared();
     installStandardDefaults(nullptr);
     return status;
 }

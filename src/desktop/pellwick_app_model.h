@@ -1,0 +1,60 @@
+// The program's application model: the settings store and the monitor every window shares,
+// and the application-wide requests that windows make of each other (show the companion,
+// show the welcome window again, open the settings window at a page). Windows never call each
+// other directly: they ask the model, and the composition root connects its signals to the
+// window that answers.
+#pragma once
+
+#include "core/settings_page.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace pellwick {
+
+class AppSettings;
+class MonitorEngine;
+
+class PellwickAppModel : public QObject {
+    Q_OBJECT
+public:
+    // The running program's model, built on first use: the settings store over the standard
+    // defaults first (it installs the interface language), then the monitor with the
+    // desktop's foreground source and notifier, handing each tick to the companion's stores.
+    // The monitor samples from then on. Needs the application object and the standard
+    // defaults to exist.
+    static PellwickAppModel& shared();
+    // Ends the running program's model (its monitor stops sampling) before the application
+    // object goes away. shared() must not be called afterwards.
+    static void releaseShared();
+
+    // A model over stores someone else owns (tests, and hosts that build their own).
+    PellwickAppModel(AppSettings& settings, MonitorEngine& monitor, QObject* parent = nullptr);
+    ~PellwickAppModel() override;
+
+    AppSettings& settings() { return *settings_; }
+    MonitorEngine& monitor() { return *monitor_; }
+
+    // "PellwickShowPet": show the floating companion (or bring it to the front).
+    void requestShowPet();
+    // "PellwickShowWelcome": show the welcome window again, even if it was closed before.
+    void requestShowWelcome();
+    // Selects `page` in the settings store, then asks for the settings window at that page.
+    void openSettings(SettingsPage page);
+
+signals:
+    void showPetRequested();
+    void showWelcomeRequested();
+    void settingsRequested(pellwick::SettingsPage page);
+
+private:
+    struct Owned;
+    explicit PellwickAppModel(std::unique_ptr<Owned> owned);
+
+    std::unique_ptr<Owned> owned_;  // the running program's parts; empty for a model over given stores
+    AppSettings* settings_;
+    MonitorEngine* monitor_;
+};
+
+}  // namespace pellwick
