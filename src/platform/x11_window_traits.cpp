@@ -1,0 +1,177 @@
+#include "platform/x11_window_traits.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace pellwick::X11WindowTraits {
+
+namespace {
+
+struct Connection {
+    xcb_connection_t* connection = nullptr;
+    int screen = 0;
+};
+
+Connection x11()
+{
+    if (!qGuiApp)
+        return {};
+    auto* native = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!native || !native->connection())
+        return {};
+    Connection c;
+    c.connection = native->connection();
+    // The default screen number, as Xlib would take it from $DISPLAY (":0.1" is screen 1).
+    const QByteArray display = qgetenv("DISPLAY");
+    const int dot = display.lastIndexOf('.');
+    const int colon = display.lastIndexOf(':');
+    if (dot > colon && colon >= 0)
+        c.screen = std::atoi(display.constData() + dot + 1);
+    return c;
+}
+
+xcb_screen_t* screenOf(const Connection& c)
+{
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c.connection));
+    for (int i = 0; it.rem; ++i, xcb_screen_next(&it)) {
+        if (i == c.screen)
+            return it.data;
+    }
+    return nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    if (!reply)
+        return XCB_ATOM_NONE;
+    const xcb_atom_t result = reply->atom;
+    std::free(reply);
+    return result;
+}
+
+bool isMapped(xcb_connection_t* connection, xcb_window_t window)
+{
+    xcb_get_window_attributes_reply_t* reply =
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
+    if (!reply)
+        return false;
+    const bool mapped = reply->map_state != XCB_MAP_STATE_UNMAPPED;
+    std::free(reply);
+    return mapped;
+}
+
+void sendToRoot(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window, xcb_atom_t type,
+                std::initializer_list<uint32_t> data)
+{
+    xcb_client_message_event_t event;
+    std::memset(&event, 0, sizeof event);
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = type;
+    int i = 0;
+    for (uint32_t value : data)
+        event.data.data32[i++] = value;
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+}
+
+}  // namespace
+
+bool available()
+{
+    return x11().connection != nullptr;
+}
+
+void makeFloating(QWindow* window)
+{
+    const Connection c = x11();
+    if (!c.connection || !window)
+        return;
+    xcb_screen_t* screen = screenOf(c);
+    if (!screen)
+        return;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const xcb_atom_t netWmState = atom(c.connection, "_NET_WM_STATE");
+    const xcb_atom_t netWmDesktop = atom(c.connection, "_NET_WM_DESKTOP");
+    const std::vector<xcb_atom_t> states = {
+        atom(c.connection, "_NET_WM_STATE_ABOVE"),
+        atom(c.connection, "_NET_WM_STATE_STICKY"),
+        atom(c.connection, "_NET_WM_STATE_SKIP_TASKBAR"),
+        atom(c.connection, "_NET_WM_STATE_SKIP_PAGER"),
+    };
+    constexpr uint32_t allDesktops = 0xFFFFFFFF;
+
+    if (isMapped(c.connection, id)) {
+        constexpr uint32_t add = 1;
+        constexpr uint32_t sourceApplication = 1;
+        for (size_t i = 0; i + 1 < states.size(); i += 2)
+            sendToRoot(c.connection, screen->root, id, netWmState, {add, states[i], states[i + 1], sourceApplication});
+        sendToRoot(c.connection, screen->root, id, netWmDesktop, {allDesktops, sourceApplication});
+    } else {
+        // Keep whatever Qt or anyone else put there and add ours (Qt merges likewise on map).
+        std::vector<xcb_atom_t> merged;
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            c.connection, xcb_get_property(c.connection, 0, id, netWmState, XCB_ATOM_ATOM, 0, 1024), nullptr);
+        if (reply) {
+            if (reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+                const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+                merged.assign(values, values + xcb_get_property_value_length(reply) / 4);
+            }
+            std::free(reply);
+        }
+        for (xcb_atom_t state : states) {
+            if (state != XCB_ATOM_NONE && std::find(merged.begin(), merged.end(), state) == merged.end())
+                merged.push_back(state);
+        }
+        xcb_change_property(c.connection, XCB_PROP_MODE_REPLACE, id, netWmState, XCB_ATOM_ATOM, 32,
+                            static_cast<uint32_t>(merged.size()), merged.data());
+        xcb_change_property(c.connection, XCB_PROP_MODE_REPLACE, id, netWmDesktop, XCB_ATOM_CARDINAL, 32, 1,
+                            &allDesktops);
+    }
+    xcb_flush(c.connection);
+}
+
+quint32 compositorOwnerWindow()
+{
+    const Connection c = x11();
+    if (!c.connection)
+        return 0;
+    // Atoms live as long as the server; ask for this one once per connection.
+    static xcb_connection_t* cachedFor = nullptr;
+    static xcb_atom_t selection = XCB_ATOM_NONE;
+    if (cachedFor != c.connection) {
+        const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(c.screen);
+        selection = atom(c.connection, name.constData());
+        cachedFor = c.connection;
+    }
+    if (selection == XCB_ATOM_NONE)
+        return 0;
+    xcb_get_selection_owner_reply_t* reply =
+        xcb_get_selection_owner_reply(c.connection, xcb_get_selection_owner(c.connection, selection), nullptr);
+    if (!reply)
+        return 0;
+    const quint32 owner = reply->owner;
+    std::free(reply);
+    return owner;
+}
+
+std::optional<bool> compositorRunning()
+{
+    if (!available())
+        return std::nullopt;
+    return compositorOwnerWindow() != 0;
+}
+
+}  // namespace pellwick::X11WindowTraits

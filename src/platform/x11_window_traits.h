@@ -1,0 +1,30 @@
+// X11 window properties that Qt does not set itself, for the program's floating windows:
+// on every desktop, out of the taskbar and the pager, above ordinary windows; and whether a
+// compositing manager runs (without one, translucent pixels would show as a black box).
+#pragma once
+
+#include <QtGlobal>
+
+#include <optional>
+
+class QWindow;
+
+namespace pellwick::X11WindowTraits {
+
+// True when the application runs on X11 (the xcb platform).
+bool available();
+
+// Adds above, sticky, skip-taskbar and skip-pager to the window's _NET_WM_STATE and puts it
+// on every desktop (_NET_WM_DESKTOP 0xFFFFFFFF). An unmapped window gets the properties, which
+// the window manager reads when it maps it; a mapped one is changed through the root window's
+// client messages, as the window manager expects. Does nothing off X11.
+void makeFloating(QWindow* window);
+
+// Whether a compositing manager owns the _NET_WM_CM_S<screen> selection of the default
+// screen; nothing off X11. One round trip to the server.
+std::optional<bool> compositorRunning();
+
+// The window that owns the compositing selection now (0 when none or off X11).
+quint32 compositorOwnerWindow();
+
+}  // namespace pellwick::X11WindowTraits
