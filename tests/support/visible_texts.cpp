@@ -1,0 +1,112 @@
+#include "visible_texts.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QWidget>
+
+namespace pellwick::testing {
+
+namespace {
+
+void add(std::vector<ShownText>& out, const QWidget* w, const char* which, const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return;
+    out.push_back({text, QStringLiteral("%1 '%2' %3")
+                             .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(),
+                                  QString::fromLatin1(which))});
+}
+
+void collect(const QWidget* w, bool includeHidden, std::vector<ShownText>& out)
+{
+    if (!includeHidden && !w->isVisible() && !w->isWindow())
+        return;
+    if (w->isWindow())
+        add(out, w, "window title", w->windowTitle());
+    const QVariant text = w->property("text");
+    if (text.isValid() && text.canConvert<QString>())
+        add(out, w, "text", text.toString());
+    add(out, w, "tool tip", w->toolTip());
+    add(out, w, "accessible name", w->accessibleName());
+    add(out, w, "accessible description", w->accessibleDescription());
+    if (const auto* field = qobject_cast<const QLineEdit*>(w))
+        add(out, w, "placeholder", field->placeholderText());
+    if (const auto* picker = qobject_cast<const QComboBox*>(w)) {
+        for (int i = 0; i < picker->count(); ++i)
+            add(out, w, "picker entry", picker->itemText(i));
+    }
+    for (const QObject* child : w->children()) {
+        if (const auto* cw = qobject_cast<const QWidget*>(child))
+            collect(cw, includeHidden, out);
+    }
+}
+
+QRegularExpression keyPattern(const QString& key)
+{
+    static const QRegularExpression placeholder(QStringLiteral("\\\\\\{\\d+\\\\\\}"));
+    QString pattern = QRegularExpression::escape(key);
+    pattern.replace(placeholder, QStringLiteral("(?:.+)"));
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern),
+                              QRegularExpression::DotMatchesEverythingOption);
+}
+
+}  // namespace
+
+std::vector<ShownText> shownTexts(const QWidget* root, bool includeHidden)
+{
+    std::vector<ShownText> out;
+    if (root)
+        collect(root, includeHidden, out);
+    return out;
+}
+
+bool containsHangul(const QString& text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= 0xAC00 && u <= 0xD7A3) || (u >= 0x1100 && u <= 0x11FF) || (u >= 0x3130 && u <= 0x318F))
+            return true;
+    }
+    return false;
+}
+
+std::vector<ShownText> hangulTexts(const QWidget* root, const QStringList& allowed, bool includeHidden)
+{
+    std::vector<ShownText> out;
+    for (ShownText& t : shownTexts(root, includeHidden)) {
+        if (containsHangul(t.text) && !allowed.contains(t.text))
+            out.push_back(std::move(t));
+    }
+    return out;
+}
+
+std::vector<ShownText> koreanTextsOutsideCatalogue(const QWidget* root, const QStringList& catalogueKeys,
+                                                   const QStringList& allowed, bool includeHidden)
+{
+    std::vector<QRegularExpression> patterns;
+    patterns.reserve(static_cast<size_t>(catalogueKeys.size()));
+    for (const QString& key : catalogueKeys)
+        patterns.push_back(keyPattern(key));
+    std::vector<ShownText> out;
+    for (ShownText& t : hangulTexts(root, allowed, includeHidden)) {
+        bool known = catalogueKeys.contains(t.text);
+        for (size_t i = 0; !known && i < patterns.size(); ++i)
+            known = patterns[i].match(t.text).hasMatch();
+        if (!known)
+            out.push_back(std::move(t));
+    }
+    return out;
+}
+
+QString describe(const std::vector<ShownText>& texts)
+{
+    QString s;
+    for (const ShownText& t : texts)
+        s += t.where + QStringLiteral(": \"") + t.text + QStringLiteral("\"\n");
+    return s;
+}
+
+}  // namespace pellwick::testing
