@@ -1,0 +1,315 @@
+#include "settings_window/settings_window.h"
+
+#include "core/app_settings.h"
+#include "core/localization.h"
+#include "core/velm_theme.h"
+#include "desktop/velm_control_style.h"
+#include "settings_window/settings_pages.h"
+
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPainter>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace pellwick {
+
+namespace {
+
+constexpr int kIconSize = 16;
+
+QFont rowFont()
+{
+    QFont f = VelmControlStyle::font(VelmTextStyle::body);
+    f.setPixelSize(12);
+    f.setWeight(QFont::Medium);
+    return f;
+}
+
+// The sidebar's background: lavender at 0.65 over the window's sky.
+class SidebarPanel : public QWidget {
+public:
+    explicit SidebarPanel(QWidget* parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), VelmTheme::sky());
+        p.setOpacity(0.65);
+        p.fillRect(rect(), VelmTheme::lavender());
+    }
+};
+
+class LineRule : public QWidget {
+public:
+    LineRule(Qt::Orientation orientation, QWidget* parent) : QWidget(parent)
+    {
+        if (orientation == Qt::Vertical)
+            setFixedWidth(1);
+        else
+            setFixedHeight(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), VelmTheme::line());
+    }
+};
+
+// The window's own background.
+class SkyBackground : public QWidget {
+public:
+    explicit SkyBackground(QWidget* parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), VelmTheme::sky());
+    }
+};
+
+}  // namespace
+
+// ---- SettingsSidebarRow --------------------------------------------------------------------
+
+SettingsSidebarRow::SettingsSidebarRow(SettingsPage page, QWidget* parent) : QAbstractButton(parent), page_(page)
+{
+    setObjectName(QStringLiteral("settings-sidebar-") + SettingsPages::rawValue(page));
+    setFont(rowFont());
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    retranslate();
+}
+
+void SettingsSidebarRow::setSelected(bool selected)
+{
+    if (selected_ == selected)
+        return;
+    selected_ = selected;
+    update();
+}
+
+void SettingsSidebarRow::retranslate()
+{
+    setText(SettingsPages::title(page_));
+    setAccessibleName(text());
+    updateGeometry();
+    update();
+}
+
+void SettingsSidebarRow::focusInEvent(QFocusEvent* event)
+{
+    // The focus ring only when the keyboard brought the focus here.
+    keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+QSize SettingsSidebarRow::sizeHint() const
+{
+    const QFontMetrics m(font());
+    return {11 + kIconSize + 8 + m.horizontalAdvance(text()) + 11, 12 + std::max(m.height(), kIconSize) + 12};
+}
+
+void SettingsSidebarRow::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (selected_) {
+        p.fillRect(rect(), VelmTheme::paper());
+        QColor outline = VelmTheme::edge();
+        outline.setAlphaF(0.6f);
+        p.setPen(QPen(outline, 1));
+        p.drawRect(r);
+    } else if (underMouse()) {
+        QColor hover = VelmTheme::paper();
+        hover.setAlphaF(0.45f);
+        p.fillRect(rect(), hover);
+    }
+    if (hasFocus() && keyboardFocus_) {
+        p.setPen(QPen(VelmTheme::accent(), 1, Qt::DotLine));
+        p.drawRect(r.adjusted(2, 2, -2, -2));
+    }
+    const QColor ink = selected_ ? VelmTheme::accent() : VelmTheme::ink();
+    const int y = (height() - kIconSize) / 2;
+    p.drawPixmap(11, y, VelmControlStyle::symbol(SettingsPages::rawValue(page_), ink, kIconSize));
+    p.setPen(VelmTheme::ink());
+    p.setFont(font());
+    const QRect textRect(11 + kIconSize + 8, 0, width() - (11 + kIconSize + 8) - 6, height());
+    p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               QFontMetrics(font()).elidedText(text(), Qt::ElideRight, textRect.width()));
+}
+
+// ---- SettingsWindow ------------------------------------------------------------------------
+
+SettingsWindow::SettingsWindow(AppSettings& settings, QWidget* parent) : QWidget(parent, Qt::Window), settings_(settings)
+{
+    setObjectName(QStringLiteral("settings-window"));
+    setWindowTitle(QStringLiteral("Pellwick"));
+    setFixedSize(windowWidth, windowHeight);
+    VelmControlStyle::apply(this);
+
+    for (const SettingsPage page : SettingsPages::allCases())
+        factories_[page] = defaultSettingsPageFactory(page);
+
+    auto* root = new QHBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    auto* background = new SkyBackground(this);
+    root->addWidget(background);
+    auto* columns = new QHBoxLayout(background);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(0);
+
+    // The sidebar.
+    auto* sidebar = new SidebarPanel(background);
+    sidebar->setObjectName(QStringLiteral("settings-sidebar"));
+    sidebar->setFixedWidth(sidebarWidth);
+    auto* side = new QVBoxLayout(sidebar);
+    side->setContentsMargins(19, 19, 19, 19);
+    side->setSpacing(7);
+    product_ = new QLabel(QStringLiteral("Pellwick"), sidebar);
+    product_->setObjectName(QStringLiteral("settings-product-title"));
+    product_->setTextFormat(Qt::PlainText);
+    product_->setContentsMargins(0, 0, 0, 22 - 7);
+    side->addWidget(product_);
+    for (const SettingsPage page : SettingsPages::allCases()) {
+        auto* row = new SettingsSidebarRow(page, sidebar);
+        rows_[page] = row;
+        side->addWidget(row);
+        connect(row, &QAbstractButton::clicked, this, [this, page] { settings_.setSelectedSettingsPage(page); });
+    }
+    side->addStretch(1);
+    note_ = VelmControlStyle::label(QString(), VelmTextStyle::caption2, true, sidebar);
+    note_->setObjectName(QStringLiteral("settings-sidebar-note"));
+    note_->setWordWrap(true);
+    side->addWidget(note_);
+    version_ = new QLabel(QStringLiteral("Pellwick ") + QCoreApplication::applicationVersion(), sidebar);
+    version_->setObjectName(QStringLiteral("settings-version"));
+    version_->setTextFormat(Qt::PlainText);
+    version_->setFont(VelmControlStyle::monospaced(9));
+    version_->setProperty("velmSecondary", true);
+    version_->setContentsMargins(0, 8 - 7, 0, 0);
+    side->addWidget(version_);
+    columns->addWidget(sidebar);
+
+    columns->addWidget(new LineRule(Qt::Vertical, background));
+
+    // The page column: header, divider, page.
+    auto* column = new QWidget(background);
+    auto* col = new QVBoxLayout(column);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto* header = new QWidget(column);
+    auto* head = new QHBoxLayout(header);
+    head->setContentsMargins(22, 22, 22, 22);
+    pageTitle_ = new QLabel(header);
+    pageTitle_->setObjectName(QStringLiteral("settings-page-title"));
+    pageTitle_->setTextFormat(Qt::PlainText);
+    head->addWidget(pageTitle_);
+    head->addStretch(1);
+    auto* caption = new QLabel(QStringLiteral("pellwick.settings"), header);
+    caption->setTextFormat(Qt::PlainText);
+    caption->setFont(VelmControlStyle::monospaced(9));
+    caption->setProperty("velmSecondary", true);
+    head->addWidget(caption);
+    col->addWidget(header);
+    col->addWidget(new LineRule(Qt::Horizontal, column));
+    auto* holder = new QWidget(column);
+    pageHolder_ = new QVBoxLayout(holder);
+    pageHolder_->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(holder, 1);
+    columns->addWidget(column, 1);
+
+    auto* close = new QShortcut(QKeySequence::Close, this);
+    connect(close, &QShortcut::activated, this, &QWidget::close);
+
+    connect(&settings_, &AppSettings::selectedSettingsPageChanged, this, [this](SettingsPage page) { showPage(page); });
+    connect(&settings_, &AppSettings::languageChanged, this, [this] { retranslate(); });
+
+    retranslate();
+}
+
+SettingsWindow::~SettingsWindow() = default;
+
+SettingsSidebarRow* SettingsWindow::sidebarRow(SettingsPage page) const
+{
+    const auto it = rows_.find(page);
+    return it == rows_.end() ? nullptr : it->second;
+}
+
+void SettingsWindow::setPageFactory(SettingsPage page, SettingsPageFactory factory)
+{
+    factories_[page] = std::move(factory);
+    if (page == shownPage_)
+        rebuildPage();
+}
+
+void SettingsWindow::present()
+{
+    if (shownPage_ != settings_.selectedSettingsPage() || !page_)
+        showPage(settings_.selectedSettingsPage());
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void SettingsWindow::openPage(SettingsPage page)
+{
+    settings_.setSelectedSettingsPage(page);
+    present();
+}
+
+void SettingsWindow::showPage(SettingsPage page)
+{
+    shownPage_ = page;
+    for (const auto& [p, row] : rows_)
+        row->setSelected(p == page);
+    pageTitle_->setText(SettingsPages::title(page));
+    rebuildPage();
+}
+
+void SettingsWindow::rebuildPage()
+{
+    if (page_) {
+        // The old page may be the sender of the change that brought us here: take it out of
+        // the window at once, delete it once its handlers have returned.
+        QWidget* old = page_;
+        page_ = nullptr;
+        pageHolder_->removeWidget(old);
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
+    const auto it = factories_.find(shownPage_);
+    QWidget* holder = pageHolder_->parentWidget();
+    QWidget* built = (it != factories_.end() && it->second) ? it->second(settings_, holder) : nullptr;
+    if (!built)
+        built = buildPlaceholderPage(settings_, shownPage_, holder);
+    page_ = built;
+    pageHolder_->addWidget(page_);
+    page_->show();
+}
+
+void SettingsWindow::retranslate()
+{
+    // The heading font follows the language: the pixel font for English.
+    product_->setFont(VelmTheme::heading(17));
+    pageTitle_->setFont(VelmTheme::heading(18));
+    for (const auto& [page, row] : rows_)
+        row->retranslate();
+    note_->setText(L("컴퓨터와 함께하는\n작은 친구"));
+    showPage(settings_.selectedSettingsPage());
+}
+
+}  // namespace pellwick
