@@ -585,12 +585,22 @@ const std::vector<std::pair<const char*, const char*>>& EnglishCopy::rows()
         // Rows for the floating CPU panel and walking (new rows go at the end of this section)
 
         // Rows for the settings window, its General, rules and ignore pages, and the welcome window (new rows go at the end of this section)
+        {"규칙 삭제", "Delete rule"},
+        {"설치하기 전에 Pellwick을 종료해 주세요. 같은 패키지로 설치한 업데이트는 기존 설정을 그대로 유지합니다.", "Quit Pellwick before installing. An update of the same package keeps your existing settings."},
+        {"시작하기", "Get started"},
 
         // Rows for the settings window's companion pages (new rows go at the end of this section)
 
         // Rows for the monitor on Linux (new rows go at the end of this section)
 
         // Rows for adapted platform words (Linux in place of another system) (new rows go at the end of this section)
+        {"컴퓨터와 함께하는\n작은 친구", "A little company\nfor your computer"},
+        {"자동 실행 설정 열기", "Open the autostart settings"},
+        {"컴퓨터가 여유로울 때 가끔 일상복으로 잠깐 걷습니다. 마우스를 올리면 바로 멈춥니다.", "When the computer is at ease, she now and then takes a short walk in casual clothes. She stops at once when the mouse pointer is on her."},
+        {"서명된 설치 패키지를 다운로드합니다", "Downloads the signed installer package"},
+        {"트레이 표시", "Tray display"},
+        {"컴퓨터 로그인 시 자동 실행", "Launch at login"},
+        {"캐릭터가 컴퓨터의 CPU 상태를 보여주고,\n오래 과열된 프로세스를 안전하게 찾아줍니다.", "A familiar face for your desktop.\nA closer look when your CPU gets busy."},
     };
     return table;
 }

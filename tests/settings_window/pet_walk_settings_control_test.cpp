@@ -1,0 +1,53 @@
+#include "settings_window/pet_walk_settings_control.h"
+
+#include "desktop/velm_control_style.h"
+#include "settings_fixture.h"
+
+#include <QTest>
+
+#include <deque>
+
+using namespace pellwick;
+using namespace pellwick::testing;
+
+namespace {
+class WalkControlTest : public SettingsFixture {};
+}  // namespace
+
+TEST_F(WalkControlTest, EachPressReplacesTheReasonAndTheSwitchLeavesItAlone)
+{
+    std::deque<std::optional<QString>> answers = {QString("Walking is turned off."), QString("Another reason."),
+                                                  std::nullopt, QString("Last reason.")};
+    int calls = 0;
+    PetWalkSettingsControl control(*settings, [&]() -> std::optional<QString> {
+        ++calls;
+        auto next = answers.front();
+        answers.pop_front();
+        return next;
+    });
+    control.show();
+    auto* button = find<QAbstractButton>(&control, "pet-walk-now");
+    auto* toggle = find<VelmSwitch>(&control, "pet-walk-toggle");
+    EXPECT_TRUE(control.notice().isEmpty());
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(control.notice(), "Walking is turned off.");
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(control.notice(), "Another reason.");
+    QTest::mouseClick(button, Qt::LeftButton);  // a walk started: nothing to say
+    EXPECT_TRUE(control.notice().isEmpty());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(control.notice(), "Last reason.");
+
+    // Off: the button cannot be pressed and the reason stays; on again changes nothing.
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_FALSE(settings->petWalkEnabled());
+    EXPECT_FALSE(stored(AppSettings::petWalkEnabledKey).toBool());
+    EXPECT_FALSE(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(calls, 4);
+    EXPECT_EQ(control.notice(), "Last reason.");
+    settings->setPetWalkEnabled(true);
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(control.notice(), "Last reason.");
+}

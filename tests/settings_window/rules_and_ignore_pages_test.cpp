@@ -1,0 +1,174 @@
+#include "settings_window/ignore_page.h"
+#include "settings_window/rules_page.h"
+
+#include "desktop/velm_control_style.h"
+#include "settings_fixture.h"
+
+#include <QLabel>
+#include <QTest>
+
+using namespace pellwick;
+using namespace pellwick::testing;
+
+namespace {
+
+class RulesPageTest : public SettingsFixture {
+protected:
+    QUuid addRule(const QString& identity, const QString& name)
+    {
+        settings->allowAutomaticTermination(identity, name);
+        return settings->rules().last().id;
+    }
+    template <typename T = QWidget>
+    T* control(QWidget* page, const char* what, const QUuid& id)
+    {
+        return find<T>(page, RulesSettingsPage::controlName(what, id));
+    }
+    static bool shownIn(QWidget* root, const char* name) { return root->findChild<QWidget*>(name) != nullptr; }
+};
+
+}  // namespace
+
+TEST_F(RulesPageTest, EmptyStateThenARuleWithItsNumbers)
+{
+    RulesSettingsPage page(*settings);
+    page.resize(541, 500);
+    page.show();
+    EXPECT_TRUE(shownIn(&page, "rules-empty"));
+    EXPECT_FALSE(shownIn(&page, "rules-list"));
+
+    const QUuid id = addRule("/usr/bin/yes", "yes");
+    settle();
+    EXPECT_FALSE(shownIn(&page, "rules-empty"));
+    auto* cpu = control<VelmStepper>(&page, "cpu", id);
+    auto* duration = control<VelmStepper>(&page, "duration", id);
+    auto* background = control<VelmStepper>(&page, "background", id);
+    ASSERT_TRUE(cpu && duration && background);
+    EXPECT_EQ(cpu->text(), "CPU 80%");
+    EXPECT_EQ(duration->text(), "지속 2분 0초");
+    EXPECT_EQ(background->text(), "백그라운드 5분 0초");
+    EXPECT_EQ(control<VelmElidedLabel>(&page, "identity", id)->text(), "/usr/bin/yes");
+    EXPECT_EQ(control<VelmSwitch>(&page, "toggle", id)->text(), "yes");
+}
+
+TEST_F(RulesPageTest, SteppersStopAtTheirBoundsAndEveryEditIsStored)
+{
+    const QUuid id = addRule("/usr/bin/yes", "yes");
+    RulesSettingsPage page(*settings);
+    page.show();
+    struct Case {
+        const char* what;
+        double start;
+        int direction;
+        double expected;
+        const char* label;
+    };
+    for (const Case& c : {Case{"cpu", 400, +1, 400, "CPU 400%"}, Case{"cpu", 20, -1, 20, "CPU 20%"},
+                          Case{"cpu", 80, +1, 90, "CPU 90%"}, Case{"duration", 1800, +1, 1800, "지속 30분 0초"},
+                          Case{"duration", 60, -1, 30, "지속 30초"}, Case{"duration", 30, -1, 30, "지속 30초"},
+                          Case{"background", 3600, +1, 3600, "백그라운드 1시간 0분"},
+                          Case{"background", 60, -1, 60, "백그라운드 1분 0초"}}) {
+        settings->updateRules([&](QList<AutoTerminationRule>& rules) {
+            AutoTerminationRule& r = rules.first();
+            if (QByteArray(c.what) == "cpu")
+                r.cpuThreshold = c.start;
+            else if (QByteArray(c.what) == "duration")
+                r.requiredDuration = c.start;
+            else
+                r.requiredBackgroundDuration = c.start;
+        });
+        auto* stepper = control<VelmStepper>(&page, c.what, id);
+        QTest::mouseClick(c.direction > 0 ? stepper->incrementButton() : stepper->decrementButton(), Qt::LeftButton);
+        const AutoTerminationRule& r = settings->rules().first();
+        const double now = QByteArray(c.what) == "cpu"        ? r.cpuThreshold
+                           : QByteArray(c.what) == "duration" ? r.requiredDuration
+                                                              : r.requiredBackgroundDuration;
+        EXPECT_EQ(now, c.expected) << c.what << " " << c.start;
+        EXPECT_EQ(stepper->text(), QString::fromUtf8(c.label)) << c.what << " " << c.start;
+    }
+    // The file holds the last edit.
+    const QVariantList storedRules = stored(AppSettings::autoTerminationRulesKey).toList();
+    EXPECT_FALSE(storedRules.isEmpty());
+
+    auto* toggle = control<VelmSwitch>(&page, "toggle", id);
+    EXPECT_TRUE(toggle->isChecked());
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_FALSE(settings->rules().first().isEnabled);
+    ProcessSample sample;
+    sample.name = "yes";
+    sample.executablePath = "/usr/bin/yes";
+    EXPECT_FALSE(settings->rule(sample).has_value());
+    EXPECT_EQ(settings->rules().size(), 1);  // switched off, still listed
+
+    // The store reloaded from the file agrees.
+    JsonFileStore reread(path);
+    AppSettings again(reread, login.service());
+    ASSERT_EQ(again.rules().size(), 1);
+    EXPECT_FALSE(again.rules().first().isEnabled);
+    EXPECT_EQ(again.rules().first().requiredBackgroundDuration, 60);
+}
+
+TEST_F(RulesPageTest, DeletingOneKeepsTheOthersInOrder)
+{
+    const QUuid a = addRule("/usr/bin/a", "a");
+    const QUuid b = addRule("/usr/bin/b", "b");
+    const QUuid c = addRule("/usr/bin/c", "c");
+    RulesSettingsPage page(*settings);
+    page.show();
+    QTest::mouseClick(control<QAbstractButton>(&page, "delete", b), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(settings->rules().size(), 2);
+    EXPECT_EQ(settings->rules()[0].id, a);
+    EXPECT_EQ(settings->rules()[1].id, c);
+    EXPECT_EQ(control<QWidget>(&page, "row", b), nullptr);
+    EXPECT_LT(control<QWidget>(&page, "row", a)->y(), control<QWidget>(&page, "row", c)->y());
+    QTest::mouseClick(control<QAbstractButton>(&page, "delete", a), Qt::LeftButton);
+    QTest::mouseClick(control<QAbstractButton>(&page, "delete", c), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(settings->rules().isEmpty());
+    EXPECT_TRUE(shownIn(&page, "rules-empty"));
+    EXPECT_TRUE(stored(AppSettings::autoTerminationRulesKey).toList().isEmpty() ||
+                stored(AppSettings::autoTerminationRulesKey).toString() == "[]");
+}
+
+TEST_F(RulesPageTest, IgnoreListSortsByScalarValueAndRemovesEntries)
+{
+    EXPECT_EQ(IgnoreSettingsPage::sorted({"Zoom", "/usr/bin/yes", "/Applications/A.app/Contents/MacOS/A"}),
+              (QStringList{"/Applications/A.app/Contents/MacOS/A", "/usr/bin/yes", "Zoom"}));
+    // A character beyond the basic plane sorts after U+FFFD, unlike UTF-16 order.
+    EXPECT_EQ(IgnoreSettingsPage::sorted({QString::fromUtf8("\xF0\x9F\x98\x80"), QString::fromUtf8("\xEF\xBF\xBD")}),
+              (QStringList{QString::fromUtf8("\xEF\xBF\xBD"), QString::fromUtf8("\xF0\x9F\x98\x80")}));
+
+    IgnoreSettingsPage page(*settings);
+    page.resize(541, 500);
+    page.show();
+    EXPECT_TRUE(shownIn(&page, "ignored-empty"));
+    for (const char* id : {"Zoom", "/usr/bin/yes", "/Applications/A.app/Contents/MacOS/A"})
+        settings->ignore(QString(id));
+    settle();
+    QStringList shown;
+    for (auto* label : page.findChildren<VelmElidedLabel*>("ignored-identity"))
+        shown << label->text();
+    EXPECT_EQ(shown, (QStringList{"/Applications/A.app/Contents/MacOS/A", "/usr/bin/yes", "Zoom"}));
+
+    QTest::mouseClick(find<QAbstractButton>(&page, IgnoreSettingsPage::removeButtonName("/usr/bin/yes")),
+                      Qt::LeftButton);
+    settle();
+    EXPECT_EQ(settings->ignoredIdentities(), (QSet<QString>{"Zoom", "/Applications/A.app/Contents/MacOS/A"}));
+    EXPECT_EQ(stored(AppSettings::ignoredIdentitiesKey).toStringList(),
+              (QStringList{"/Applications/A.app/Contents/MacOS/A", "Zoom"}));
+    // Removing something already gone changes nothing.
+    settings->stopIgnoring("/usr/bin/yes");
+    EXPECT_EQ(settings->ignoredIdentities().size(), 2);
+
+    // A long path stays on one line and the Remove button stays inside the row.
+    settings->ignore(QString("/opt/some/very/long/vendor/folder/with/many/levels/and/a/really/long/program-name"));
+    settle();
+    page.resize(300, 500);
+    settle();
+    auto* remove = find<QAbstractButton>(&page, IgnoreSettingsPage::removeButtonName(
+                                                    "/opt/some/very/long/vendor/folder/with/many/levels/and/a/"
+                                                    "really/long/program-name"));
+    ASSERT_NE(remove, nullptr);
+    EXPECT_LE(remove->mapTo(&page, QPoint(remove->width(), 0)).x(), page.width());
+}
