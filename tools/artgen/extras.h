@@ -1,5 +1,4 @@
-// Pictures other than the companions' figures: props, the application icon and the
-// interface symbols.
+// Pictures other than the companions' figures: props and the application icon.
 #pragma once
 
 #include "canvas.h"
@@ -13,6 +12,5 @@ namespace artgen {
 
 Canvas propsCanvas();  // 192 × 64 art pixels: fan, ice cream, mug
 Canvas appIconCanvas();  // 64 × 64 art pixels
-std::vector<std::pair<QString, Canvas>> symbolCanvases();  // 16 × 16 art pixels each
 
 }  // namespace artgen

@@ -7,6 +7,7 @@
 #include "canvas.h"
 #include "companions.h"
 #include "extras.h"
+#include "symbols.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -276,7 +277,7 @@ std::vector<std::function<void(Output&)>> jobs() {
         out.write(QStringLiteral("thermal-muse-props-v1"), propsCanvas().image(4));
         out.write(QStringLiteral("pellwick-lavender-app-icon-v1"), appIconCanvas().image(4));
         for (const auto& [name, cv] : symbolCanvases()) {
-            out.write(QStringLiteral("pellwick-symbol-%1-v1").arg(name), cv.image(2));
+            out.write(QStringLiteral("pellwick-symbol-%1-v1").arg(name), cv.image(1));
         }
     });
     for (const Premium& p : premiums()) {
