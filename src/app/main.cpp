@@ -6,6 +6,7 @@
 #include "desktop/pellwick_app_delegate.h"
 #include "desktop/pellwick_app_model.h"
 #include "desktop/pet_behavior.h"
+#include "desktop/tray_item.h"
 #include "platform/display_check.h"
 #include "platform/json_file_store.h"
 #include "platform/key_value_store.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <memory>
 
 using namespace pellwick;
 
@@ -69,15 +71,29 @@ int main(int argc, char** argv)
     };
     PellwickAppDelegate delegate(model, std::move(windows), FolderResourceBundle::shared());
 
-    // "show" from a second start: the companion comes to the front.
-    QObject::connect(&instance, &SingleInstance::commandReceived, &app, [&model](const QString& word) {
-        if (word == QLatin1String("show"))
-            model.requestShowPet();
+    // ---- Tray item and its CPU panel --------------------------------------------------------
+    auto tray = std::make_unique<TrayItem>(model);
+    // Without a tray host the user must still see the program: the companion comes up (and,
+    // until the companion window exists, the CPU panel). A host arriving later still gets the icon.
+    tray->setTrayMissing([&model, t = tray.get()] {
+        model.requestShowPet();
+        t->openPanel();  // Floating companion: drop this line once she answers requestShowPet.
     });
 
+    // "show" from a second start (the application menu, say): the companion comes to the
+    // front and the CPU panel opens, so the program is reachable without a tray.
+    QObject::connect(&instance, &SingleInstance::commandReceived, &app, [&model, t = tray.get()](const QString& word) {
+        if (word == QLatin1String("show")) {
+            model.requestShowPet();
+            t->openPanel();
+        }
+    });
+
+    tray->show();
     delegate.applicationDidFinishLaunching();
 
     const int status = QApplication::exec();
+    tray.reset();
     PellwickAppModel::releaseShared();
     installStandardDefaults(nullptr);
     return status;

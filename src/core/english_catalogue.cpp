@@ -579,6 +579,7 @@ const std::vector<std::pair<const char*, const char*>>& EnglishCopy::rows()
         {"자동 실행 폴더를 만들지 못했습니다: {0}", "Could not create the autostart folder: {0}"},
 
         // Rows for the tray item, the CPU panel and drag and drop (new rows go at the end of this section)
+        {"CPU 패널 열기", "Open the CPU panel"},
 
         // Rows for the floating companion, her reactions and chatter (new rows go at the end of this section)
 
