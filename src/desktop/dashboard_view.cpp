@@ -551,8 +551,8 @@ void DashboardView::requestTermination(const MonitoredProcess& process)
     const QString message = process.sample.name + QStringLiteral(" · PID ") + QString::number(process.sample.pid) +
                             QLatin1Char('\n') +
                             L("일반 종료를 먼저 시도하세요. 강제 종료는 저장되지 않은 작업을 잃을 수 있습니다.");
-    std::vector<VelmAlert::Button> buttons{
-        {L("부드럽게 종료"), VelmAlert::Role::normal, QStringLiteral("quitGentlyButton"),
+    std::vector<PanelAlert::Button> buttons{
+        {L("부드럽게 종료"), PanelAlert::Role::normal, QStringLiteral("quitGentlyButton"),
          [this] {
              if (pendingTermination_) {
                  const MonitoredProcess p = *pendingTermination_;
@@ -560,7 +560,7 @@ void DashboardView::requestTermination(const MonitoredProcess& process)
                  terminate(p, false);
              }
          }},
-        {L("강제 종료"), VelmAlert::Role::destructive, QStringLiteral("forceQuitButton"),
+        {L("강제 종료"), PanelAlert::Role::destructive, QStringLiteral("forceQuitButton"),
          [this] {
              if (pendingTermination_) {
                  const MonitoredProcess p = *pendingTermination_;
@@ -568,9 +568,9 @@ void DashboardView::requestTermination(const MonitoredProcess& process)
                  terminate(p, true);
              }
          }},
-        {L("취소"), VelmAlert::Role::cancel, QStringLiteral("cancelButton"), [this] { pendingTermination_.reset(); }},
+        {L("취소"), PanelAlert::Role::cancel, QStringLiteral("cancelButton"), [this] { pendingTermination_.reset(); }},
     };
-    auto* alert = new VelmAlert(L("이 프로세스를 종료할까요?"), message, std::move(buttons), this);
+    auto* alert = new PanelAlert(L("이 프로세스를 종료할까요?"), message, std::move(buttons), this);
     alert->setObjectName(QStringLiteral("confirmTermination"));
     connect(alert, &QDialog::finished, this, [this] { pendingTermination_.reset(); });
     confirmation_ = alert;
@@ -591,10 +591,10 @@ void DashboardView::showResult()
         return;
     if (result_)
         result_->close();
-    std::vector<VelmAlert::Button> buttons{
-        {L("확인"), VelmAlert::Role::normal, QStringLiteral("okButton"), [this] { actionMessage_.reset(); }},
+    std::vector<PanelAlert::Button> buttons{
+        {L("확인"), PanelAlert::Role::normal, QStringLiteral("okButton"), [this] { actionMessage_.reset(); }},
     };
-    auto* alert = new VelmAlert(QStringLiteral("Pellwick"), *actionMessage_, std::move(buttons), this);
+    auto* alert = new PanelAlert(QStringLiteral("Pellwick"), *actionMessage_, std::move(buttons), this);
     alert->setObjectName(QStringLiteral("terminationResult"));
     connect(alert, &QDialog::finished, this, [this] { actionMessage_.reset(); });
     result_ = alert;

@@ -35,7 +35,7 @@ class ProcessRow;
 class SymbolButton;
 class TextButton;
 class ThermalMuseView;
-class VelmAlert;
+class PanelAlert;
 
 class DashboardView : public QWidget {
     Q_OBJECT
@@ -74,8 +74,8 @@ public:
     void dropOnZone(int zone, const QString& identity, const QString& displayName);
 
     // For tests and the hosts.
-    VelmAlert* confirmationAlert() const { return confirmation_; }
-    VelmAlert* resultAlert() const { return result_; }
+    PanelAlert* confirmationAlert() const { return confirmation_; }
+    PanelAlert* resultAlert() const { return result_; }
     std::vector<ProcessRow*> rows() const;
     bool isStale() const { return stale_; }
     int refreshCount() const { return refreshCount_; }
@@ -147,8 +147,8 @@ private:
     QHash<qint32, RowEntry> rowsByPID_;
     std::vector<qint32> order_;
 
-    QPointer<VelmAlert> confirmation_;
-    QPointer<VelmAlert> result_;
+    QPointer<PanelAlert> confirmation_;
+    QPointer<PanelAlert> result_;
 };
 
 }  // namespace pellwick

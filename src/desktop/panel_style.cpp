@@ -182,7 +182,7 @@ void TextButton::paintEvent(QPaintEvent*)
     p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
 }
 
-VelmAlert::VelmAlert(const QString& title, const QString& message, std::vector<Button> buttons, QWidget* parent)
+PanelAlert::PanelAlert(const QString& title, const QString& message, std::vector<Button> buttons, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), buttons_(std::move(buttons))
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -223,7 +223,7 @@ VelmAlert::VelmAlert(const QString& title, const QString& message, std::vector<B
     layout->addLayout(row);
 }
 
-void VelmAlert::present()
+void PanelAlert::present()
 {
     setWindowModality(Qt::WindowModal);
     adjustSize();
@@ -236,7 +236,7 @@ void VelmAlert::present()
     activateWindow();
 }
 
-void VelmAlert::paintEvent(QPaintEvent*)
+void PanelAlert::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), VelmTheme::paper());
@@ -245,7 +245,7 @@ void VelmAlert::paintEvent(QPaintEvent*)
     p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
 }
 
-void VelmAlert::answer(int index)
+void PanelAlert::answer(int index)
 {
     if (answered_)
         return;
@@ -257,7 +257,7 @@ void VelmAlert::answer(int index)
     cancel ? reject() : accept();
 }
 
-void VelmAlert::keyPressEvent(QKeyEvent* event)
+void PanelAlert::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
         close();
@@ -266,7 +266,7 @@ void VelmAlert::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void VelmAlert::closeEvent(QCloseEvent* event)
+void PanelAlert::closeEvent(QCloseEvent* event)
 {
     // Closed without a button: the cancel button's answer when there is one.
     if (!answered_) {

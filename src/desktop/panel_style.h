@@ -89,7 +89,7 @@ private:
 
 // A modal alert of a window, in the house style: a title, a plain-text message and buttons.
 // Escape, and closing it any other way, answers the cancel button when there is one.
-class VelmAlert : public QDialog {
+class PanelAlert : public QDialog {
     Q_OBJECT
 public:
     enum class Role { normal, destructive, cancel };
@@ -100,7 +100,7 @@ public:
         std::function<void()> action;
     };
 
-    VelmAlert(const QString& title, const QString& message, std::vector<Button> buttons, QWidget* parent);
+    PanelAlert(const QString& title, const QString& message, std::vector<Button> buttons, QWidget* parent);
 
     // Opens window-modal over the parent's window, centred on it, without blocking.
     void present();

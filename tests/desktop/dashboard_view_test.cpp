@@ -238,7 +238,7 @@ TEST_F(DashboardTest, TheConfirmationSendsTheChosenSignalAndShowsTheOutcome)
         view->rows()[0]->stopButton()->click();
         ASSERT_TRUE(view->pendingTermination());
         EXPECT_EQ(view->pendingTermination()->sample.pid, 42);
-        VelmAlert* confirm = view->confirmationAlert();
+        PanelAlert* confirm = view->confirmationAlert();
         ASSERT_TRUE(confirm);
         auto* message = confirm->findChild<QLabel*>(QStringLiteral("alertMessage"));
         ASSERT_TRUE(message);
@@ -250,7 +250,7 @@ TEST_F(DashboardTest, TheConfirmationSendsTheChosenSignalAndShowsTheOutcome)
         EXPECT_EQ(sender.sent, c.sent) << c.button;
         EXPECT_EQ(view->currentActionMessage(), c.message) << c.button;
         if (c.message) {
-            VelmAlert* result = view->resultAlert();
+            PanelAlert* result = view->resultAlert();
             ASSERT_TRUE(result);
             EXPECT_EQ(result->findChild<QLabel*>(QStringLiteral("alertMessage"))->text(), *c.message);
             result->findChild<QAbstractButton*>(QStringLiteral("okButton"))->click();
