@@ -6,13 +6,18 @@
 #include "desktop/pellwick_app_delegate.h"
 #include "desktop/pellwick_app_model.h"
 #include "desktop/pet_behavior.h"
+#include "desktop/pet_walk_controller.h"
+#include "desktop/pet_walk_rules.h"
 #include "desktop/tray_item.h"
+#include "desktop/welcome_window.h"
 #include "platform/display_check.h"
 #include "platform/json_file_store.h"
 #include "platform/key_value_store.h"
 #include "platform/resource_bundle.h"
 #include "platform/single_instance.h"
 #include "platform/unix_signal_watcher.h"
+#include "settings_window/pet_walk_settings_control.h"
+#include "settings_window/settings_window.h"
 
 #include <QApplication>
 
@@ -56,9 +61,18 @@ int main(int argc, char** argv)
 
     // ---- Settings window -------------------------------------------------------------------
     // The settings window answers model.openSettings(page): the page is already selected in
-    // the store; show and raise the window there.
-    QObject::connect(&model, &PellwickAppModel::settingsRequested, &app, [](SettingsPage) {
-        // Settings window: show and raise it here once it exists.
+    // the store; the window is built on first use and shown, raised and activated there.
+    std::unique_ptr<SettingsWindow> settingsWindow;
+    QObject::connect(&model, &PellwickAppModel::settingsRequested, &app, [&settingsWindow, &model](SettingsPage) {
+        if (!settingsWindow)
+            settingsWindow = std::make_unique<SettingsWindow>(model.settings());
+        settingsWindow->present();
+    });
+    // "Walk now" on the General page asks the walk controller and shows why a walk did not start.
+    PetWalkSettingsControl::setDefaultWalkNow([]() -> std::optional<QString> {
+        if (const std::optional<PetWalkBlock> block = PetWalkController::shared().walkNow())
+            return PetWalkBlocks::message(*block);
+        return std::nullopt;
     });
 
     // ---- Companion and welcome windows -----------------------------------------------------
@@ -66,9 +80,8 @@ int main(int argc, char** argv)
     windows.showFloatingPet = [] {
         // Floating companion: FloatingPetCoordinator::shared().show() once it exists.
     };
-    windows.showWelcome = [](bool /*force*/) {
-        // Welcome window: show it here (unless it was closed before and not forced).
-    };
+    auto welcome = std::make_unique<WelcomeWindowCoordinator>(model.settings(), defaults);
+    windows.showWelcome = [w = welcome.get()](bool force) { w->show(force); };
     PellwickAppDelegate delegate(model, std::move(windows), FolderResourceBundle::shared());
 
     // ---- Tray item and its CPU panel --------------------------------------------------------
@@ -94,6 +107,8 @@ int main(int argc, char** argv)
 
     const int status = QApplication::exec();
     tray.reset();
+    settingsWindow.reset();
+    welcome.reset();
     PellwickAppModel::releaseShared();
     installStandardDefaults(nullptr);
     return status;

@@ -1,9 +1,12 @@
 #include "settings_window/pet_walk_settings_control.h"
 
+#include "desktop/pet_walk_rules.h"
 #include "desktop/velm_control_style.h"
 #include "settings_fixture.h"
 
 #include <QTest>
+
+#include "support/visible_texts.h"
 
 #include <deque>
 
@@ -50,4 +53,29 @@ TEST_F(WalkControlTest, EachPressReplacesTheReasonAndTheSwitchLeavesItAlone)
     settings->setPetWalkEnabled(true);
     EXPECT_TRUE(button->isEnabled());
     EXPECT_EQ(control.notice(), "Last reason.");
+}
+
+TEST_F(WalkControlTest, ShowsTheReasonOfEveryBlockInTheInterfaceLanguage)
+{
+    const std::vector<PetWalkBlock> blocks = {PetWalkBlock::disabled,  PetWalkBlock::character, PetWalkBlock::notCool,
+                                              PetWalkBlock::reduceMotion, PetWalkBlock::lowPower, PetWalkBlock::dashboard,
+                                              PetWalkBlock::hidden,    PetWalkBlock::pointer,   PetWalkBlock::fullScreen,
+                                              PetWalkBlock::artwork};
+    PetWalkBlock next = PetWalkBlock::disabled;
+    PetWalkSettingsControl control(*settings, [&]() -> std::optional<QString> { return PetWalkBlocks::message(next); });
+    control.show();
+    auto* button = find<QAbstractButton>(&control, "pet-walk-now");
+    for (const AppLanguage language : {AppLanguage::korean, AppLanguage::english}) {
+        settings->setLanguage(language);
+        QStringList seen;
+        for (const PetWalkBlock block : blocks) {
+            next = block;
+            QTest::mouseClick(button, Qt::LeftButton);
+            EXPECT_EQ(control.notice(), PetWalkBlocks::message(block));
+            EXPECT_FALSE(seen.contains(control.notice())) << control.notice().toStdString();
+            seen << control.notice();
+            if (language == AppLanguage::english)
+                EXPECT_FALSE(containsHangul(control.notice())) << control.notice().toStdString();
+        }
+    }
 }
