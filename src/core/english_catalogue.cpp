@@ -584,6 +584,9 @@ const std::vector<std::pair<const char*, const char*>>& EnglishCopy::rows()
         // Rows for the floating companion, her reactions and chatter (new rows go at the end of this section)
 
         // Rows for the floating CPU panel and walking (new rows go at the end of this section)
+        {"컴퓨터가 식으면 걸을 수 있어요.", "She can walk once your computer has cooled down."},
+        {"데스크톱의 애니메이션 줄이기가 켜져 있어요.", "Reduced animations are on in your desktop settings."},
+        {"절전 모드에서는 걷지 않아요.", "She doesn't walk in power-saver mode."},
 
         // Rows for the settings window, its General, rules and ignore pages, and the welcome window (new rows go at the end of this section)
         {"규칙 삭제", "Delete rule"},

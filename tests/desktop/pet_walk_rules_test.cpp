@@ -70,6 +70,8 @@ TEST(PetWalkConditions, EveryReasonHasItsTextInBothLanguages)
         const QString english = PetWalkBlocks::message(b);
         EXPECT_NE(english, PetWalkBlocks::copy(b).templateText) << "no English row for " << int(b);
         EXPECT_FALSE(seen.contains(english));
+        for (const char* word : {"Mac", "Low Power Mode", "Reduce Motion"})
+            EXPECT_FALSE(english.contains(QLatin1String(word))) << english.toStdString();
         seen << english;
     }
     L10n::setLanguage(AppLanguage::korean);
