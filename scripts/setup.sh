@@ -13,6 +13,7 @@ packages=(
   procps dbus libxcb1-dev libxss-dev libx11-dev libx11-xcb-dev libxcb-screensaver0-dev
   fonts-nanum
   xvfb openbox xcompmgr tint2 dunst dbus-x11 x11-utils imagemagick
+  xdotool x11-xserver-utils desktop-file-utils
 
 )
 # npm fetches the pixel font; a machine that already has Node.js keeps its own.

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "monitor/monitored_process.h"
+#include "desktop/panel_style.h"
 #include "monitor/process_termination_gate.h"
 
 #include <QHash>
@@ -35,7 +36,6 @@ class ProcessRow;
 class SymbolButton;
 class TextButton;
 class ThermalMuseView;
-class PanelAlert;
 
 class DashboardView : public QWidget {
     Q_OBJECT

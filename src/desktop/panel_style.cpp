@@ -128,7 +128,7 @@ void SymbolButton::leaveEvent(QEvent*)
 void SymbolButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    if (isEnabled() && (hovered_ || isDown() || hasFocus())) {
+    if (isEnabled() && (hovered_ || isDown() || (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)))) {
         QColor wash = VelmTheme::accent();
         wash.setAlphaF(isDown() ? 0.22 : 0.12);
         p.setRenderHint(QPainter::Antialiasing, false);
@@ -172,7 +172,7 @@ void TextButton::leaveEvent(QEvent*)
 void TextButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    if (hovered_ || isDown() || hasFocus()) {
+    if (hovered_ || isDown() || (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange))) {
         QColor wash = VelmTheme::accent();
         wash.setAlphaF(isDown() ? 0.22 : 0.12);
         p.fillPath(VelmPixelShape(2).path(QRectF(rect())), wash);

@@ -67,6 +67,28 @@ private:
     QColor colour_;
 };
 
+// A one-line label of outside text that ends in "…" when the row is too narrow; text() keeps
+// the whole name.
+class ElidingLabel : public QLabel {
+public:
+    explicit ElidingLabel(QWidget* parent) : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+    QSize minimumSizeHint() const override { return {20, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.setFont(font());
+        p.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
+    }
+};
+
 void setText(QLabel* label, const QString& text)
 {
     if (label->text() != text)
@@ -136,10 +158,10 @@ ProcessRow::ProcessRow(const MonitoredProcess& process, double threshold, std::f
     column->setContentsMargins(0, 0, 0, 0);
     auto* nameLine = new QHBoxLayout;
     nameLine->setSpacing(6);
-    name_ = PanelStyle::plainLabel(QString(), PanelStyle::font(13, QFont::Medium), VelmTheme::ink(), this);
+    name_ = new ElidingLabel(this);
+    name_->setFont(PanelStyle::font(13, QFont::Medium));
+    PanelStyle::setLabelColor(name_, VelmTheme::ink());
     name_->setObjectName(QStringLiteral("processName"));
-    name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    name_->setMinimumWidth(20);
     nameLine->addWidget(name_, 0);
     bolt_ = new QLabel(this);
     bolt_->setObjectName(QStringLiteral("automaticRuleMarker"));

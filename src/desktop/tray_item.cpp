@@ -10,6 +10,7 @@
 #include "growth/growth_store.h"
 #include "monitor/monitor_engine.h"
 #include "platform/resource_bundle.h"
+#include "platform/x11_window_traits.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -218,6 +219,11 @@ void TrayItem::openPanel()
         popup_ = new DashboardPopup(model_);
     placePopup();
     const bool wasOpen = popup_->isVisible();
+    if (!wasOpen) {
+        // Out of the taskbar and the pager, on every desktop, like the tray's menus.
+        popup_->winId();
+        X11WindowTraits::makeFloating(popup_->windowHandle());
+    }
     popup_->show();
     popup_->raise();
     popup_->activateWindow();

@@ -133,8 +133,9 @@ TEST_F(DashboardTest, ShowsAtMostTwentyRowsInTheEnginesOrderAndKeepsThemAcrossTi
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const qint32 pid = engine->processes()[i].sample.pid;
         EXPECT_EQ(rows[i]->process().sample.pid, pid);
-        if (before.contains(pid))
+        if (before.contains(pid)) {
             EXPECT_EQ(rows[i], before.value(pid)) << "row of " << pid << " was rebuilt";
+        }
     }
     EXPECT_EQ(rows[0]->process().sample.name, QStringLiteral("newcomer"));
     EXPECT_EQ(engine->processes().size(), 20u);
