@@ -33,7 +33,7 @@ else
 fi
 mkdir -p "$XDG_CONFIG_HOME/pellwick"
 cat >"$XDG_CONFIG_HOME/pellwick/defaults.json" <<JSON
-{"format": 1, "values": {"interfaceLanguage_v1": "$language", "showFloatingPetAtLaunch": false, "samplingInterval": 1}}
+{"format": 1, "values": {"interfaceLanguage_v1": "$language", "showFloatingPetAtLaunch": false, "hasShownPurchaseOnboarding_v1": true, "samplingInterval": 1}}
 JSON
 xsetroot -solid '#3a7bd5' 2>/dev/null
 
