@@ -210,6 +210,18 @@ TEST_F(TrayItemTest, ThePanelTogglesAndCountsForTheReviewMission)
     EXPECT_FALSE(tray->isPanelOpen());
 }
 
+TEST_F(TrayItemTest, WithoutATrayTheFallbackRunsOnce)
+{
+    // The offscreen platform has no tray, as a desktop without a tray host.
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    int missing = 0;
+    tray->setTrayMissing([&] { ++missing; });
+    tray->show(10);
+    EXPECT_TRUE(waitFor([&] { return missing > 0; }, 2000));
+    deliverQueued();
+    EXPECT_EQ(missing, 1);
+}
+
 TEST(TrayPlacement, NextToTheIconAndInsideTheScreen)
 {
     const QRect screen(0, 0, 1440, 900);
