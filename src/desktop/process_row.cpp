@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDrag>
 #include <QHBoxLayout>
+#include <QTextDocument>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -95,8 +96,11 @@ void setText(QLabel* label, const QString& text)
         label->setText(text);
 }
 
-void setToolTipIfChanged(QWidget* w, const QString& tip)
+// Tool tips guess rich text from the text itself: outside text (a process name, a reason
+// that quotes one) is escaped so that it always shows as written.
+void setToolTipIfChanged(QWidget* w, const QString& plain)
 {
+    const QString tip = plain.isEmpty() ? QString() : Qt::convertFromPlainText(plain, Qt::WhiteSpaceNormal);
     if (w->toolTip() != tip)
         w->setToolTip(tip);
 }
@@ -251,10 +255,8 @@ void ProcessRow::apply(bool force)
     const MonitoredProcess& p = process_;
     static_cast<CpuBadge*>(badge_)->setValue(p.sample.cpuPercent);
 
-    if (force || name_->toolTip() != p.sample.name) {
-        name_->setToolTip(p.sample.name);
-        setText(name_, p.sample.name);
-    }
+    setToolTipIfChanged(name_, p.sample.name);
+    setText(name_, p.sample.name);
     if (force || bolt_->isVisibleTo(this) != p.hasAutomaticRule) {
         if (p.hasAutomaticRule && bolt_->pixmap().isNull())
             bolt_->setPixmap(SystemSymbols::shared().pixmap(QStringLiteral("bolt.shield.fill"), VelmTheme::cool(), 12,

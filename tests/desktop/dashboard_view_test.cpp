@@ -345,6 +345,8 @@ TEST_F(DashboardTest, OutsideTextIsShownAsPlainText)
     ASSERT_TRUE(name);
     EXPECT_EQ(name->textFormat(), Qt::PlainText);
     EXPECT_EQ(name->text(), QStringLiteral("<b>x</b>&amp;"));
+    // Tool tips would take markup as rich text: the name is escaped there.
+    EXPECT_TRUE(name->toolTip().contains(QStringLiteral("&lt;b&gt;x&lt;/b&gt;&amp;amp;"))) << name->toolTip().toStdString();
 }
 
 }  // namespace

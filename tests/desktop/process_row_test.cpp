@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -85,7 +86,9 @@ TEST_F(ProcessRowTest, WhatARowOffersFollowsItsFlags)
         EXPECT_FALSE(r.pidAction()->isEnabled()) << c.what;
         EXPECT_EQ(r.findChild<QLabel*>(QStringLiteral("automaticRuleMarker"))->isVisibleTo(&r), c.marker) << c.what;
         EXPECT_EQ(r.findChild<QLabel*>(QStringLiteral("processProtection"))->isVisibleTo(&r), c.protectionShown) << c.what;
-        EXPECT_EQ(r.stopButton()->toolTip(), c.stop ? QStringLiteral("종료 요청") : c.process.safety.reason) << c.what;
+        EXPECT_EQ(r.stopButton()->toolTip(),
+                  Qt::convertFromPlainText(c.stop ? QStringLiteral("종료 요청") : c.process.safety.reason, Qt::WhiteSpaceNormal))
+            << c.what;
         r.stopButton()->click();
         EXPECT_EQ(terminated, c.stop ? 1 : 0) << c.what;
     }
