@@ -54,7 +54,10 @@ QImage render(const QImage& sheet, int pose, const std::optional<SpritePoseLayou
     // Far larger than the picture is never useful; cap so the scaled bitmap stays small.
     const int tw = std::clamp(truncated(destination.width() * 0.5, 1), 1, 4 * width);
     const int th = std::clamp(truncated(destination.height() * 0.5, 1), 1, 4 * height);
-    const QImage scaled = cut.scaled(tw, th, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+    // Scale a premultiplied copy: a palette picture (how a PNG with few colours decodes) scaled
+    // directly is re-quantised to a fixed palette when it shrinks below one half.
+    const QImage scaled = cut.convertToFormat(QImage::Format_RGBA8888_Premultiplied)
+                              .scaled(tw, th, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                               .convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     if (scaled.isNull() || scaled.width() != tw || scaled.height() != th)
         return QImage();

@@ -98,6 +98,30 @@ TEST(StaticCharacterArtwork, TruncationGuards)
     EXPECT_TRUE(out.isNull() || opaqueBounds(out).width() <= 1);
 }
 
+TEST(StaticCharacterArtwork, PaletteSheetsKeepTheirColoursWhenShrunk)
+{
+    // A palette picture (as a PNG with few colours decodes) shrunk below one half must keep its
+    // colours: skin, hair and dress tones that are not web-safe stay as they are.
+    const QList<QRgb> table{qRgba(0, 0, 0, 0), qRgb(252, 218, 194), qRgb(201, 137, 93), qRgb(196, 176, 236)};
+    QImage sheet(300, 600, QImage::Format_Indexed8);
+    sheet.setColorTable(table);
+    for (int y = 0; y < sheet.height(); ++y)
+        for (int x = 0; x < sheet.width(); ++x)
+            sheet.setPixel(x, y, y < 200 ? 1 : y < 400 ? 2 : 3);
+    // Fixed scale 0.4 in layout units: the picture is 0.2 of the sheet.
+    const SpritePoseLayout layout(QRectF(0, 0, 300, 600), {}, 0.4);
+    const QImage out = StaticCharacterArtwork::render(sheet, 0, layout);
+    ASSERT_FALSE(out.isNull());
+    const QRect box = opaqueBounds(out);
+    ASSERT_EQ(box.size(), QSize(60, 120));
+    // Well inside each band the colour is exact.
+    const int x = box.center().x();
+    for (auto [row, colour] : {std::pair{box.top() + 15, table[1]}, {box.top() + 60, table[2]}, {box.top() + 105, table[3]}}) {
+        const Rgba got = pixel(out, x, row);
+        EXPECT_EQ(got, (Rgba{qRed(colour), qGreen(colour), qBlue(colour), 255})) << "row " << row;
+    }
+}
+
 class ArtworkStoreTest : public ::testing::Test {
 protected:
     void SetUp() override { ensureWidgetsApplication(); }
