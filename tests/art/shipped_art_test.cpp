@@ -13,6 +13,7 @@
 #include "support/fakes.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QImageReader>
 
 #include <gtest/gtest.h>
@@ -74,6 +75,107 @@ TEST_F(ShippedArt, EveryCompanionMoodOutfitAndALookRenders)
     ASSERT_FALSE(tinted.isNull());
     EXPECT_FALSE(opaqueBounds(tinted).isEmpty());
     EXPECT_NE(tinted, plain) << "the look recolours her";
+}
+
+namespace {
+
+// The tray icon as the tray shows it at `size` pixels: the menu sheet's mood column for the
+// first two companions, the 85 × 85 head square of the composed picture for the others.
+QImage trayIcon(CharacterArtworkStore& store, const QString& folder, MuseCharacter c, ThermalMood m, int size)
+{
+    QImage source;
+    const int pose = ThermalMoods::spriteIndex(m);
+    if (MuseCharacters::isPremium(c)) {
+        const QImage picture = store.image(c, m);
+        const QPointF head = MuseCharacters::headCenter(c, pose);
+        source = picture.copy(static_cast<int>((head.x() - 85) * 0.5), static_cast<int>((head.y() - 82) * 0.5), 85, 85);
+    } else {
+        const QImage menu(folder + QLatin1Char('/') + MuseCharacters::menuResource(c) + QStringLiteral(".png"));
+        const int w = menu.width() / 4;
+        source = menu.copy(w * pose, 0, w, menu.height());
+    }
+    return source.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+        .scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_ARGB32);
+}
+
+// Pixels of an icon whose colour is within `tolerance` of `colour` on every channel, opaque ones only.
+int near(const QImage& icon, QRgb colour, int tolerance)
+{
+    int n = 0;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x) {
+            const QRgb p = icon.pixel(x, y);
+            if (qAlpha(p) > 200 && std::abs(qRed(p) - qRed(colour)) <= tolerance &&
+                std::abs(qGreen(p) - qGreen(colour)) <= tolerance && std::abs(qBlue(p) - qBlue(colour)) <= tolerance)
+                ++n;
+        }
+    return n;
+}
+
+}  // namespace
+
+TEST_F(ShippedArt, EveryMoodReadsAtTraySize)
+{
+    // Each mood carries one bold cue in its own colour: a sparkle, a flush, a sweat drop, a red "!".
+    const QRgb cues[4] = {qRgb(255, 226, 60), qRgb(255, 96, 140), qRgb(90, 205, 255), qRgb(236, 36, 52)};
+    for (MuseCharacter c : MuseCharacters::allCases()) {
+        const std::string who = MuseCharacters::rawValue(c).toStdString();
+        std::vector<QImage> icons;
+        for (ThermalMood m : ThermalMoods::allCases())
+            icons.push_back(trayIcon(*store, folder, c, m, 18));
+        for (std::size_t i = 0; i < icons.size(); ++i) {
+            SCOPED_TRACE(who + " mood " + std::to_string(i));
+            ASSERT_EQ(icons[i].size(), QSize(18, 18));
+            // The face (the middle of the icon) changes with every mood, not only a pixel or two.
+            for (std::size_t j = i + 1; j < icons.size(); ++j) {
+                int differing = 0;
+                for (int y = 5; y < 16; ++y)
+                    for (int x = 3; x < 15; ++x) {
+                        const QRgb a = icons[i].pixel(x, y);
+                        const QRgb b = icons[j].pixel(x, y);
+                        differing += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))}) > 40;
+                    }
+                EXPECT_GE(differing, 6) << "moods " << i << " and " << j << " look alike";
+            }
+            // Its cue colour shows, and more than in any other mood (hair of a similar colour
+            // does not count as a cue).
+            const int own = near(icons[i], cues[i], 48);
+            EXPECT_GE(own, 1) << "no cue colour";
+            for (std::size_t j = 0; j < icons.size(); ++j) {
+                if (j != i) {
+                    EXPECT_GT(own, near(icons[j], cues[i], 48)) << "the cue of mood " << i << " also in mood " << j;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(ShippedArt, PremiumStandingFiguresShareOneHeight)
+{
+    // The moods in which a premium companion stands upright; in the others she leans, kneels,
+    // bends or sits, using the shorter room her rectangle leaves.
+    const std::vector<std::pair<MuseCharacter, std::vector<ThermalMood>>> standing = {
+        {MuseCharacter::lavender, {ThermalMood::cool, ThermalMood::hot}},
+        {MuseCharacter::chestnut, {ThermalMood::hot}},
+        {MuseCharacter::rose, {ThermalMood::cool}},
+    };
+    for (const auto& [c, moods] : standing) {
+        const std::string who = MuseCharacters::rawValue(c).toStdString();
+        std::vector<int> heights;
+        for (ThermalMood m : moods) {
+            const QRect box = opaqueBounds(store->image(c, m));
+            heights.push_back(box.height());
+            // Feet on the floor line, eight empty rows below it.
+            EXPECT_GE(box.bottom(), 500) << who;
+            EXPECT_LE(box.bottom(), 503) << who;
+        }
+        const auto [low, high] = std::minmax_element(heights.begin(), heights.end());
+        EXPECT_LE(*high, *low * 1.05) << who << ": standing heights " << *low << " to " << *high;
+        // No other pose stands taller: nothing upright is shrunk to fit a shorter rectangle.
+        for (ThermalMood m : ThermalMoods::allCases())
+            EXPECT_LE(opaqueBounds(store->image(c, m)).height(), *high * 1.05) << who << " " << ThermalMoods::spriteIndex(m);
+    }
 }
 
 TEST_F(ShippedArt, PremiumSheetsPassTheVerifier)

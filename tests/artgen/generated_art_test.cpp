@@ -162,6 +162,34 @@ TEST(GeneratedArt, MotionFrameZeroIsTheCoolColumn) {
     }
 }
 
+// A cell or rectangle whose edge carries an opaque pixel has cut its figure: arms and hems
+// ending in a straight line without an outline.
+int opaqueOnEdges(const QImage& sheet, const QRect& r, bool bottom) {
+    int n = 0;
+    for (int x = r.left(); x <= r.right(); ++x) {
+        n += qAlpha(sheet.pixel(x, r.top())) > 0;
+        n += bottom && qAlpha(sheet.pixel(x, r.bottom())) > 0;
+    }
+    for (int y = r.top() + 1; y < r.bottom(); ++y) {
+        n += qAlpha(sheet.pixel(r.left(), y)) > 0;
+        n += qAlpha(sheet.pixel(r.right(), y)) > 0;
+    }
+    return n;
+}
+
+TEST(GeneratedArt, NoFigureTouchesTheEdgeOfItsCell) {
+    std::vector<Recoloured> sheets = recolouredSheets();
+    sheets.push_back({QStringLiteral("thermal-muse-dark-sprites-v2"), {1024, 512}, {256, 512}, 503});
+    for (const Recoloured& r : sheets) {
+        SCOPED_TRACE(r.name.toStdString());
+        const QImage sheet = load(r.name);
+        ASSERT_FALSE(sheet.isNull());
+        for (int cx = 0; cx < sheet.width(); cx += r.cellSize.width()) {
+            EXPECT_EQ(opaqueOnEdges(sheet, QRect(cx, 0, r.cellSize.width(), r.cellSize.height()), true), 0) << "cell at x " << cx;
+        }
+    }
+}
+
 struct FreeRig {
     const char* sheet;
     int pose;
@@ -291,15 +319,20 @@ TEST(GeneratedArt, PremiumFiguresFillTheirRectanglesAndKeepOutOfEachOther) {
             EXPECT_TRUE(opaqueAt(sheet, pose.eye2.x(), pose.eye2.y()));
             EXPECT_TRUE(opaqueAt(sheet, pose.hand.x(), pose.hand.y()));
             EXPECT_TRUE(opaqueAt(sheet, pose.hair.x(), pose.hair.y()));
+            // The figure stands on the rectangle's floor: its lowest pixels lie just above the
+            // bottom edge, which itself stays clear.
             const QRect r = pose.rect.toRect();
-            bool top = false;
-            bool bottom = false;
-            for (int x = r.left(); x <= r.right(); ++x) {
-                top = top || qAlpha(sheet.pixel(x, r.top())) > 0;
-                bottom = bottom || qAlpha(sheet.pixel(x, r.bottom())) > 0;
+            int lowest = -1;
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    if (qAlpha(sheet.pixel(x, y)) > 0) {
+                        lowest = y;
+                        break;
+                    }
+                }
             }
-            EXPECT_TRUE(top) << "the head reaches the rectangle's top edge";
-            EXPECT_TRUE(bottom) << "the feet reach the rectangle's bottom edge";
+            EXPECT_GE(lowest, r.bottom() - 4) << "the feet stand on the rectangle's floor";
+            EXPECT_EQ(opaqueOnEdges(sheet, r, true), 0) << "the figure touches its rectangle's edge";
         }
         // Every opaque pixel belongs to exactly one rectangle and to no exclusion.
         int stray = 0;

@@ -198,7 +198,7 @@ std::vector<Outfit> buildWardrobe() {
         o.collar = Collar::Vneck;
         o.sleeves = 2;
         o.hem = 2.0;
-        o.flare = 1.6;
+        o.flare = 1.1;
         o.sash = true;
         w.push_back(o);
     }
@@ -346,6 +346,7 @@ Figure vessaMood(int mood) {
         break;
     }
     }
+    moodFace(f, mood);
     return f;
 }
 
@@ -359,13 +360,15 @@ Figure orlaMood(int mood) {
     case 0:
         s.eye1 = {40.25, 22.1};
         s.eye2 = {47, 23.25};
-        s.handL = {31.5, 17};
-        s.handR = {42, 66};
-        s.bendL = -1;
+        s.handL = {26, 62};
+        s.handR = {40, 62};
         f = standing(s);
-        hang(f, 1, kGround);
-        f.arm[0].kind = Hand::Peace;
+        // Calm: hands folded in front, a crescent clip in her hair.
+        reach(f, 0, QPointF(31.2, 60), 1, kGround);
+        reach(f, 1, QPointF(34.6, 60.5), -1, kGround);
         f.arm[0].late = true;
+        f.arm[1].late = true;
+        f.clip = QPointF(33.2, 16.8);
         f.hairAnchors = {QPointF(23.75, 42.5)};
         break;
     case 1:
@@ -416,6 +419,7 @@ Figure orlaMood(int mood) {
         break;
     }
     f.hairEnd = 3.7;
+    moodFace(f, mood);
     return f;
 }
 
@@ -599,6 +603,7 @@ Figure poseFigure(HeldPose pose) {
         f.eyes = Eyes::Happy;
         f.mouth = Mouth::Smile;
         f.blush = true;
+        f.shift(QPointF(2, 0));  // the tails stay inside the cell
         return f;
     }
     case HeldPose::Shower: {
@@ -685,38 +690,40 @@ Figure motionFigure(Motion motion, int frame) {
 }
 
 Figure menuFigure(Free who, int mood) {
-    // A head and shoulders, the eyes at the middle of an 18 × 18 grid.
-    Figure f = moodFigure(who, mood);
-    const double d = who == Free::Vessa ? 3.2 : 3.4;
-    const QPointF m = (f.eye1 + f.eye2) / 2;
-    const QPointF target(9, 9.2);
-    const double k = d / f.d;
-    auto map = [&](QPointF p) { return target + (p - m) * k; };
-    Figure g = f;
-    g.d = d;
-    g.eye1 = map(f.eye1);
-    g.eye2 = map(f.eye2);
-    g.neck = map(f.neck);
-    g.waist = map(f.waist);
-    g.hip = map(f.hip);
-    g.shoulderHalf *= k;
-    g.waistHalf *= k;
-    g.hipHalf *= k;
+    // A head drawn for the 18 × 18 tray icon: the face fills it, the eyes are three pixels wide
+    // with a highlight, and the mood's cue sits inside the icon.
+    Figure f;
+    f.d = 4.1;
+    f.b = 2.8;
+    const QPointF m(9, 8.4);
+    const double tilt = mood == 1 ? -0.1 : mood == 3 ? 0.12 : 0;
+    f.eye1 = m - QPointF(std::cos(tilt), std::sin(tilt)) * (f.d / 2);
+    f.eye2 = m + QPointF(std::cos(tilt), std::sin(tilt)) * (f.d / 2);
+    f.neck = QPointF(9, 17.6);
+    f.waist = QPointF(9, 26);
+    f.hip = QPointF(9, 30);
+    f.shoulderHalf = 6.4;
+    f.waistHalf = 4;
+    f.hipHalf = 5;
     for (int i = 0; i < 2; ++i) {
-        g.arm[i].shoulder = map(f.arm[i].shoulder);
-        g.arm[i].elbow = map(f.arm[i].elbow);
-        g.arm[i].hand = map(f.arm[i].hand);
-        g.arm[i].kind = Hand::Hidden;
-        g.leg[i].hip = map(f.leg[i].hip);
-        g.leg[i].knee = map(f.leg[i].knee);
-        g.leg[i].ankle = map(f.leg[i].ankle);
+        const int sg = i == 0 ? -1 : 1;
+        f.arm[i].shoulder = f.neck + QPointF(sg * 4.5, 1.5);
+        f.arm[i].elbow = f.arm[i].shoulder + QPointF(0, 6);
+        f.arm[i].hand = f.arm[i].elbow + QPointF(0, 6);
+        f.arm[i].kind = Hand::Hidden;
+        f.leg[i].hip = f.hip + QPointF(sg * 2, 0);
+        f.leg[i].knee = f.leg[i].hip + QPointF(0, 10);
+        f.leg[i].ankle = f.leg[i].knee + QPointF(0, 10);
     }
-    g.hairAnchors.clear();
-    for (const QPointF& a : f.hairAnchors) {
-        g.hairAnchors.push_back(map(a));
+    if (who == Free::Vessa) {
+        f.hairAnchors = {QPointF(0.8, 13.5), QPointF(17.2, 13.5)};
+        f.tailLength = 2.6;
+    } else {
+        f.hairEnd = 2.4;
     }
-    g.dizzy = false;
-    return g;
+    moodFace(f, mood);
+    f.roof = 0;
+    return f;
 }
 
 namespace {
@@ -765,6 +772,7 @@ std::vector<Premium> buildPremiums() {
                    PremiumPose{{492, 85, 342, 796}, {651, 172}, {692, 186}, {588, 192}, {750, 204}, {}},
                    PremiumPose{{881, 0, 330, 885}, {999, 87}, {1034, 97}, {1090, 174}, {1083, 75}, {}},
                    PremiumPose{{1216, 255, 555, 610}, {1463, 374}, {1503, 350}, {1380, 435}, {1550, 456}, {}}};
+        p.postures = {Posture::Lean, Posture::Kneel, Posture::Stand, Posture::Sit};
         p.fan = {{1340, 379}, {1380, 380}, {1416, 400}, {1442, 430}, {1454, 467}, {1443, 493}, {1370, 476},
                  {1365, 494}, {1340, 509}, {1313, 510}, {1314, 478}, {1320, 452}, {1346, 440}};
         list.push_back(p);
@@ -790,6 +798,7 @@ std::vector<Premium> buildPremiums() {
                    PremiumPose{{764, 4, 282, 1000}, {891, 103}, {937, 84}, {974, 214}, {822, 263}, {{1000, 812, 50, 130}}},
                    PremiumPose{{1002, 291, 533, 660}, {1237, 419}, {1289, 392}, {1184, 498}, {1400, 534},
                                {{1002, 291, 47, 519}, {1002, 920, 30, 31}}}};
+        p.postures = {Posture::Stand, Posture::Kneel, Posture::Bend, Posture::Sit};
         p.fan = {{1091, 490}, {1116, 462}, {1154, 442}, {1196, 437}, {1233, 449}, {1258, 474}, {1272, 509}, {1276, 550},
                  {1191, 549}, {1192, 573}, {1184, 589}, {1168, 589}, {1142, 566}, {1139, 546}, {1147, 525}};
         list.push_back(p);
@@ -804,105 +813,223 @@ const std::vector<Premium>& premiums() {
     return list;
 }
 
-Figure premiumFigure(const Premium& p, int pose, int scale) {
+namespace {
+
+// Where a premium figure's ground lies in art pixels: one empty art row below the feet.
+double premiumGround(const PremiumPose& pp, int scale) {
+    return std::ceil(pp.rect.height() / scale) - 1;
+}
+
+// Eyes to ground, in eye distances, of a pose.
+double eyesToGround(const PremiumPose& pp, int scale) {
+    const QPointF e1 = pp.eye1 / scale;
+    const QPointF e2 = pp.eye2 / scale;
+    const double d = std::hypot(e2.x() - e1.x(), e2.y() - e1.y());
+    const double m = (e1.y() + e2.y()) / 2 - pp.rect.y() / scale;
+    return (premiumGround(pp, scale) - m) / d;
+}
+
+}  // namespace
+
+Figure premiumFigure(const Premium& p, int pose, int scale, double squeeze) {
     const PremiumPose& pp = p.poses[static_cast<std::size_t>(pose)];
+    const Posture posture = p.postures[static_cast<std::size_t>(pose)];
     const QPointF origin = pp.rect.topLeft();
     auto g = [&](QPointF sheet) { return (sheet - origin) / scale; };
-    const double w = pp.rect.width() / scale;
-    const double ground = std::ceil(pp.rect.height() / scale);
+    double w = pp.rect.width() / scale;
+    // A neighbouring rectangle that takes over the right part of this one narrows the room.
+    for (const PremiumPose& q : p.poses) {
+        const double overlap = std::min(q.rect.bottom(), pp.rect.bottom()) - std::max(q.rect.top(), pp.rect.top());
+        if (&q != &pp && q.rect.left() > pp.rect.left() && q.rect.left() < pp.rect.right() && overlap > pp.rect.height() / 2) {
+            w = std::min(w, (q.rect.left() - pp.rect.left()) / scale - 1);
+        }
+    }
+    const double ground = premiumGround(pp, scale);
     const QPointF e1 = g(pp.eye1);
     const QPointF e2 = g(pp.eye2);
     const QPointF hand = g(pp.hand);
     const QPointF m = (e1 + e2) / 2;
     const double d = std::hypot(e2.x() - e1.x(), e2.y() - e1.y());
     const bool handLeft = hand.x() < m.x();
-    Figure f;
-    if (pose < 3) {
-        Stance s;
-        s.eye1 = e1;
-        s.eye2 = e2;
-        s.ground = ground;
-        s.centreX = std::clamp(m.x(), w * 0.35, w * 0.65);
-        // A wide-eyed pose keeps the body of her other poses: the body follows the height.
-        s.body = std::min(d, ground / 22.0);
-        const double hipY = m.y() + 0.37 * (ground - m.y()) + 2 * d;
-        const QPointF rest(s.centreX + (handLeft ? 2.0 : -2.0) * d, hipY);
-        s.handL = handLeft ? hand : rest;
-        s.handR = handLeft ? rest : hand;
-        if (hand.y() < m.y() + 3 * d) {
-            if (handLeft) {
-                s.bendL = -1;
-            } else {
-                s.bendR = 1;
-            }
+    // The body of every pose is the body she has standing: the same lengths in eye distances.
+    double standingReach = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (p.postures[static_cast<std::size_t>(i)] == Posture::Stand) {
+            standingReach = std::max(standingReach, eyesToGround(p.poses[static_cast<std::size_t>(i)], scale));
         }
-        f = standing(s);
-        hang(f, handLeft ? 1 : 0, ground);
-        f.arm[handLeft ? 0 : 1].late = hand.y() < m.y() + 4 * d;
-    } else {
+    }
+    const double tRef = (standingReach - 2.55) * d;  // neck to ground, standing
+    const QPointF across = e2 - e1;
+    const QPointF down = QPointF(-across.y(), across.x()) / d;
+    const QPointF chin = m + down * (1.95 * d);
+    const double cx = std::min(std::clamp(m.x() + (w / 2 - m.x()) * 0.35, w * 0.3, w * 0.7), std::max(w / 2, w - 2.6 * d));
+    Figure f;
+    auto trunk = [&](double torsoScale) {
         f.d = d;
         f.b = d;
         f.eye1 = e1;
         f.eye2 = e2;
-        const QPointF chin = m + QPointF(0, 1.95 * d);
-        f.neck = QPointF(chin.x() + 0.2 * d, chin.y() + 0.6 * d);
-        const double hipY = ground - 1.6 * d;
-        const double cx = f.neck.x() + 0.3 * d;
-        f.waist = QPointF(cx, f.neck.y() + (hipY - f.neck.y()) * 0.62);
-        f.hip = QPointF(cx + 0.2 * d, hipY);
+        f.neck = QPointF(chin.x() + (cx - chin.x()) * (0.45 + 0.4 * squeeze), chin.y() + 0.6 * d);
+        const double torso = 0.37 * tRef * torsoScale;
+        f.hip = QPointF(cx, f.neck.y() + torso);
+        f.waist = QPointF(f.neck.x() + (cx - f.neck.x()) * 0.7, f.neck.y() + torso * 0.73);
         f.shoulderHalf = 1.6 * d;
         f.waistHalf = 0.95 * d;
         f.hipHalf = 1.3 * d;
-        f.hemLength = ground - f.waist.y() - 0.3;
-        f.spread = 1.9;
+        for (int i = 0; i < 2; ++i) {
+            const int sg = i == 0 ? -1 : 1;
+            f.arm[i].shoulder = f.neck + QPointF(sg * (f.shoulderHalf - 0.5 * d), 0.55 * d);
+            f.leg[i].hip = f.hip + QPointF(sg * 0.65 * d, 0.2 * d);
+            f.leg[i].toe = sg;
+        }
+    };
+    const double armReach = 0.33 * tRef;
+    auto reachArm = [&](int side, QPointF to, int bend) {
+        Arm& a = f.arm[side];
+        a.hand = to;
+        a.elbow = joint(a.shoulder, to, armReach * 0.52, armReach * 0.48, bend);
+        const double reach = std::hypot(to.x() - a.shoulder.x(), to.y() - a.shoulder.y());
+        if (to.y() > a.shoulder.y() - 3.6 * d && reach < 0.75 * armReach) {
+            // A hand brought up to the face folds the arm: the elbow drops below the shoulder
+            // and the forearm comes up in front of the chest, never flung out sideways.
+            const int out = side == 0 ? -1 : 1;
+            a.elbow = a.shoulder + QPointF(out * 0.12 * armReach * 0.52, 0.92 * armReach * 0.52);
+        } else if (to.y() > a.shoulder.y() - 1.5 * d) {
+            const QPointF other = joint(a.shoulder, to, armReach * 0.52, armReach * 0.48, -bend);
+            if (other.y() > a.elbow.y()) {
+                a.elbow = other;
+            }
+        }
+    };
+    const int anchored = handLeft ? 0 : 1;
+    const int free = 1 - anchored;
+    const int freeSign = free == 0 ? -1 : 1;
+    switch (posture) {
+    case Posture::Stand:
+    case Posture::Lean: {
+        Stance s;
+        s.eye1 = e1;
+        s.eye2 = e2;
+        s.ground = ground;
+        s.centreX = cx;
+        s.body = d;
+        s.feetApart = posture == Posture::Lean ? 0.7 : 1.0;
+        s.lean = posture == Posture::Lean ? -freeSign * 0.5 * d : 0;
+        s.handL = hand;
+        s.handR = hand;
+        f = standing(s);
+        if (posture == Posture::Lean) {
+            // Weight on one leg, the other knee bent in front of it, toes turned in.
+            Leg& bent = f.leg[free];
+            bent.knee += QPointF(-freeSign * 1.1 * d, -0.2 * d);
+            bent.ankle += QPointF(-freeSign * 0.5 * d, -0.35 * d);
+            bent.front = true;
+            f.leg[anchored].front = false;
+        }
+        break;
+    }
+    case Posture::Kneel: {
+        // Kneeling upright, the shins folded out to the sides along the floor.
+        trunk(1.0);
+        for (int i = 0; i < 2; ++i) {
+            const int sg = i == 0 ? -1 : 1;
+            Leg& l = f.leg[i];
+            l.knee = QPointF(cx + sg * 0.8 * d, ground - 0.6 * d);
+            l.ankle = QPointF(cx + sg * (1.9 - 0.5 * squeeze) * d, ground - 0.45 * d);
+            l.front = true;
+        }
+        f.hemLength = std::max(0.0, ground - 0.7 * d - f.waist.y());
+        f.spread = 1.55;
+        break;
+    }
+    case Posture::Bend: {
+        // Bent forward with the knees giving way: one hand on a knee, tired.
+        trunk(0.82);
+        for (int i = 0; i < 2; ++i) {
+            const int sg = i == 0 ? -1 : 1;
+            Leg& l = f.leg[i];
+            l.ankle = QPointF(cx + sg * (1.2 - 0.3 * squeeze) * d, ground - 0.45 * d);
+            // The knees give way forwards and a little outwards.
+            l.knee = (l.hip + l.ankle) / 2 + QPointF(sg * (0.7 - 0.4 * squeeze) * d, 0);
+        }
+        f.hemLength = std::max(0.0, std::min(f.leg[0].knee.y(), f.leg[1].knee.y()) - f.waist.y() - 0.3 * d);
+        break;
+    }
+    case Posture::Sit:
+        break;
+    }
+    if (posture == Posture::Sit) {
+        f.d = d;
+        f.b = d;
+        f.eye1 = e1;
+        f.eye2 = e2;
+        f.neck = QPointF(chin.x() + 0.2 * d, chin.y() + 0.6 * d);
+        const double hipY = ground - 1.6 * d;
+        const double sx = f.neck.x() + 0.3 * d;
+        f.waist = QPointF(sx, f.neck.y() + (hipY - f.neck.y()) * 0.62);
+        f.hip = QPointF(sx + 0.2 * d, hipY);
+        f.shoulderHalf = 1.6 * d;
+        f.waistHalf = 0.95 * d;
+        f.hipHalf = 1.3 * d;
+        f.hemLength = ground - f.waist.y() - 0.6;
+        f.spread = 1.9 * (1 - 0.5 * squeeze);
         const int away = handLeft ? 1 : -1;  // the legs fold away from the fan
         for (int i = 0; i < 2; ++i) {
             Leg& l = f.leg[i];
             l.hip = f.hip + QPointF((i == 0 ? -0.6 : 0.6) * d, 0);
-            l.knee = QPointF(cx + away * (2.2 + 0.4 * i) * d, ground - 0.75 * d);
-            l.ankle = QPointF(cx - away * (0.5 - 0.9 * i) * d, ground - 0.45 * d);
+            l.knee = QPointF(sx + away * (2.2 + 0.4 * i) * (1 - 0.4 * squeeze) * d, ground - 0.75 * d);
+            l.ankle = QPointF(sx - away * (0.5 - 0.9 * i) * d, ground - 0.45 * d);
             l.toe = -away;
             l.front = i == 1;
             Arm& a = f.arm[i];
             const int sg = i == 0 ? -1 : 1;
             a.shoulder = f.neck + QPointF(sg * (f.shoulderHalf - 0.5 * d), 0.55 * d);
         }
-        Arm& fanArm = f.arm[handLeft ? 0 : 1];
+        Arm& fanArm = f.arm[anchored];
         fanArm.hand = hand;
         fanArm.elbow = joint(fanArm.shoulder, hand, 3.0 * d, 2.7 * d, handLeft ? 1 : -1);
-        Arm& other = f.arm[handLeft ? 1 : 0];
-        other.hand = QPointF(cx + away * 1.9 * d, ground - 2.4 * d);
+        Arm& other = f.arm[free];
+        other.hand = QPointF(sx + away * 1.35 * (1 - 0.4 * squeeze) * d, ground - 2.4 * d);
         other.elbow = joint(other.shoulder, other.hand, 3.0 * d, 2.7 * d, handLeft ? -1 : 1);
         for (const QPointF& pt : p.fan) {
             f.fan.push_back(g(pt));
         }
+    } else {
+        // The anchored hand goes where the sheet says; the free one follows the posture.
+        const bool high = hand.y() < m.y() + 3 * d;
+        reachArm(anchored, hand, high ? (anchored == 0 ? -1 : 1) : (anchored == 0 ? 1 : -1));
+        f.arm[anchored].late = hand.y() < m.y() + 4 * d;
+        QPointF rest;
+        switch (posture) {
+        case Posture::Kneel:
+            rest = QPointF(cx + freeSign * 0.9 * d, f.hip.y() + 1.2 * d);  // on the lap
+            break;
+        case Posture::Bend:
+            rest = f.leg[free].knee + QPointF(-freeSign * 0.2 * d, -0.4 * d);  // on the knee
+            break;
+        default:
+            rest = f.arm[free].shoulder + QPointF(freeSign * 0.5 * d, armReach * 0.95);
+            break;
+        }
+        rest.rx() = f.arm[free].shoulder.x() + (rest.x() - f.arm[free].shoulder.x()) * (1 - 0.5 * squeeze);
+        reachArm(free, rest, free == 0 ? 1 : -1);
+        f.arm[free].late = posture == Posture::Kneel || posture == Posture::Bend;
+        f.spread *= 1 - 0.45 * squeeze;
     }
-    f.crownTop = 0;
+    // A tight rectangle takes a slimmer build.
+    f.shoulderHalf *= 1 - 0.2 * squeeze;
+    f.hipHalf *= 1 - 0.2 * squeeze;
+    f.waistHalf *= 1 - 0.15 * squeeze;
+    f.hairSpread = 1 - 0.4 * squeeze;
     f.hairEnd = p.look.hair == HairKind::Bob ? 1.6 : 5.2;
     f.hairAnchors = {g(pp.hair)};
-    switch (pose) {
-    case 0:
-        f.eyes = Eyes::Open;
-        f.mouth = Mouth::Smile;
-        f.arm[handLeft ? 0 : 1].late = true;
-        break;
-    case 1:
-        f.eyes = Eyes::Open;
-        f.mouth = Mouth::Open;
-        f.blush = true;
-        break;
-    case 2:
-        f.eyes = Eyes::Closed;
-        f.mouth = Mouth::Wavy;
-        f.blush = true;
-        f.sweat = true;
-        break;
-    default:
-        f.eyes = Eyes::Closed;
-        f.mouth = Mouth::Wavy;
-        f.blush = true;
-        break;
+    // The crown keeps its round shape unless it would leave the rectangle.
+    const double crown = m.y() - 0.3 * d - 1.72 * d;
+    if (crown < 1.5) {
+        f.crownTop = 1.5;
     }
+    f.roof = 2;
+    moodFace(f, pose);
     return f;
 }
 

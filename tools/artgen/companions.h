@@ -45,6 +45,10 @@ struct PremiumPose {
     std::vector<QRectF> exclusions;
 };
 
+// How a premium pose holds the body: standing, leaning on one leg, kneeling, bent forward
+// with the hands towards the knees, or sitting on the floor.
+enum class Posture { Stand, Lean, Kneel, Bend, Sit };
+
 struct Premium {
     QString id;
     int width = 0;
@@ -52,13 +56,15 @@ struct Premium {
     Character look;
     Outfit outfit;
     std::array<PremiumPose, 4> poses;
+    std::array<Posture, 4> postures{Posture::Stand, Posture::Kneel, Posture::Stand, Posture::Sit};
     std::vector<QPointF> fan;  // pose 3's fan outline, sheet pixels
 };
 
 const std::vector<Premium>& premiums();
 
 // The figure of a premium pose in art pixels relative to the pose rectangle's top-left corner,
-// drawn at `scale` sheet pixels per art pixel.
-Figure premiumFigure(const Premium& p, int pose, int scale);
+// drawn at `scale` sheet pixels per art pixel. `squeeze` (0..1) narrows the skirt and pulls the
+// free arm in, for a figure that would otherwise leave its rectangle.
+Figure premiumFigure(const Premium& p, int pose, int scale, double squeeze = 0);
 
 }  // namespace artgen

@@ -166,7 +166,7 @@ void drawBackHair(Canvas& cv, const Figure& f, const Character& c, const HeadFra
         return;
     }
     const double end = c.hair == HairKind::Bob ? 1.9 : std::max(f.hairEnd, 4.0);
-    const double spread = c.hair == HairKind::Bob ? 1.8 : 2.0;
+    const double spread = (c.hair == HairKind::Bob ? 1.8 : 2.0) * f.hairSpread;
     const double bottom = h.m.y() + end * d;
     std::vector<QPointF> pts;
     pts.push_back(h.at(-1.65, -0.6));
@@ -262,49 +262,245 @@ void drawFrontHair(Canvas& cv, const Figure& f, const Character& c, const HeadFr
     }
 }
 
+const Rgb kMouthLine{104, 34, 46};
+const Rgb kMouthIn{176, 52, 70};
+const Rgb kTongue{246, 132, 140};
+
+// A stroke of a given width along a polyline, for faces large enough to draw with shapes.
+Shape stroke(std::vector<QPointF> pts, double r) {
+    std::vector<Shape> parts;
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+        parts.push_back(capsule(pts[i], pts[i + 1], r, r));
+    }
+    return unite(parts);
+}
+
+Paint flat(Rgb c) {
+    Paint p;
+    p.tone = Tone{c, c, c, c};
+    p.outline = false;
+    p.shade = false;
+    return p;
+}
+
 void drawEye(Canvas& cv, const Figure& f, const Character& c, QPointF e, int outward) {
     const double d = f.d;
     const int s = patternScale(d);
+    const bool big = d >= 9;
     const double ex = std::floor(e.x() + cv.offset().x()) - cv.offset().x();
     const double ey = std::floor(e.y() + cv.offset().y()) - cv.offset().y();
     const Tone iris = Tone::of(c.eye);
+    const double line = std::max(0.55, 0.075 * d);
     switch (f.eyes) {
-    case Eyes::Open: {
-        const int ew = std::max(2, static_cast<int>(std::lround(0.44 * d)));
-        const int eh = std::max(3, static_cast<int>(std::lround(0.62 * d)));
+    case Eyes::Open:
+    case Eyes::Tired: {
+        // A tall eye with a heavy upper lash, a dark pupil and two highlights.
+        const int ew = std::max(2, static_cast<int>(std::lround(0.6 * d)));
+        const int eh = std::max(3, static_cast<int>(std::lround(0.9 * d)));
         const double x0 = ex - (ew - 1) / 2;
         const double y0 = ey - (eh - 1) / 2;
+        const int lash = std::max(1, static_cast<int>(std::lround(0.13 * eh)));
+        const int lid = f.eyes == Eyes::Tired ? std::max(1, static_cast<int>(std::lround(0.4 * eh))) : 0;
+        const int top = lash + lid;
+        const double pupilHalf = ew * 0.2;
         for (int j = 0; j < eh; ++j) {
             for (int i = 0; i < ew; ++i) {
-                Rgb col = j == 0 ? kLine : (j >= eh - std::max(1, eh / 3)) ? iris.light : iris.shadow;
-                if (j == 1 && i == (outward > 0 ? 0 : ew - 1) && eh >= 3) {
-                    col = kWhite;
+                if (big && (j == eh - 1 || j == 0) && (i == 0 || i == ew - 1)) {
+                    continue;  // rounded corners
+                }
+                Rgb col;
+                if (j < top) {
+                    col = j < lid ? c.skin.shadow : kLine;
+                    if (j == lid - 1 && lid > 0) {
+                        col = kLine;  // the lowered lid's edge
+                    }
+                } else {
+                    const double r = static_cast<double>(j - top) / std::max(1, eh - top);
+                    col = r < 0.4 ? iris.outline : r < 0.72 ? iris.mid : iris.light;
+                    if (big && std::abs(i - (ew - 1) / 2.0) <= pupilHalf && r > 0.15 && r < 0.75) {
+                        col = mix(iris.outline, kLine, 0.5);
+                    }
+                    if (!big && r < 0.4) {
+                        col = mix(iris.outline, iris.shadow, 0.3);
+                    }
                 }
                 cv.setFigure(x0 + i, y0 + j, col);
             }
         }
-        // The upper lash reaches one pixel further on the outer side.
-        const int lash = std::max(1, ew / 3);
-        for (int i = 1; i <= lash; ++i) {
-            cv.setFigure(outward > 0 ? x0 + ew - 1 + i : x0 - i, y0 + (i == lash && lash > 1 ? 1 : 0), kLine);
+        // Highlights: the light comes from the upper left.
+        if (big) {
+            const QPointF hl(x0 + ew * 0.3, y0 + top + (eh - top) * 0.25);
+            for (int j = -3; j <= 3; ++j) {
+                for (int i = -3; i <= 3; ++i) {
+                    const double rx = std::max(1.0, 0.12 * d);
+                    const double ry = std::max(1.0, 0.15 * d);
+                    if ((i * i) / (rx * rx) + (j * j) / (ry * ry) <= 1.0 && hl.y() + j >= y0 + top) {
+                        cv.setFigure(hl.x() + i, hl.y() + j, kWhite);
+                    }
+                }
+            }
+            cv.setFigure(x0 + ew * 0.7, y0 + eh * 0.8, kWhite);
+            cv.setFigure(x0 + ew * 0.7 + 1, y0 + eh * 0.8, kWhite);
+        } else {
+            cv.setFigure(x0, y0 + top, kWhite);
+            if (eh - top >= 4) {
+                cv.setFigure(x0 + ew - 1, y0 + eh - 2, mix(iris.light, kWhite, 0.6));
+            }
+        }
+        // The upper lash flicks out on the outer side.
+        const int flick = std::max(1, static_cast<int>(std::lround(0.14 * d)));
+        for (int i = 1; i <= flick; ++i) {
+            cv.setFigure(outward > 0 ? x0 + ew - 1 + i : x0 - i, y0 + lid + (i > 1 ? 1 : 0), kLine);
         }
         break;
     }
     case Eyes::Happy:
-        for (int i = -1; i <= 1; ++i) {
-            block(cv, ex + i * s, ey - (i == 0 ? s : 0), s, kLine);
+        if (big) {
+            cv.fill(stroke({QPointF(ex - 0.3 * d, ey + 0.12 * d), QPointF(ex, ey - 0.16 * d), QPointF(ex + 0.3 * d, ey + 0.12 * d)}, line), flat(kLine));
+        } else {
+            for (int i = -1; i <= 1; ++i) {
+                block(cv, ex + i * s, ey - (i == 0 ? s : 0), s, kLine);
+            }
         }
         break;
     case Eyes::Closed:
-        for (int i = -1; i <= 1; ++i) {
-            block(cv, ex + i * s, ey + (i == 0 ? s / 2 : 0) * 0, s, kLine);
+        if (big) {
+            cv.fill(stroke({QPointF(ex - 0.3 * d, ey - 0.05 * d), QPointF(ex, ey + 0.12 * d), QPointF(ex + 0.3 * d, ey - 0.05 * d)}, line), flat(kLine));
+        } else {
+            for (int i = -1; i <= 1; ++i) {
+                block(cv, ex + i * s, ey, s, kLine);
+            }
+            block(cv, ex + (outward > 0 ? 2 : -2) * s, ey - s, s, kLine);
         }
-        block(cv, ex + (outward > 0 ? 2 : -2) * s, ey - s, s, kLine);
         break;
     case Eyes::Squeeze:
-        block(cv, ex - outward * s, ey - s, s, kLine);
-        block(cv, ex, ey, s, kLine);
-        block(cv, ex - outward * s, ey + s, s, kLine);
+        // ">" and "<": squeezed shut.
+        if (big) {
+            const double o = -outward;
+            cv.fill(stroke({QPointF(ex - o * 0.28 * d, ey - 0.26 * d), QPointF(ex + o * 0.2 * d, ey), QPointF(ex - o * 0.28 * d, ey + 0.26 * d)}, line * 1.3),
+                    flat(kLine));
+        } else {
+            block(cv, ex + outward * s, ey - s, s, kLine);
+            block(cv, ex, ey, s, kLine);
+            block(cv, ex + outward * s, ey + s, s, kLine);
+            if (d >= 6) {
+                block(cv, ex + 2 * outward * s, ey - 2 * s, s, kLine);
+                block(cv, ex + 2 * outward * s, ey + 2 * s, s, kLine);
+            }
+        }
+        break;
+    }
+}
+
+void drawMouth(Canvas& cv, const Figure& f, QPointF mp) {
+    const double d = f.d;
+    const int s = patternScale(d);
+    const bool big = d >= 9;
+    const double mx = std::floor(mp.x() + cv.offset().x()) - cv.offset().x();
+    const double my = std::floor(mp.y() + cv.offset().y()) - cv.offset().y();
+    auto px = [&](int i, int j, Rgb c) { block(cv, mx + i * s, my + j * s, s, c); };
+    auto open = [&](double rx, double ry, double tongue) {
+        const QPointF c(mx + 0.5, my + ry * 0.6);
+        Paint p;
+        p.tone = Tone{kMouthLine, kMouthIn, kMouthIn, kMouthIn};
+        p.shade = false;
+        cv.fill(ellipse(c, rx, ry), p);
+        if (tongue > 0) {
+            Paint t;
+            t.tone = Tone{kMouthLine, kTongue, kTongue, kTongue};
+            t.outline = false;
+            t.shade = false;
+            cv.fill(intersect(ellipse(c + QPointF(0, ry * 0.55), rx * tongue, ry * 0.5), ellipse(c, rx - 1.0, ry - 1.0)), t);
+        }
+    };
+    switch (f.mouth) {
+    case Mouth::Smile:
+        if (big) {
+            cv.fill(stroke({QPointF(mx - 0.26 * d, my - 0.04 * d), QPointF(mx - 0.08 * d, my + 0.08 * d), QPointF(mx + 0.08 * d, my + 0.08 * d),
+                            QPointF(mx + 0.26 * d, my - 0.04 * d)},
+                           std::max(0.6, 0.06 * d)),
+                    flat(kMouthLine));
+        } else {
+            px(-1, 0, kMouthLine);
+            px(0, 1, kMouthLine);
+            px(1, 1, kMouthLine);
+            px(2, 0, kMouthLine);
+        }
+        break;
+    case Mouth::Grin:
+        // An open smile: a flat top line and a round bottom with the tongue.
+        if (big) {
+            const QPointF c(mx + 0.5, my - 0.05 * d);
+            Paint p;
+            p.tone = Tone{kMouthLine, kMouthIn, kMouthIn, kMouthIn};
+            p.shade = false;
+            cv.fill(intersect(ellipse(c, 0.34 * d, 0.34 * d), rect(-1e4, c.y(), 1e4, 1e4)), p);
+            Paint t = flat(kTongue);
+            cv.fill(intersect(ellipse(c + QPointF(0, 0.26 * d), 0.2 * d, 0.1 * d), ellipse(c, 0.34 * d - 1, 0.34 * d - 1)), t);
+        } else {
+            for (int i = -1; i <= 2; ++i) {
+                px(i, 0, kMouthLine);
+            }
+            px(-1, 1, kMouthLine);
+            px(0, 1, kTongue);
+            px(1, 1, kTongue);
+            px(2, 1, kMouthLine);
+            px(0, 2, kMouthLine);
+            px(1, 2, kMouthLine);
+        }
+        break;
+    case Mouth::Pant:
+        if (big) {
+            open(0.17 * d, 0.2 * d, 0.8);
+        } else {
+            px(0, 0, kMouthLine);
+            px(1, 0, kMouthLine);
+            px(0, 1, kMouthIn);
+            px(1, 1, kTongue);
+            px(0, 2, kMouthLine);
+            px(1, 2, kMouthLine);
+        }
+        break;
+    case Mouth::Shout:
+        if (big) {
+            open(0.3 * d, 0.3 * d, 0.7);
+        } else {
+            for (int i = -1; i <= 2; ++i) {
+                px(i, 0, kMouthLine);
+                px(i, 2, i == 0 || i == 1 ? kTongue : kMouthLine);
+            }
+            px(-1, 1, kMouthLine);
+            px(0, 1, kMouthIn);
+            px(1, 1, kMouthIn);
+            px(2, 1, kMouthLine);
+            px(0, 3, kMouthLine);
+            px(1, 3, kMouthLine);
+        }
+        break;
+    case Mouth::Open:
+        px(0, 0, kMouth);
+        px(1, 0, kMouth);
+        px(0, 1, Rgb{230, 110, 120});
+        px(1, 1, kMouth);
+        break;
+    case Mouth::Flat:
+        px(-1, 0, kMouth);
+        px(0, 0, kMouth);
+        break;
+    case Mouth::Wavy:
+        px(-2, 1, kMouth);
+        px(-1, 0, kMouth);
+        px(0, 1, kMouth);
+        px(1, 0, kMouth);
+        break;
+    case Mouth::Cat:
+        px(-1, 0, kMouth);
+        px(0, 1, kMouth);
+        px(1, 0, kMouth);
+        px(2, 1, kMouth);
+        px(3, 0, kMouth);
+        break;
+    case Mouth::None:
         break;
     }
 }
@@ -312,7 +508,24 @@ void drawEye(Canvas& cv, const Figure& f, const Character& c, QPointF e, int out
 void drawFace(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& h) {
     const double d = f.d;
     const int s = patternScale(d);
-    if (f.blush) {
+    if (f.cue == Cue::Flush) {
+        // A bold flush across both cheeks, hatched on large faces.
+        for (int side : {-1, 1}) {
+            if (f.view == View::Side && side != f.facing) {
+                continue;
+            }
+            const QPointF b = f.view == View::Side ? h.at(0.7, 0.62) : h.at(side * 0.98, 0.62);
+            const double rx = std::max(1.6, 0.42 * d);
+            const double ry = std::max(0.9, 0.2 * d);
+            cv.fill(ellipse(b, rx, ry), flat(kCueFlush));
+            if (d >= 9) {
+                for (int k = -1; k <= 1; ++k) {
+                    const QPointF o = b + QPointF(k * 0.22 * d, 0);
+                    cv.fill(capsule(o + QPointF(0.06 * d, -0.1 * d), o + QPointF(-0.06 * d, 0.1 * d), 0.6, 0.6), flat(mix(kCueFlush, kWhite, 0.45)));
+                }
+            }
+        }
+    } else if (f.blush) {
         for (int side : {-1, 1}) {
             if (f.view == View::Side && side != f.facing) {
                 continue;
@@ -325,41 +538,7 @@ void drawFace(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& 
     }
     drawEye(cv, f, c, f.eye1, -1);
     drawEye(cv, f, c, f.eye2, 1);
-    const QPointF mp = f.view == View::Side ? h.at(0.6, 1.15) : h.at(0, 1.15);
-    const double mx = std::floor(mp.x());
-    const double my = std::floor(mp.y());
-    switch (f.mouth) {
-    case Mouth::Smile:
-        block(cv, mx - s, my, s, kMouth);
-        block(cv, mx, my + s, s, kMouth);
-        block(cv, mx + s, my, s, kMouth);
-        break;
-    case Mouth::Open:
-        block(cv, mx, my, s, kMouth);
-        block(cv, mx + s, my, s, kMouth);
-        block(cv, mx, my + s, s, Rgb{230, 110, 120});
-        block(cv, mx + s, my + s, s, kMouth);
-        break;
-    case Mouth::Flat:
-        block(cv, mx - s, my, s, kMouth);
-        block(cv, mx, my, s, kMouth);
-        break;
-    case Mouth::Wavy:
-        block(cv, mx - 2 * s, my + s, s, kMouth);
-        block(cv, mx - s, my, s, kMouth);
-        block(cv, mx, my + s, s, kMouth);
-        block(cv, mx + s, my, s, kMouth);
-        break;
-    case Mouth::Cat:
-        block(cv, mx - s, my, s, kMouth);
-        block(cv, mx, my + s, s, kMouth);
-        block(cv, mx + s, my, s, kMouth);
-        block(cv, mx + 2 * s, my + s, s, kMouth);
-        block(cv, mx + 3 * s, my, s, kMouth);
-        break;
-    case Mouth::None:
-        break;
-    }
+    drawMouth(cv, f, f.view == View::Side ? h.at(0.6, 1.15) : h.at(0, 1.15));
 }
 
 void drawLeg(Canvas& cv, const Figure& f, const Leg& l, const Character& c, const Outfit& o) {
@@ -736,24 +915,86 @@ void drawHeadwear(Canvas& cv, const Figure& f, const Outfit& o, const HeadFrame&
     }
 }
 
-void drawEffects(Canvas& cv, const Figure& f, const HeadFrame& h, const Outfit& o) {
+void drawCue(Canvas& cv, const Figure& f, const HeadFrame& h) {
     const double d = f.d;
-    if (f.sweat) {
-        for (const QPointF& at : {h.at(2.2, -0.7), h.at(-2.15, 0.3), h.at(2.35, 0.6)}) {
-            cv.fill(unite({ellipse(at, 0.3 * d, 0.36 * d), polygon({at + QPointF(-0.28 * d, -0.1 * d), at + QPointF(0.28 * d, -0.1 * d), at + QPointF(0, -0.75 * d)})}),
-                    paintOf(kSweat, Material::Other, 1));
-        }
+    const bool big = d >= 9;
+    const int side = f.view == View::Side ? f.facing : 1;
+    switch (f.cue) {
+    case Cue::None:
+    case Cue::Flush:
+        break;
+    case Cue::Sparkle: {
+        // A four-pointed twinkle beside the head, and a smaller one.
+        auto star = [&](QPointF c, double arm) {
+            if (big) {
+                // A solid four-pointed star, bold enough to survive a tray icon.
+                const double a = arm * 1.2;
+                const double in = arm * 0.32;
+                cv.fill(polygon({c + QPointF(0, -a), c + QPointF(in, -in), c + QPointF(a, 0), c + QPointF(in, in), c + QPointF(0, a),
+                                 c + QPointF(-in, in), c + QPointF(-a, 0), c + QPointF(-in, -in)}),
+                        flat(kCueSparkle));
+                return;
+            }
+            const double r = 0.5;
+            cv.fill(unite({capsule(c - QPointF(arm, 0), c + QPointF(arm, 0), r, r), capsule(c - QPointF(0, arm * 1.2), c + QPointF(0, arm * 1.2), r, r),
+                           ellipse(c, r * 1.8, r * 1.8)}),
+                    flat(kCueSparkle));
+        };
+        QPointF big1 = h.at(side * 1.75, -1.3);
+        big1.ry() = std::max(big1.y(), f.roof + std::max(1.6, 0.38 * d) * 1.2 + 1);
+        star(big1, std::max(1.6, 0.38 * d));
+        star(h.at(side * 2.25, -0.55), std::max(0.9, 0.18 * d));
+        break;
     }
-    if (f.dizzy) {
-        const Rgb star{255, 214, 90};
-        for (int i = 0; i < 3; ++i) {
-            const double a = -1.9 + i * 1.3;
-            const QPointF c = h.at(std::cos(a) * 2.0, -2.25 + std::sin(a) * 0.35);
-            const double r = std::max(1.0, 0.3 * d);
-            cv.fill(unite({capsule(c - QPointF(r, 0), c + QPointF(r, 0), 0.55, 0.55), capsule(c - QPointF(0, r), c + QPointF(0, r), 0.55, 0.55)}),
-                    paintOf(star, Material::Other, 1));
+    case Cue::Sweat: {
+        // A large bright drop on the temple, and a small one on the other side.
+        Paint p;
+        p.tone = Tone{Rgb{24, 92, 186}, Rgb{54, 160, 236}, kCueSweat, kWhite};
+        p.shadeWidth = big ? 0.12 * d : 1;
+        p.highlight = true;
+        if (d < 6) {
+            p = flat(kCueSweat);  // too small for an outline: one bright colour
         }
+        auto drop = [&](QPointF at, double k) {
+            const double rx = std::max(1.5, 0.32 * d * k);
+            const double ry = std::max(1.8, 0.38 * d * k);
+            cv.fill(unite({ellipse(at, rx, ry), polygon({at + QPointF(-rx * 0.85, -ry * 0.4), at + QPointF(rx * 0.85, -ry * 0.4), at + QPointF(0, -ry * 2.1)})}), p);
+            cv.setFigure(at.x() - rx * 0.35, at.y() - ry * 0.1, kWhite);
+        };
+        drop(h.at(-side * 1.72, -0.45), 1.0);
+        drop(h.at(side * 2.0, 0.35), 0.6);
+        break;
     }
+    case Cue::Alarm: {
+        // A red "!" beside the head and puffs of steam rising from it.
+        QPointF at = h.at(side * (big ? 1.9 : 1.72), -1.05);
+        const double bw = std::max(0.9, 0.15 * d);
+        at.ry() = std::max(at.y(), f.roof + 0.55 * d + bw * 1.2 + 1);
+        Paint red;
+        red.tone = Tone{Rgb{96, 8, 20}, Rgb{190, 20, 40}, kCueAlarm, Rgb{255, 120, 120}};
+        red.outline = big;
+        red.shade = false;
+        cv.fill(unite({capsule(at + QPointF(0, -0.55 * d), at + QPointF(0, 0.15 * d), bw * 1.2, bw * 0.8)}), red);
+        cv.fill(ellipse(at + QPointF(0, 0.5 * d), bw, bw), red);
+        Paint steam;
+        steam.tone = Tone{Rgb{150, 156, 176}, Rgb{214, 218, 230}, Rgb{246, 248, 252}, kWhite};
+        steam.shadeWidth = big ? 0.1 * d : 1;
+        for (int k : {-1, 1}) {
+            const double r = std::max(1.2, 0.26 * d);
+            QPointF c = h.at(k * 1.05, -2.0);
+            if (c.y() - r * 1.5 < f.roof) {
+                c = h.at(k * 1.75, -1.55);  // no room above the head: the steam rises beside it
+                c.ry() = std::max(c.y(), f.roof + r * 1.5 + 1);
+            }
+            cv.fill(unite({ellipse(c, r, r * 0.85), ellipse(c + QPointF(k * r * 0.9, -r * 0.6), r * 0.8, r * 0.7)}), steam);
+        }
+        break;
+    }
+    }
+}
+
+void drawEffects(Canvas& cv, const Figure& f, const HeadFrame& h, const Outfit& o) {
+    drawCue(cv, f, h);
     if (o.sparkles) {
         // Fixed glints on the dress.
         const QPointF base = f.waist;
@@ -793,6 +1034,54 @@ void drawFan(Canvas& cv, const Figure& f) {
 }
 
 }  // namespace
+
+void moodFace(Figure& f, int mood) {
+    f.blush = false;
+    f.sweat = false;
+    f.dizzy = false;
+    switch (mood) {
+    case 0:
+        f.eyes = Eyes::Open;
+        f.mouth = Mouth::Smile;
+        f.cue = Cue::Sparkle;
+        break;
+    case 1:
+        f.eyes = Eyes::Open;
+        f.mouth = Mouth::Grin;
+        f.cue = Cue::Flush;
+        break;
+    case 2:
+        f.eyes = Eyes::Tired;
+        f.mouth = Mouth::Pant;
+        f.cue = Cue::Sweat;
+        break;
+    default:
+        f.eyes = Eyes::Squeeze;
+        f.mouth = Mouth::Shout;
+        f.cue = Cue::Alarm;
+        break;
+    }
+}
+
+void Figure::shift(QPointF by) {
+    for (QPointF* p : {&eye1, &eye2, &neck, &waist, &hip}) {
+        *p += by;
+    }
+    for (int i = 0; i < 2; ++i) {
+        for (QPointF* p : {&arm[i].shoulder, &arm[i].elbow, &arm[i].hand, &leg[i].hip, &leg[i].knee, &leg[i].ankle}) {
+            *p += by;
+        }
+    }
+    for (QPointF& p : hairAnchors) {
+        p += by;
+    }
+    for (QPointF& p : fan) {
+        p += by;
+    }
+    if (crownTop) {
+        *crownTop += by.y();
+    }
+}
 
 QPointF joint(QPointF a, QPointF b, double l1, double l2, int bend) {
     const double len = dist(a, b);
@@ -858,6 +1147,14 @@ void drawFigure(Canvas& cv, const Figure& f, const Character& c, const Outfit& o
                 paintOf(c.skin, Material::Other, std::max(1.0, 0.3 * f.d)));
     }
     drawFrontHair(cv, f, c, h);
+    if (f.clip) {
+        const QPointF k = *f.clip;
+        const double r = std::max(1.6, 0.48 * f.d);
+        Paint p;
+        p.tone = Tone{Rgb{120, 104, 170}, Rgb{196, 184, 240}, Rgb{236, 230, 255}, kWhite};
+        p.shadeWidth = 1;
+        cv.fill(subtract(ellipse(k, r, r), ellipse(k + QPointF(0.55 * r, -0.35 * r), r * 0.8, r * 0.8)), p);
+    }
     drawHeadwear(cv, f, o, h);
     if (!back) {
         drawFace(cv, f, c, h);

@@ -11,8 +11,11 @@
 namespace artgen {
 
 enum class View { Front, Side, Back };
-enum class Eyes { Open, Happy, Closed, Squeeze };
-enum class Mouth { Smile, Open, Flat, Wavy, Cat, None };
+enum class Eyes { Open, Happy, Closed, Squeeze, Tired };
+enum class Mouth { Smile, Open, Flat, Wavy, Cat, None, Grin, Pant, Shout };
+// The one bold sign of a mood, big enough to survive a tray icon: a sparkle when calm, a flush
+// when warm, a bright sweat drop when hot, a red "!" with steam when overloaded.
+enum class Cue { None, Sparkle, Flush, Sweat, Alarm };
 enum class Hand { Open, Peace, Paw, Hidden };
 enum class HairKind { TwinTails, LongStraight, LongWavy, Bob };
 enum class Collar { None, Round, Sailor, Shirt, Ruffle, Halter, Vneck };
@@ -87,6 +90,10 @@ struct Figure {
     bool sweat = false;
     bool dizzy = false;
     bool catEars = false;
+    Cue cue = Cue::None;
+    double roof = 1;
+    double hairSpread = 1;
+    std::optional<QPointF> clip;  // a crescent hair clip  // narrows long hair below the shoulders  // the highest row the cues may reach
     std::optional<double> crownTop;  // the top of the hair, when it must reach a given row
     QPointF neck;                    // base of the neck, between the shoulders
     QPointF waist;
@@ -104,7 +111,19 @@ struct Figure {
     double spread = 1.0;      // widens the skirt (sitting: it spreads over the knees)
     std::vector<QPointF> hairAnchors;
     std::vector<QPointF> fan;  // a folding fan's outline, drawn over the hand holding it
+
+    // Moves every point of the figure.
+    void shift(QPointF by);
 };
+
+// The colours of the mood cues, as the tests look for them.
+inline constexpr Rgb kCueSparkle{255, 226, 60};
+inline constexpr Rgb kCueFlush{255, 96, 140};
+inline constexpr Rgb kCueSweat{90, 205, 255};
+inline constexpr Rgb kCueAlarm{236, 36, 52};
+
+// The face and cue of a mood (0 cool .. 3 overload).
+void moodFace(Figure& f, int mood);
 
 // Limb geometry: the elbow (or knee) that joins a at b with two segments of lengths l1, l2,
 // bending to the side `bend` (+1 or -1).

@@ -4,6 +4,7 @@
 //
 // The output depends on nothing but this program: no clock, no randomness, so two runs
 // write identical files.
+#include "as_seen.h"
 #include "canvas.h"
 #include "companions.h"
 #include "extras.h"
@@ -98,20 +99,64 @@ private:
     bool failed_ = false;
 };
 
-// Removes everything below the ground line of a cell so every figure ends on the same row.
-void clipBelow(Canvas& cv, int row) {
-    for (int y = std::max(row, 0); y < cv.height(); ++y) {
-        for (int x = 0; x < cv.width(); ++x) {
-            cv.clear(x, y);
-        }
+// Figures are drawn with room around their cell, so that anything the cell would cut can be
+// counted: a figure may not lose an opaque pixel to a cell edge, nor touch one.
+constexpr int kPad = 24;
+
+struct Losses {
+    std::mutex mutex;
+    std::vector<QString> lines;
+    void add(const QString& what, int count, QRect box = {}) {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.push_back(QStringLiteral("%1: %2 opaque art pixels cut or on the edge (figure %3,%4 to %5,%6)")
+                            .arg(what)
+                            .arg(count)
+                            .arg(box.left())
+                            .arg(box.top())
+                            .arg(box.right())
+                            .arg(box.bottom()));
     }
+};
+
+Losses& losses() {
+    static Losses l;
+    return l;
 }
 
-Canvas cell(const Figure& f, const Character& c, const Outfit& o) {
-    Canvas cv(kCellW, kCellH);
-    drawFigure(cv, f, c, o);
-    clipBelow(cv, static_cast<int>(kGround));
+// Draws a figure into a w × h cell whose ground row is `ground`; below the ground only the shoes'
+// soles may reach (they are cut flat on purpose).
+Canvas drawCell(const QString& what, const Figure& f, const Character& c, const Outfit& o, int w, int h, int ground) {
+    Canvas big(w + 2 * kPad, h + 2 * kPad);
+    big.setOffset(QPointF(kPad, kPad));
+    drawFigure(big, f, c, o);
+    Canvas cv(w, h);
+    int lost = 0;
+    QRect box;
+    for (int y = 0; y < big.height(); ++y) {
+        for (int x = 0; x < big.width(); ++x) {
+            if (!big.opaque(x, y)) {
+                continue;
+            }
+            const int cx = x - kPad;
+            const int cy = y - kPad;
+            if (cy >= ground) {
+                continue;  // under the floor
+            }
+            if (cx < 1 || cy < 1 || cx > w - 2) {
+                ++lost;
+            }
+            box |= QRect(cx, cy, 1, 1);
+            cv.set(cx, cy, Rgb{qRed(big.argb(x, y)), qGreen(big.argb(x, y)), qBlue(big.argb(x, y))}, big.material(x, y));
+        }
+    }
+    if (lost > 0) {
+        losses().add(what, lost, box);
+    }
     return cv;
+}
+
+Canvas cell(const QString& what, const Figure& f, const Character& c, const Outfit& o) {
+    return drawCell(what, f, c, o, kCellW, kCellH, static_cast<int>(kGround));
 }
 
 void writeSheet(Output& out, const QString& name, const Canvas& sheet, bool mask) {
@@ -131,7 +176,7 @@ QString outfitWord(const Outfit& o, bool walk) {
 void moodSheet(Output& out, const QString& name, Free who, const Character& c, const Outfit& o, bool mask) {
     Canvas sheet(kCellW * 4, kCellH);
     for (int mood = 0; mood < 4; ++mood) {
-        sheet.paste(cell(moodFigure(who, mood), c, o), mood * kCellW, 0);
+        sheet.paste(cell(QStringLiteral("%1 mood %2").arg(name).arg(mood), moodFigure(who, mood), c, o), mood * kCellW, 0);
     }
     writeSheet(out, name, sheet, mask);
 }
@@ -139,7 +184,7 @@ void moodSheet(Output& out, const QString& name, Free who, const Character& c, c
 void walkSheet(Output& out, const QString& name, Walk heading, const Outfit& o) {
     Canvas sheet(kCellW * 8, kCellH);
     for (int frame = 0; frame < 8; ++frame) {
-        sheet.paste(cell(walkFigure(heading, frame), vessa(), o), frame * kCellW, 0);
+        sheet.paste(cell(QStringLiteral("%1 frame %2").arg(name).arg(frame), walkFigure(heading, frame), vessa(), o), frame * kCellW, 0);
     }
     writeSheet(out, name, sheet, true);
 }
@@ -151,15 +196,16 @@ void motionSheet(Output& out, const QString& name, Motion motion, const Outfit& 
     const int off = 12;
     Canvas sheet(cw * 8, ch);
     for (int frame = 0; frame < 8; ++frame) {
-        Canvas cv(cw, ch);
+        const QString what = QStringLiteral("%1 frame %2").arg(name).arg(frame);
         if (frame == 0) {
-            cv.paste(cell(moodFigure(Free::Vessa, 0), vessa(), o), off, off);
+            Canvas cv(cw, ch);
+            cv.paste(cell(what, moodFigure(Free::Vessa, 0), vessa(), o), off, off);
+            sheet.paste(cv, 0, 0);
         } else {
-            cv.setOffset(QPointF(off, off));
-            drawFigure(cv, motionFigure(motion, frame), vessa(), o);
-            clipBelow(cv, off + static_cast<int>(kGround));
+            Figure f = motionFigure(motion, frame);
+            f.shift(QPointF(off, off));
+            sheet.paste(drawCell(what, f, vessa(), o, cw, ch, off + static_cast<int>(kGround)), frame * cw, 0);
         }
-        sheet.paste(cv, frame * cw, 0);
     }
     writeSheet(out, name, sheet, true);
 }
@@ -174,8 +220,9 @@ void menuSheet(Output& out, const QString& name, Free who, const Character& c, c
     out.write(name, sheet.image(2));
 }
 
-// Composes a premium sheet: each pose on its own grid, clipped to its rectangle and kept
-// out of every other rectangle and every exclusion.
+// Composes a premium sheet: each pose on its own grid inside its rectangle, clear of its edges,
+// of every other rectangle and of every exclusion. A pose that does not fit is drawn narrower
+// (skirt and free arm) until it does; one that never fits fails the run.
 QImage premiumSheet(const Premium& p, int scale) {
     QImage sheet(p.width, p.height, QImage::Format_ARGB32);
     sheet.fill(0);
@@ -183,28 +230,77 @@ QImage premiumSheet(const Premium& p, int scale) {
         const PremiumPose& pp = p.poses[static_cast<std::size_t>(pose)];
         const int gw = static_cast<int>(std::ceil(pp.rect.width() / scale));
         const int gh = static_cast<int>(std::ceil(pp.rect.height() / scale));
-        Canvas cv(gw, gh);
-        cv.setDither(true);
-        drawFigure(cv, premiumFigure(p, pose, scale), p.look, p.outfit);
-        const QImage img = cv.image(scale);
         const int ox = static_cast<int>(pp.rect.x());
         const int oy = static_cast<int>(pp.rect.y());
-        for (int y = 0; y < static_cast<int>(pp.rect.height()); ++y) {
-            for (int x = 0; x < static_cast<int>(pp.rect.width()); ++x) {
-                const QRgb c = img.pixel(x, y);
-                if (qAlpha(c) == 0) {
-                    continue;
+        const QRect inner = pp.rect.toRect().adjusted(1, 1, -1, -1);
+        auto blockedAt = [&](int sx, int sy) {
+            if (!inner.contains(sx, sy) || sx >= p.width || sy >= p.height) {
+                return true;
+            }
+            const QPointF at(sx + 0.5, sy + 0.5);
+            for (int other = 0; other < 4; ++other) {
+                const PremiumPose& q = p.poses[static_cast<std::size_t>(other)];
+                if (other != pose && q.rect.contains(at)) {
+                    return true;
                 }
-                const QPointF at(ox + x + 0.5, oy + y + 0.5);
-                bool blocked = at.x() >= p.width || at.y() >= p.height;
-                for (int other = 0; other < 4 && !blocked; ++other) {
-                    const PremiumPose& q = p.poses[static_cast<std::size_t>(other)];
-                    blocked = other != pose && q.rect.contains(at);
-                    for (const QRectF& e : q.exclusions) {
-                        blocked = blocked || e.contains(at);
+                for (const QRectF& e : q.exclusions) {
+                    if (e.contains(at)) {
+                        return true;
                     }
                 }
-                if (!blocked) {
+            }
+            return false;
+        };
+        Canvas best(1, 1);
+        int lost = -1;
+        QRect bestBox;
+        for (int step = 0; step <= 10 && lost != 0; ++step) {
+            Canvas cv(gw + 2 * kPad, gh + 2 * kPad);
+            cv.setOffset(QPointF(kPad, kPad));
+            cv.setDither(true);
+            drawFigure(cv, premiumFigure(p, pose, scale, step / 10.0), p.look, p.outfit);
+            int count = 0;
+            QRect box;
+            for (int y = 0; y < cv.height(); ++y) {
+                for (int x = 0; x < cv.width(); ++x) {
+                    if (!cv.opaque(x, y)) {
+                        continue;
+                    }
+                    if (y - kPad >= gh - 1) {
+                        cv.clear(x, y);  // under the floor: the feet and hems rest on it
+                        continue;
+                    }
+                    const int sx = ox + (x - kPad) * scale;
+                    const int sy = oy + (y - kPad) * scale;
+                    bool out = false;
+                    for (int j = 0; j < scale && !out; ++j) {
+                        for (int i = 0; i < scale && !out; ++i) {
+                            out = blockedAt(sx + i, sy + j);
+                        }
+                    }
+                    count += out;
+                    if (out) {
+                        box |= QRect(x - kPad, y - kPad, 1, 1);
+                    }
+                }
+            }
+            if (lost < 0 || count < lost) {
+                lost = count;
+                best = cv;
+                bestBox = box;
+            }
+        }
+        if (lost > 0 && qEnvironmentVariableIsSet("PELLWICK_ARTGEN_DEBUG")) {
+            best.image(1).save(QStringLiteral("%1/debug-%2-%3.png").arg(qEnvironmentVariable("PELLWICK_ARTGEN_DEBUG"), p.id).arg(pose));
+        }
+        if (lost > 0) {
+            losses().add(QStringLiteral("premium %1 pose %2 (grid %3 x %4, lost pixels within)").arg(p.id).arg(pose).arg(gw).arg(gh), lost, bestBox);
+        }
+        const QImage img = best.image(scale);
+        for (int y = 0; y < static_cast<int>(pp.rect.height()); ++y) {
+            for (int x = 0; x < static_cast<int>(pp.rect.width()); ++x) {
+                const QRgb c = img.pixel(x + kPad * scale, y + kPad * scale);
+                if (qAlpha(c) != 0 && !blockedAt(ox + x, oy + y)) {
                     sheet.setPixel(ox + x, oy + y, c);
                 }
             }
@@ -265,7 +361,7 @@ std::vector<std::function<void(Output&)>> jobs() {
         });
         list.push_back([&o, id](Output& out) {
             for (HeldPose pose : {HeldPose::Crouch, HeldPose::Lie, HeldPose::Shower, HeldPose::Cat}) {
-                Canvas cv = cell(poseFigure(pose), vessa(), o);
+                Canvas cv = cell(QStringLiteral("pose %1 %2").arg(poseName(pose), id), poseFigure(pose), vessa(), o);
                 writeSheet(out, QStringLiteral("thermal-muse-pose-%1-%2-v1").arg(poseName(pose), id), cv, true);
             }
         });
@@ -426,9 +522,18 @@ int main(int argc, char** argv) {
     for (std::thread& t : pool) {
         t.join();
     }
-    bool ok = !out.failed() && writeDigests(out, header);
+    for (const QString& line : losses().lines) {
+        std::fprintf(stderr, "pellwick_artgen: %s\n", qPrintable(line));
+    }
+    bool ok = !out.failed() && losses().lines.empty() && writeDigests(out, header);
     if (!contact.isEmpty()) {
         writeContactSheet(out, contact);
+        // Beside it, what users see: the tray icons and the floating companion at their sizes.
+        QString seen = contact;
+        seen.insert(seen.endsWith(QStringLiteral(".png")) ? seen.size() - 4 : seen.size(), QStringLiteral("-as-seen"));
+        if (!asSeenSheet(out.dir()).save(seen)) {
+            std::fprintf(stderr, "pellwick_artgen: cannot write %s\n", qPrintable(seen));
+        }
     }
     return ok ? 0 : 1;
 }
