@@ -202,21 +202,24 @@ Canvas::Canvas(int width, int height)
       mat_(static_cast<std::size_t>(width) * height, Material::None) {}
 
 void Canvas::fill(const Shape& shape, const Paint& paint) {
-    const int xa = std::max(0, static_cast<int>(std::floor(shape.x0 + offset_.x())) - 1);
-    const int xb = std::min(w_ - 1, static_cast<int>(std::ceil(shape.x1 + offset_.x())) + 1);
-    const int ya = std::max(0, static_cast<int>(std::floor(shape.y0 + offset_.y())) - 1);
-    const int yb = std::min(h_ - 1, static_cast<int>(std::ceil(shape.y1 + offset_.y())) + 1);
+    const double k = scale_;
+    const int xa = std::max(0, static_cast<int>(std::floor(shape.x0 * k + offset_.x())) - 1);
+    const int xb = std::min(w_ - 1, static_cast<int>(std::ceil(shape.x1 * k + offset_.x())) + 1);
+    const int ya = std::max(0, static_cast<int>(std::floor(shape.y0 * k + offset_.y())) - 1);
+    const int yb = std::min(h_ - 1, static_cast<int>(std::ceil(shape.y1 * k + offset_.y())) + 1);
     const auto& in = shape.inside;
-    const double sw = paint.shadeWidth;
+    // One canvas pixel in figure units; bands are at least one canvas pixel wide.
+    const double px = 1 / k;
+    const double sw = std::max(paint.shadeWidth, px);
     for (int y = ya; y <= yb; ++y) {
         for (int x = xa; x <= xb; ++x) {
-            const double sx = x + 0.5 - offset_.x();
-            const double sy = y + 0.5 - offset_.y();
+            const double sx = (x + 0.5 - offset_.x()) * px;
+            const double sy = (y + 0.5 - offset_.y()) * px;
             if (!in(sx, sy)) {
                 continue;
             }
             Rgb c = paint.tone.mid;
-            const bool edge = paint.outline && (!in(sx - 1, sy) || !in(sx + 1, sy) || !in(sx, sy - 1) || !in(sx, sy + 1));
+            const bool edge = paint.outline && (!in(sx - px, sy) || !in(sx + px, sy) || !in(sx, sy - px) || !in(sx, sy + px));
             if (edge) {
                 c = paint.tone.outline;
             } else if (paint.shade && (!in(sx + sw, sy) || !in(sx + sw * 0.5, sy + sw))) {
@@ -224,7 +227,7 @@ void Canvas::fill(const Shape& shape, const Paint& paint) {
             } else if ((paint.dither || dither_) && paint.shade && ((x + y) & 1) == 0 &&
                        (!in(sx + sw * 2, sy) || !in(sx + sw, sy + sw * 2))) {
                 c = paint.tone.shadow;
-            } else if (paint.highlight && (!in(sx - 2, sy - 1) || !in(sx - 1, sy - 2))) {
+            } else if (paint.highlight && (!in(sx - 2 * std::max(1.0, px), sy - std::max(1.0, px)) || !in(sx - std::max(1.0, px), sy - 2 * std::max(1.0, px)))) {
                 c = paint.tone.light;
             } else if (paint.strands > 0 && ((x + y / 3) % paint.strands) == 0 && in(sx, sy + 2) && in(sx, sy - 2)) {
                 c = paint.tone.shadow;
@@ -245,7 +248,7 @@ void Canvas::set(int x, int y, Rgb c, Material m) {
 }
 
 void Canvas::setFigure(double fx, double fy, Rgb c, Material m) {
-    set(static_cast<int>(std::floor(fx + offset_.x())), static_cast<int>(std::floor(fy + offset_.y())), c, m);
+    set(static_cast<int>(std::floor(fx * scale_ + offset_.x())), static_cast<int>(std::floor(fy * scale_ + offset_.y())), c, m);
 }
 
 void Canvas::clear(int x, int y) {

@@ -76,6 +76,8 @@ public:
     void setOffset(QPointF offset) { offset_ = offset; }
     // Fine art adds a checkered band between the shadow and mid tones of every shape.
     void setDither(bool on) { dither_ = on; }
+    // Draws figure coordinates `k` times smaller or larger: the same drawing on a coarser grid.
+    void setScale(double k) { scale_ = k; }
     QPointF offset() const { return offset_; }
 
     void fill(const Shape& shape, const Paint& paint);
@@ -97,6 +99,7 @@ private:
     int h_;
     QPointF offset_;
     bool dither_ = false;
+    double scale_ = 1;
     std::vector<std::uint32_t> px_;
     std::vector<Material> mat_;
 };

@@ -62,9 +62,12 @@ std::vector<Outfit> buildWardrobe() {
         Outfit o = make("lace", Rgb{252, 252, 252}, Rgb{252, 252, 252}, Rgb{220, 220, 236}, Rgb{230, 220, 210});
         o.dress = true;
         o.collar = Collar::Ruffle;
-        o.sleeves = 2;
-        o.hem = 1.55;
+        o.sleeves = 1;
+        o.hem = 1.6;
         o.scallops = true;
+        o.tiers = 3;
+        o.puff = true;
+        o.flare = 1.3;
         w.push_back(o);
     }
     {
@@ -84,6 +87,8 @@ std::vector<Outfit> buildWardrobe() {
         o.belt = true;
         o.hem = 1.0;
         o.legs = Rgb{246, 240, 236};
+        o.flare = 0.25;
+        o.sleeves = 1;
         w.push_back(o);
     }
     {
@@ -151,17 +156,21 @@ std::vector<Outfit> buildWardrobe() {
         Outfit o = make("satin", Rgb{40, 46, 104}, Rgb{40, 46, 104}, Rgb{150, 170, 240}, Rgb{40, 40, 90});
         o.dress = true;
         o.collar = Collar::Vneck;
-        o.sleeves = 3;
+        o.sleeves = 0;
         o.hem = 1.9;
         o.sash = true;
+        o.flare = 0.25;
         w.push_back(o);
     }
     {
         Outfit o = make("offshoulder", Rgb{252, 250, 246}, Rgb{150, 196, 236}, Rgb{255, 255, 255}, Rgb{210, 190, 170});
-        o.collar = Collar::Ruffle;
-        o.sleeves = 1;
-        o.hem = 1.2;
+        o.collar = Collar::None;
+        o.sleeves = 0;
+        o.hem = 1.05;
         o.scallops = true;
+        o.offShoulder = true;
+        o.tiers = 2;
+        o.top = Rgb{252, 250, 246};
         w.push_back(o);
     }
     {
@@ -169,9 +178,10 @@ std::vector<Outfit> buildWardrobe() {
         o.dress = true;
         o.collar = Collar::Round;
         o.sleeves = 0;
-        o.hem = 1.15;
+        o.hem = 0.95;
         o.dots = true;
         o.belt = true;
+        o.tiers = 2;
         w.push_back(o);
     }
     {
@@ -181,6 +191,8 @@ std::vector<Outfit> buildWardrobe() {
         o.sleeves = 3;
         o.hem = 1.9;
         o.scallops = true;
+        o.tiers = 3;
+        o.flare = 1.2;
         w.push_back(o);
     }
     {
@@ -188,18 +200,21 @@ std::vector<Outfit> buildWardrobe() {
         o.dress = true;
         o.collar = Collar::Round;
         o.sleeves = 3;
-        o.hem = 1.8;
+        o.hem = 1.85;
         o.belt = true;
+        o.mermaid = true;
         w.push_back(o);
     }
     {
         Outfit o = make("redcarpet", Rgb{200, 24, 44}, Rgb{200, 24, 44}, Rgb{250, 210, 120}, Rgb{170, 20, 40});
         o.dress = true;
-        o.collar = Collar::Vneck;
-        o.sleeves = 2;
+        o.collar = Collar::None;
+        o.sleeves = 0;
         o.hem = 2.0;
-        o.flare = 1.1;
+        o.flare = 1.0;
         o.sash = true;
+        o.offShoulder = true;
+        o.ball = true;
         w.push_back(o);
     }
     {
@@ -207,10 +222,12 @@ std::vector<Outfit> buildWardrobe() {
         o.dress = true;
         o.collar = Collar::Ruffle;
         o.sleeves = 1;
-        o.hem = 1.95;
-        o.flare = 1.3;
+        o.hem = 1.05;
+        o.flare = 1.6;
         o.sparkles = true;
         o.belt = true;
+        o.puff = true;
+        o.ball = true;
         w.push_back(o);
     }
     return w;
@@ -466,7 +483,10 @@ QString poseName(HeldPose pose) {
 Figure walkFigure(Walk heading, int frame) {
     const double d = kVessaD;
     const double phi = 2 * kPi * frame / 8.0;
-    const double bob = 0.35 * std::abs(std::sin(phi));
+    // Contact, down, passing, up, then the same with the other leg: the body drops a pixel on
+    // the down frames and rises one on the up frames.
+    static const int kBob[8] = {0, 1, 0, -1, 0, 1, 0, -1};
+    const double bob = -kBob[frame & 7];
     if (heading == Walk::Side) {
         Figure f;
         f.view = View::Side;
@@ -478,32 +498,45 @@ Figure walkFigure(Walk heading, int frame) {
         f.eye2 = head + QPointF(0.7 * d, 0);
         f.neck = QPointF(32.5, 29.5 - bob);
         f.waist = QPointF(32, 55 - bob);
-        f.hip = QPointF(32, 64.5 - bob);
+        // The skirt follows the legs a frame late: its hem swings back as the body moves on.
+        const double lag = std::sin(phi - 2 * kPi / 8.0);
+        f.hip = QPointF(32 - 0.5 * std::abs(lag), 64.5 - bob);
         f.shoulderHalf = 1.6 * d;
         f.waistHalf = 0.95 * d;
         f.hipHalf = 1.3 * d;
+        f.spread = 1.4;  // the skirt flares round the striding legs
+        // Foot positions (x offset from the body in strides, lift in eye distances) for the
+        // near leg; the far leg takes the same key four frames later.
+        struct Key {
+            double x;
+            double lift;
+        };
+        static const Key kKeys[8] = {{1.0, 0.0}, {0.55, 0.0}, {0.0, 0.0}, {-0.55, 0.15}, {-1.0, 0.3}, {-0.6, 0.75}, {0.05, 1.0}, {0.7, 0.45}};
+        const double stride = 1.55 * d;
         const double ankleY = kGround - 0.45 * d;
+        const double thigh = 0.5 * (ankleY - f.hip.y() + bob - 0.3 * d) * 1.02;
         for (int i = 0; i < 2; ++i) {
-            const double sg = i == 0 ? 1 : -1;
+            const Key k = kKeys[(frame + (i == 0 ? 0 : 4)) & 7];
             Leg& l = f.leg[i];
-            l.hip = f.hip + QPointF(0, 0.3 * d);
-            const double lift = std::max(0.0, sg * std::cos(phi)) * 0.9 * d;
-            l.ankle = QPointF(32 + sg * 1.6 * d * std::sin(phi), ankleY - lift);
-            const double reachLen = std::hypot(l.ankle.x() - l.hip.x(), l.ankle.y() - l.hip.y());
-            const double leg = std::max(28.6, reachLen / 2 * 1.001);
-            l.knee = joint(l.hip, l.ankle, leg, leg, l.ankle.x() > l.hip.x() ? -1 : 1);
-            if (lift > 0.1) {
-                // The stepping leg lifts its knee forwards.
-                l.knee = joint(l.hip, l.ankle, leg, leg, -1);
-            }
+            l.hip = QPointF(32 + (i == 0 ? 0.25 : -0.25) * d, 64.5 - bob + 0.3 * d);
+            l.ankle = QPointF(32 + k.x * stride, ankleY - k.lift * d);
+            // The knee always bends forwards, the way she walks.
+            const QPointF kA = joint(l.hip, l.ankle, thigh, thigh, 1);
+            const QPointF kB = joint(l.hip, l.ankle, thigh, thigh, -1);
+            l.knee = kA.x() > kB.x() ? kA : kB;
             l.toe = 1;
             l.front = i == 0;
+            l.far = i == 1;
+            // Arms swing against the legs: the near arm goes forwards with the far leg.
             Arm& a = f.arm[i];
+            const Key ak = kKeys[(frame + (i == 0 ? 4 : 0)) & 7];
             a.shoulder = f.neck + QPointF(0, 0.5 * d);
-            a.hand = QPointF(32.5 - sg * 1.5 * d * std::sin(phi), 61.5 - bob - 0.5 * d * std::abs(std::sin(phi)));
+            a.hand = QPointF(32.5 + ak.x * 0.9 * d, 61.5 - bob - 0.25 * d * std::abs(ak.x));
             a.elbow = joint(a.shoulder, a.hand, 16, 15.5, 1);
-            a.front = i == 1;
+            a.front = i == 0;
         }
+        // The far tail trails behind, also a frame late.
+        f.hairAnchors = {QPointF(head.x() - 2.9 * d - 0.35 * d * lag, head.y() + 2.4 * d + 0.2 * d * std::abs(lag))};
         return f;
     }
     Stance s;
@@ -512,6 +545,7 @@ Figure walkFigure(Walk heading, int frame) {
     const QPointF head(32.5, 16.6 - bob);
     s.eye1 = eyeL(head, d);
     s.eye2 = eyeR(head, d);
+    s.headLift = bob / d;
     s.handL = {24.5, 60};
     s.handR = {40, 60};
     Figure f = standing(s);
@@ -625,17 +659,20 @@ Figure poseFigure(HeldPose pose) {
         return f;
     }
     case HeldPose::Cat: {
-        // Kneeling, paws up under the chin, the skirt spread on the floor.
-        Figure f = base({32, 50}, 63.5, 84, 97);
-        f.hemLength = kGround - 84 - 0.6;
-        f.tailLength = 6.5;
+        // Sitting low on her heels like a cat, paws up under the chin, the skirt spread wide
+        // on the floor and a tail curling up beside her.
+        Figure f = base({32, 60}, 73.5, 92, 106);
+        f.hemLength = kGround - 92 - 0.6;
+        f.spread = 1.5;
+        f.tailLength = 5.5;
+        f.catTail = {QPointF(38, 118), QPointF(48, 119), QPointF(55, 112), QPointF(56, 102), QPointF(52, 96)};
         for (int i = 0; i < 2; ++i) {
             const double sg = i == 0 ? -1 : 1;
             Leg& l = f.leg[i];
-            l.knee = QPointF(32 + sg * 1.6 * d, 118);
-            l.ankle = QPointF(32 + sg * 2.4 * d, kGround - 0.45 * d);
+            l.knee = QPointF(32 + sg * 1.8 * d, 121);
+            l.ankle = QPointF(32 + sg * 2.6 * d, kGround - 0.45 * d);
             Arm& a = f.arm[i];
-            a.hand = QPointF(32 + sg * 1.7 * d, 62.5);
+            a.hand = QPointF(32 + sg * 1.6 * d, 72.5);
             a.elbow = joint(a.shoulder, a.hand, 12, 11, i == 0 ? -1 : 1);
             a.kind = Hand::Paw;
             a.late = true;

@@ -8,6 +8,10 @@ namespace artgen {
 
 namespace {
 
+double cvScale(const Canvas& cv) {
+    return cv.width() / 192.0;
+}
+
 const double kPi = 3.14159265358979323846;
 
 Paint paint(Rgb c, double shade = 2, bool highlight = false) {
@@ -30,21 +34,20 @@ void drawFanProp(Canvas& cv) {
         cv.fill(ellipse((QPointF(32, 24) + tip) / 2, 8, 4.5, a), blade);
     }
     cv.fill(ellipse({32, 24}, 3.5, 3.5), paint(Rgb{90, 170, 210}));
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 12; i += 2) {
         const double a = i * 2 * kPi / 12;
-        cv.set(static_cast<int>(std::floor(32 + std::cos(a) * 16.5)), static_cast<int>(std::floor(24 + std::sin(a) * 16.5)),
-               Rgb{120, 180, 210});
+        cv.setFigure(32 + std::cos(a) * 16.5, 24 + std::sin(a) * 16.5, Rgb{120, 180, 210});
     }
 }
 
 void drawIceCream(Canvas& cv) {
-    cv.setOffset({64, 0});
+    cv.setOffset({64 * cvScale(cv), 0});
     Paint cone = paint(Rgb{226, 170, 96});
     const Shape c = polygon({{19, 30}, {45, 30}, {32, 62}});
     cv.fill(c, cone);
     for (int y = 32; y < 60; ++y) {
         for (int x = 19; x < 46; ++x) {
-            if (((x + y) % 6 == 0 || (x - y + 60) % 6 == 0) && c.inside(x + 0.5, y + 0.5) && c.inside(x + 1.5, y + 0.5) &&
+            if (((x + y) % 8 == 0 || (x - y + 64) % 8 == 0) && c.inside(x + 0.5, y + 0.5) && c.inside(x + 1.5, y + 0.5) &&
                 c.inside(x - 0.5, y + 0.5)) {
                 cv.setFigure(x, y, Rgb{180, 120, 60});
             }
@@ -58,7 +61,7 @@ void drawIceCream(Canvas& cv) {
 }
 
 void drawMug(Canvas& cv) {
-    cv.setOffset({128, 0});
+    cv.setOffset({128 * cvScale(cv), 0});
     Paint steam = paint(Rgb{236, 240, 248}, 1);
     steam.shade = false;
     cv.fill(capsule({26, 22}, {29, 12}, 1.3, 1.3), steam);
@@ -78,7 +81,9 @@ void drawMug(Canvas& cv) {
 }  // namespace
 
 Canvas propsCanvas() {
-    Canvas cv(192, 64);
+    // Drawn nearer the companion's pixel size beside her: 32 art pixels per 256-pixel cell.
+    Canvas cv(96, 32);
+    cv.setScale(0.5);
     drawFanProp(cv);
     drawIceCream(cv);
     drawMug(cv);

@@ -546,6 +546,11 @@ void drawLeg(Canvas& cv, const Figure& f, const Leg& l, const Character& c, cons
     Paint skin = paintOf(c.skin, Material::Other, std::max(1.0, 0.3 * d));
     Paint legs = o.pants ? paintOf(o.skirt) : o.legs ? paintOf(*o.legs) : skin;
     legs.shadeWidth = std::max(1.0, 0.3 * d);
+    if (l.far) {
+        legs.tone.mid = legs.tone.shadow;
+        legs.tone.light = legs.tone.shadow;
+        legs.tone.shadow = mix(legs.tone.shadow, legs.tone.outline, 0.3);
+    }
     const double thigh = o.pants ? 0.76 : 0.7;
     cv.fill(unite({capsule(l.hip, l.knee, thigh * d, 0.52 * d), capsule(l.knee, l.ankle, 0.52 * d, 0.36 * d)}), legs);
     // Shoes stand on the ground line, which lies 0.45 eye distances below the ankle.
@@ -620,6 +625,11 @@ void drawArm(Canvas& cv, const Figure& f, const Arm& a, const Character& c, cons
         }
         cv.fill(s, paintOf(col, Material::Other, std::max(1.0, 0.25 * d)));
     }
+    if (withSleeve && !handOnly && (o.puff || o.offShoulder)) {
+        // A round puff at the shoulder, or the off-shoulder band's frill round the upper arm.
+        const QPointF at = lerp(a.shoulder, a.elbow, o.puff ? 0.22 : 0.32);
+        cv.fill(ellipse(at, (o.puff ? 0.72 : 0.55) * d, (o.puff ? 0.62 : 0.42) * d), paintOf(o.puff ? o.top : o.accent, Material::Other, std::max(1.0, 0.3 * d)));
+    }
 }
 
 struct Spine {
@@ -683,28 +693,75 @@ void drawSkirt(Canvas& cv, const Figure& f, const Spine& s, const Outfit& o, dou
     const double q = sideSquash(f);
     const double spread = (f.hipHalf * 1.08 + 0.45 * d * o.flare * std::max(0.4, hem / std::max(dist(s.w, s.h), 1.0) - 0.6)) * q * f.spread;
     const QPointF hemC = s.w + s.sLow * hem;
+    // The half width of the skirt at a fraction t of the way from the waist to the hem.
+    const double waistW = f.waistHalf * q + 0.1 * d;
+    const double hipW = f.hipHalf * q * 1.08;
+    const double hipT = std::clamp(dist(s.w, s.h) / std::max(hem, 1.0), 0.05, 0.95);
+    auto halfWidth = [&](double t) {
+        if (t <= hipT && !o.ball) {
+            return waistW + (hipW - waistW) * t / hipT;
+        }
+        if (o.ball) {
+            // Swells out at once, then falls nearly straight.
+            return waistW + (spread - waistW) * std::sqrt(std::min(1.0, t / 0.55)) * (0.92 + 0.08 * t);
+        }
+        const double u = (t - hipT) / (1 - hipT);
+        double w = hipW + (spread - hipW) * u;
+        if (o.mermaid) {
+            w = u < 0.62 ? hipW * (1 - 0.12 * u) : hipW * 0.93 + (spread * 1.05 - hipW * 0.93) * std::pow((u - 0.62) / 0.38, 0.7);
+        }
+        if (o.tiers > 1) {
+            // Each tier starts a step wider than the one above ends.
+            const int tier = std::min(o.tiers - 1, static_cast<int>(t * o.tiers));
+            w += tier * 0.3 * d - 0.3 * d * (o.tiers - 1) * t;
+        }
+        return w;
+    };
     std::vector<QPointF> pts;
-    pts.push_back(s.w - s.rLow * (f.waistHalf * q + 0.1 * d));
-    pts.push_back(s.h - s.rLow * (f.hipHalf * q * 1.08));
-    pts.push_back(hemC - s.rLow * spread);
-    const int bumps = std::max(3, static_cast<int>(spread * 2 / (0.9 * d)));
+    const int steps = 24;
+    for (int i = 0; i < steps; ++i) {
+        const double t = static_cast<double>(i) / steps;
+        pts.push_back(s.w + s.sLow * (hem * t) - s.rLow * halfWidth(t));
+    }
+    const double edge = halfWidth(1.0);
+    pts.push_back(hemC - s.rLow * edge);
+    const int bumps = std::max(3, static_cast<int>(edge * 2 / (0.9 * d)));
     for (int i = 0; i <= bumps * 2; ++i) {
         const double t = static_cast<double>(i) / (bumps * 2);
         double dip = 0;
-        if (o.scallops) {
+        if (o.scallops || o.tiers > 1) {
             dip = (i % 2) ? 0.3 * d : 0.0;
         } else if (o.pleats) {
             dip = (i % 2) ? 0.15 * d : 0.0;
         }
-        pts.push_back(hemC + s.rLow * (-spread + 2 * spread * t) + s.sLow * dip);
+        pts.push_back(hemC + s.rLow * (-edge + 2 * edge * t) + s.sLow * dip);
     }
-    pts.push_back(hemC + s.rLow * spread);
-    pts.push_back(s.h + s.rLow * (f.hipHalf * q * 1.08));
-    pts.push_back(s.w + s.rLow * (f.waistHalf * q + 0.1 * d));
+    pts.push_back(hemC + s.rLow * edge);
+    for (int i = steps - 1; i >= 0; --i) {
+        const double t = static_cast<double>(i) / steps;
+        pts.push_back(s.w + s.sLow * (hem * t) + s.rLow * halfWidth(t));
+    }
     Paint p = paintOf(o.skirt, Material::Other, std::max(1.5, 0.35 * d));
     const Shape skirt = polygon(pts);
     cv.fill(skirt, p);
     const Tone t = Tone::of(o.skirt);
+    for (int k = 1; k < o.tiers; ++k) {
+        // A ruffled seam between tiers: a scalloped shadow line with a light edge above it.
+        const double tt = static_cast<double>(k) / o.tiers;
+        const double w = halfWidth(tt - 0.001);
+        const int n = std::max(6, static_cast<int>(w * 2 / (0.45 * d)));
+        for (int i = 0; i <= n * 4; ++i) {
+            const double u = -1 + 2.0 * i / (n * 4);
+            const double dip = 0.22 * d * std::abs(std::sin(u * n * 3.14159265 / 2));
+            const QPointF p2 = s.w + s.sLow * (hem * tt + dip) + s.rLow * (u * w * 0.97);
+            if (skirt.inside(p2.x(), p2.y())) {
+                cv.setFigure(p2.x(), p2.y(), t.outline);
+                if (skirt.inside(p2.x(), p2.y() - 1)) {
+                    cv.setFigure(p2.x(), p2.y() - 1, t.light);
+                }
+            }
+        }
+    }
     if (o.pleats || o.stripes) {
         const int lines = std::max(2, static_cast<int>(spread * 2 / (1.0 * d)));
         for (int i = 1; i < lines; ++i) {
@@ -779,7 +836,18 @@ void drawTorso(Canvas& cv, const Figure& f, const Spine& s, const Outfit& o, con
                     paintOf(o.top, Material::Other, 1));
         }
     }
-    if (o.sleeves == 0 && o.collar != Collar::Halter) {
+    if (o.offShoulder && f.view != View::Back) {
+        // A ruffled band straight across the chest, below bare shoulders.
+        const double sh = f.shoulderHalf * sideSquash(f);
+        std::vector<QPointF> band{s.n - s.rTop * (sh * 0.98) + s.sTop * (0.75 * d), s.n + s.rTop * (sh * 0.98) + s.sTop * (0.75 * d)};
+        const int n = 6;
+        for (int i = n * 2; i >= 0; --i) {
+            const double u = -1 + 2.0 * i / (n * 2);
+            band.push_back(s.n + s.rTop * (u * sh * 1.02) + s.sTop * ((i % 2 ? 1.75 : 1.5) * d));
+        }
+        cv.fill(polygon(band), paintOf(o.accent, Material::Other, std::max(1.0, 0.3 * d)));
+    }
+    if (o.sleeves == 0 && o.collar != Collar::Halter && !o.offShoulder) {
         for (int side : {-1, 1}) {
             const double sh = f.shoulderHalf * sideSquash(f);
             cv.fill(capsule(s.n + s.rTop * (side * sh * 0.55), s.n + s.rTop * (side * sh * 0.62) + s.sTop * (1.1 * d),
@@ -880,12 +948,13 @@ void drawTorso(Canvas& cv, const Figure& f, const Spine& s, const Outfit& o, con
     }
 }
 
-void drawHeadwear(Canvas& cv, const Figure& f, const Outfit& o, const HeadFrame& h) {
+void drawHeadwear(Canvas& cv, const Figure& f, const Outfit& o, const HeadFrame& h, const Character& c) {
     const double d = f.d;
     if (f.catEars) {
-        const Rgb ear = Tone::of(Rgb{60, 50, 60}).mid;
+        // Ears in her hair colour with a pink inside, sitting on the head rather than horns.
         for (int s : {-1, 1}) {
-            cv.fill(polygon({h.at(s * 0.6, -1.75), h.at(s * 1.55, -1.4), h.at(s * 1.3, -2.6)}), paintOf(ear, Material::Other, 1));
+            cv.fill(polygon({h.at(s * 0.45, -1.65), h.at(s * 1.6, -1.2), h.at(s * 1.35, -2.45)}), paintOf(c.hairTone, Material::Hair, 1));
+            cv.fill(polygon({h.at(s * 0.85, -1.7), h.at(s * 1.35, -1.5), h.at(s * 1.28, -2.1)}), flat(Rgb{246, 160, 176}));
         }
     }
     if (o.cap) {
@@ -1102,6 +1171,13 @@ void drawFigure(Canvas& cv, const Figure& f, const Character& c, const Outfit& o
     const double hem = o.pants ? 0 : hemDistance(f, s, o);
     const bool back = f.view == View::Back;
 
+    if (f.catTail.size() >= 2) {
+        std::vector<Shape> parts;
+        for (std::size_t i = 0; i + 1 < f.catTail.size(); ++i) {
+            parts.push_back(capsule(f.catTail[i], f.catTail[i + 1], 0.42 * f.d, i + 2 == f.catTail.size() ? 0.5 * f.d : 0.42 * f.d));
+        }
+        cv.fill(unite(parts), hairPaint(c, f.d, 1));
+    }
     if (!back) {
         drawBackHair(cv, f, c, h, !f.tailsFront);
     }
@@ -1155,7 +1231,7 @@ void drawFigure(Canvas& cv, const Figure& f, const Character& c, const Outfit& o
         p.shadeWidth = 1;
         cv.fill(subtract(ellipse(k, r, r), ellipse(k + QPointF(0.55 * r, -0.35 * r), r * 0.8, r * 0.8)), p);
     }
-    drawHeadwear(cv, f, o, h);
+    drawHeadwear(cv, f, o, h, c);
     if (!back) {
         drawFace(cv, f, c, h);
     }

@@ -58,6 +58,12 @@ struct Outfit {
     bool boots = false;
     bool scarf = false;
     bool sash = false;
+    // Silhouettes beyond the plain A-line skirt.
+    int tiers = 1;             // ruffled tiers, each a step wider than the one above
+    bool mermaid = false;      // fitted to the knees, flaring below them
+    bool ball = false;         // a full skirt that swells out from the waist
+    bool offShoulder = false;  // bare shoulders above a ruffled band
+    bool puff = false;         // round puffed sleeves
 };
 
 struct Arm {
@@ -75,6 +81,7 @@ struct Leg {
     QPointF ankle;
     int toe = 0;  // -1 toes to the left, +1 to the right, 0 towards the viewer
     bool front = true;
+    bool far = false;  // the leg further from the viewer, a shade darker
 };
 
 struct Figure {
@@ -93,7 +100,8 @@ struct Figure {
     Cue cue = Cue::None;
     double roof = 1;
     double hairSpread = 1;
-    std::optional<QPointF> clip;  // a crescent hair clip  // narrows long hair below the shoulders  // the highest row the cues may reach
+    std::optional<QPointF> clip;  // a crescent hair clip
+    std::vector<QPointF> catTail;  // a cat's tail, drawn behind her  // narrows long hair below the shoulders  // the highest row the cues may reach
     std::optional<double> crownTop;  // the top of the hair, when it must reach a given row
     QPointF neck;                    // base of the neck, between the shoulders
     QPointF waist;

@@ -370,7 +370,7 @@ std::vector<std::function<void(Output&)>> jobs() {
         moodSheet(out, QStringLiteral("thermal-muse-dark-sprites-v2"), Free::Orla, orla(), orlaDress(), false);
         menuSheet(out, QStringLiteral("thermal-muse-menu-icons-v1"), Free::Vessa, vessa(), wardrobe().front());
         menuSheet(out, QStringLiteral("thermal-muse-dark-menu-icons-v1"), Free::Orla, orla(), orlaDress());
-        out.write(QStringLiteral("thermal-muse-props-v1"), propsCanvas().image(4));
+        out.write(QStringLiteral("thermal-muse-props-v1"), propsCanvas().image(8));
         out.write(QStringLiteral("pellwick-lavender-app-icon-v1"), appIconCanvas().image(4));
         for (const auto& [name, cv] : symbolCanvases()) {
             out.write(QStringLiteral("pellwick-symbol-%1-v1").arg(name), cv.image(1));
