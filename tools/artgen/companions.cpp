@@ -511,7 +511,7 @@ Figure walkFigure(Walk heading, int frame) {
             double x;
             double lift;
         };
-        static const Key kKeys[8] = {{1.0, 0.0}, {0.55, 0.0}, {0.0, 0.0}, {-0.55, 0.15}, {-1.0, 0.3}, {-0.6, 0.75}, {0.05, 1.0}, {0.7, 0.45}};
+        static const Key kKeys[8] = {{1.0, 0.0}, {0.55, 0.0}, {0.0, 0.0}, {-0.55, 0.0}, {-1.0, 0.3}, {-0.6, 0.75}, {0.05, 1.0}, {0.7, 0.45}};
         const double stride = 1.55 * d;
         const double ankleY = kGround - 0.45 * d;
         const double thigh = 0.5 * (ankleY - f.hip.y() + bob - 0.3 * d) * 1.02;
@@ -663,14 +663,14 @@ Figure poseFigure(HeldPose pose) {
         // on the floor and a tail curling up beside her.
         Figure f = base({32, 60}, 73.5, 92, 106);
         f.hemLength = kGround - 92 - 0.6;
-        f.spread = 1.5;
+        f.spread = 1.35;
         f.tailLength = 5.5;
         f.catTail = {QPointF(38, 118), QPointF(48, 119), QPointF(55, 112), QPointF(56, 102), QPointF(52, 96)};
         for (int i = 0; i < 2; ++i) {
             const double sg = i == 0 ? -1 : 1;
             Leg& l = f.leg[i];
-            l.knee = QPointF(32 + sg * 1.8 * d, 121);
-            l.ankle = QPointF(32 + sg * 2.6 * d, kGround - 0.45 * d);
+            l.knee = QPointF(32 + sg * 1.9 * d, 121);
+            l.ankle = QPointF(32 + sg * 3.1 * d, kGround - 0.45 * d);
             Arm& a = f.arm[i];
             a.hand = QPointF(32 + sg * 1.6 * d, 72.5);
             a.elbow = joint(a.shoulder, a.hand, 12, 11, i == 0 ? -1 : 1);
