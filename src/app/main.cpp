@@ -3,6 +3,7 @@
 #include "art/pet_motion_player.h"
 #include "core/app_settings.h"
 #include "core/velm_theme.h"
+#include "desktop/floating_pet_coordinator.h"
 #include "desktop/pellwick_app_delegate.h"
 #include "desktop/pellwick_app_model.h"
 #include "desktop/pet_behavior.h"
@@ -28,6 +29,12 @@ using namespace pellwick;
 
 int main(int argc, char** argv)
 {
+    // On a Wayland session the program runs through XWayland, where it may place and stack its
+    // own floating windows (the companion remembers where the user left her).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+
     if (const QString reason = missingDisplayReason(); !reason.isEmpty()) {
         std::fprintf(stderr, "pellwick: %s\n", reason.toLocal8Bit().constData());
         return 2;
@@ -77,9 +84,8 @@ int main(int argc, char** argv)
 
     // ---- Companion and welcome windows -----------------------------------------------------
     PellwickAppDelegate::Windows windows;
-    windows.showFloatingPet = [] {
-        // Floating companion: FloatingPetCoordinator::shared().show() once it exists.
-    };
+    FloatingPetCoordinator::shared().setMonitor(&model.monitor());
+    windows.showFloatingPet = [] { FloatingPetCoordinator::shared().show(); };
     auto welcome = std::make_unique<WelcomeWindowCoordinator>(model.settings(), defaults);
     windows.showWelcome = [w = welcome.get()](bool force) { w->show(force); };
     PellwickAppDelegate delegate(model, std::move(windows), FolderResourceBundle::shared());
@@ -88,9 +94,8 @@ int main(int argc, char** argv)
     auto tray = std::make_unique<TrayItem>(model);
     // Without a tray host the user must still see the program: the companion comes up (and,
     // until the companion window exists, the CPU panel). A host arriving later still gets the icon.
-    tray->setTrayMissing([&model, t = tray.get()] {
+    tray->setTrayMissing([&model] {
         model.requestShowPet();
-        t->openPanel();  // Floating companion: drop this line once she answers requestShowPet.
     });
 
     // "show" from a second start (the application menu, say): the companion comes to the
@@ -109,6 +114,8 @@ int main(int argc, char** argv)
     tray.reset();
     settingsWindow.reset();
     welcome.reset();
+    FloatingPetCoordinator::shared().flushAnchor();
+    FloatingPetCoordinator::shared().setMonitor(nullptr);
     PellwickAppModel::releaseShared();
     installStandardDefaults(nullptr);
     return status;

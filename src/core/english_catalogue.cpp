@@ -582,6 +582,7 @@ const std::vector<std::pair<const char*, const char*>>& EnglishCopy::rows()
         {"CPU 패널 열기", "Open the CPU panel"},
 
         // Rows for the floating companion, her reactions and chatter (new rows go at the end of this section)
+        {"{0}월", "month {0}"},
 
         // Rows for the floating CPU panel and walking (new rows go at the end of this section)
         {"컴퓨터가 식으면 걸을 수 있어요.", "She can walk once your computer has cooled down."},

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -170,10 +171,13 @@ void PetWindow::applyShape()
     }
     if (size().isEmpty())
         return;
-    QImage picture(size(), QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
-    // Ignoring the current cut: what is drawn now may reach beyond it.
-    render(&picture, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::IgnoreMask);
+    // grab() draws what the window shows, beyond the current cut, and places children with
+    // graphics effects where they are (render() into an image offsets them twice).
+    QPixmap grabbed = grab();
+    grabbed.setDevicePixelRatio(1);
+    QImage picture = grabbed.toImage();
+    if (picture.size() != size())
+        picture = picture.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     QRegion region = opaqueRegion(picture);
     // An entirely clear window keeps one pixel: an empty mask would mean no shape at all.
     if (region.isEmpty())

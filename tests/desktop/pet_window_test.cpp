@@ -1,5 +1,6 @@
 #include "desktop/pet_window.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
@@ -17,6 +18,7 @@ namespace {
 // Paints an opaque 20 × 30 block at (10, 5) on a clear background.
 class Block : public QWidget {
 public:
+    using QWidget::QWidget;
     QRect block{10, 5, 20, 30};
 
 protected:
@@ -112,6 +114,31 @@ TEST(PetWindowTest, ReportsMovesAndVisibility)
     window.orderFront();  // already shown: raised, not shown again
     window.orderOut();
     EXPECT_EQ(shown, (std::vector<bool>{true, false}));
+}
+
+}  // namespace
+
+namespace {
+
+// A picture two levels down with a graphics effect (as the companion's mood picture has) is cut
+// where it is drawn.
+TEST(PetWindowTest, ShapeFollowsChildrenWithGraphicsEffects)
+{
+    ensureApplication(ApplicationKind::widgets);
+    PetWindow window(QStringLiteral("Pellwick.pet"));
+    window.setCompositorProvider([] { return false; });
+    auto* content = new QWidget;
+    auto* middle = new QWidget(content);
+    middle->setGeometry(28, 36, 60, 60);
+    auto* block = new Block(middle);
+    block->block = QRect(0, 0, 10, 10);
+    block->setGeometry(5, 5, 20, 20);
+    block->setGraphicsEffect(new QGraphicsOpacityEffect(block));
+    window.setContent(content);
+    window.resize(100, 100);
+    window.orderFront();
+    ASSERT_TRUE(pellwick::testing::waitFor([&] { return window.shape().has_value(); }));
+    EXPECT_EQ(*window.shape(), QRegion(33, 41, 10, 10));
 }
 
 }  // namespace

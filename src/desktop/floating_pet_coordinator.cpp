@@ -1,0 +1,343 @@
+#include "desktop/floating_pet_coordinator.h"
+
+#include "core/app_settings.h"
+#include "core/muse_character.h"
+#include "core/pet_sizing.h"
+#include "art/pet_motion_player.h"
+#include "desktop/design_geometry.h"
+#include "desktop/floating_pet_view.h"
+#include "desktop/pet_behavior.h"
+#include "growth/growth_store.h"
+#include "monitor/monitor_engine.h"
+#include "desktop/pet_window.h"
+#include "platform/key_value_store.h"
+#include "platform/linux_desktop_env.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include <cmath>
+
+namespace pellwick {
+
+const QString FloatingPetCoordinator::anchorXKey = QStringLiteral("floatingPetAnchorX_v3");
+const QString FloatingPetCoordinator::anchorYKey = QStringLiteral("floatingPetAnchorY_v3");
+
+namespace {
+
+// Beyond any screen; a stored number past this is not a place on a desktop.
+constexpr double kFarthestCoordinate = 1.0e7;
+
+bool sane(double v)
+{
+    return std::isfinite(v) && std::abs(v) < kFarthestCoordinate;
+}
+
+QPoint toPoint(QPointF p)
+{
+    // Callers pass finite, bounded values; keep the conversion defined regardless.
+    const auto clampInt = [](double v) {
+        if (!std::isfinite(v))
+            return 0;
+        return static_cast<int>(std::lround(std::clamp(v, -kFarthestCoordinate, kFarthestCoordinate)));
+    };
+    return {clampInt(p.x()), clampInt(p.y())};
+}
+
+}  // namespace
+
+FloatingPetCoordinator::FloatingPetCoordinator(AppSettings& settings, KeyValueStore& defaults, Desktop desktop,
+                                               ContentFactory content, QObject* parent)
+    : QObject(parent), settings_(settings), defaults_(defaults), desktop_(std::move(desktop)), content_(std::move(content))
+{
+    saveTimer_.setSingleShot(true);
+    saveTimer_.setInterval(static_cast<int>(anchorSaveDelaySeconds * 1000));
+    connect(&saveTimer_, &QTimer::timeout, this, &FloatingPetCoordinator::flushAnchor);
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &FloatingPetCoordinator::flushAnchor);
+}
+
+FloatingPetCoordinator::~FloatingPetCoordinator()
+{
+    flushAnchor();
+    if (panel_)
+        delete panel_.data();
+}
+
+FloatingPetCoordinator& FloatingPetCoordinator::shared()
+{
+    static FloatingPetCoordinator* coordinator = [] {
+        auto* c = new FloatingPetCoordinator(
+            AppSettings::shared(), standardDefaults(), qtDesktop(), [](FloatingPetCoordinator& self) -> QWidget* {
+                QPointer<FloatingPetCoordinator> weak(&self);
+                auto* view = new FloatingPetView(
+                    FloatingPetServices::shared(), self.presentation(),
+                    [weak](bool expanded) {
+                        if (weak)
+                            weak->setExpanded(expanded);
+                    },
+                    [weak] {
+                        if (weak)
+                            weak->hidePet();
+                    });
+                if (MonitorEngine* monitor = self.monitor()) {
+                    view->setCpu(monitor->totalCPU());
+                    QObject::connect(monitor, &MonitorEngine::totalCPUChanged, view, &FloatingPetView::setCpu);
+                }
+                return view;
+            });
+        c->setMood([] { return PetBehavior::shared().mood(); });
+        c->setOpenedHook([] { GrowthStore::shared().recordDashboardOpened(AppSettings::shared().characterStyle()); });
+        c->setMotionHook([](FloatingPetCoordinator& self) {
+            QPointer<FloatingPetCoordinator> weak(&self);
+            PetMotionPlayer::shared().setCharacter([] { return AppSettings::shared().characterStyle(); });
+            PetMotionPlayer::shared().setConditions([weak](PetMotion) {
+                PetMotionConditions conditions;
+                if (!weak) {
+                    conditions.petVisible = false;
+                    return conditions;
+                }
+                const FloatingPetConditions now = weak->walkConditions(false);
+                conditions.isCool = now.isCool;
+                conditions.reduceMotion = now.reduceMotion;
+                conditions.lowPower = now.lowPower;
+                conditions.petVisible = now.petVisible;
+                conditions.walking = weak->walkHooks().isWalking && weak->walkHooks().isWalking();
+                return conditions;
+            });
+        });
+        return c;
+    }();
+    return *coordinator;
+}
+
+void FloatingPetCoordinator::setDesktop(Desktop desktop)
+{
+    desktop_ = std::move(desktop);
+    if (panel_ && desktop_.compositorPresent)
+        panel_->setCompositorProvider(desktop_.compositorPresent);
+}
+
+FloatingPetCoordinator::Desktop FloatingPetCoordinator::qtDesktop()
+{
+    Desktop d;
+    d.visibleAreas = [] {
+        std::vector<QRectF> areas;
+        if (QScreen* primary = QGuiApplication::primaryScreen())
+            areas.emplace_back(primary->availableGeometry());
+        for (QScreen* screen : QGuiApplication::screens()) {
+            if (screen != QGuiApplication::primaryScreen())
+                areas.emplace_back(screen->availableGeometry());
+        }
+        return areas;
+    };
+    d.visibleAreaOf = [](const QRectF& frame) -> std::optional<QRectF> {
+        // The screen holding most of the frame, as the window manager would say.
+        QScreen* best = nullptr;
+        double bestArea = 0;
+        for (QScreen* screen : QGuiApplication::screens()) {
+            const QRectF overlap = QRectF(screen->geometry()).intersected(frame);
+            const double area = overlap.width() * overlap.height();
+            if (area > bestArea) {
+                bestArea = area;
+                best = screen;
+            }
+        }
+        if (!best)
+            return std::nullopt;
+        return QRectF(best->availableGeometry());
+    };
+    d.pointer = [] { return QPointF(QCursor::pos()); };
+    d.reduceMotion = [] { return LinuxDesktopEnv::shared().reduceMotion(); };
+    d.lowPower = [] { return LinuxDesktopEnv::shared().lowPower(); };
+    d.compositorPresent = [] { return LinuxDesktopEnv::shared().compositorPresent(); };
+    // The full-screen test belongs to the walk rules; until they are wired nothing covers.
+    d.fullScreen = [](const QRectF&) { return false; };
+    return d;
+}
+
+std::optional<QPointF> FloatingPetCoordinator::savedAnchor() const
+{
+    const std::optional<double> x = defaults_.number(anchorXKey);
+    const std::optional<double> y = defaults_.number(anchorYKey);
+    if (!x || !y || !sane(*x) || !sane(*y))
+        return std::nullopt;
+    return QPointF(*x, *y);
+}
+
+QRectF FloatingPetCoordinator::visibleAreaFor(const QRectF& frame) const
+{
+    if (desktop_.visibleAreaOf) {
+        if (const std::optional<QRectF> area = desktop_.visibleAreaOf(frame))
+            return *area;
+    }
+    if (desktop_.visibleAreas) {
+        const std::vector<QRectF> areas = desktop_.visibleAreas();
+        if (!areas.empty())
+            return areas.front();
+    }
+    return frame;
+}
+
+void FloatingPetCoordinator::show()
+{
+    if (panel_) {
+        panel_->orderFront();
+        return;
+    }
+    const double scale = settings_.characterScale();
+    const QSizeF size = PetSizing::panel(scale);
+    auto* window = new PetWindow(QStringLiteral("Pellwick.pet"));
+    if (desktop_.compositorPresent)
+        window->setCompositorProvider(desktop_.compositorPresent);
+    if (content_)
+        window->setContent(content_(*this));
+    window->resize(size.toSize());
+
+    const std::vector<QRectF> areas = desktop_.visibleAreas ? desktop_.visibleAreas() : std::vector<QRectF>{};
+    const QPointF origin = FloatingPetPlacement::initialOrigin(areas, savedAnchor(), size);
+    window->move(toPoint(origin));
+    panel_ = window;
+    connect(window, &PetWindow::moved, this, [this] {
+        if (placed_)
+            windowDidMove();
+    });
+    connect(window, &PetWindow::resized, this, [this] {
+        if (placed_)
+            positionDashboard();
+    });
+    window->orderFront();
+    placed_ = true;
+
+    // The current scale at once (the immediate fit), then every change of it.
+    lastScale_ = scale;
+    fitToScale(scale);
+    disconnect(sizeSubscription_);
+    sizeSubscription_ = connect(&settings_, &AppSettings::characterScaleChanged, this, [this](double s) {
+        if (lastScale_ && (*lastScale_ == s || (std::isnan(*lastScale_) && std::isnan(s))))
+            return;
+        lastScale_ = s;
+        fitToScale(s);
+    });
+
+    if (walk_.attach) {
+        walk_.attach(*window, [this] { return PetSizing::clamped(settings_.characterScale()); },
+                     [self = QPointer<FloatingPetCoordinator>(this)](bool includeFullScreen) {
+                         if (!self) {
+                             FloatingPetConditions gone;
+                             gone.enabled = false;
+                             return gone;
+                         }
+                         return self->walkConditions(includeFullScreen);
+                     });
+    }
+    if (motionHook_)
+        motionHook_(*this);
+
+    disconnect(walkSubscription_);
+    lastWalkEnabled_ = settings_.petWalkEnabled();
+    if (walk_.setEnabled)
+        walk_.setEnabled(*lastWalkEnabled_);
+    walkSubscription_ = connect(&settings_, &AppSettings::petWalkEnabledChanged, this, [this](bool on) {
+        if (lastWalkEnabled_ == on)
+            return;
+        lastWalkEnabled_ = on;
+        if (walk_.setEnabled)
+            walk_.setEnabled(on);
+    });
+}
+
+void FloatingPetCoordinator::fitToScale(double scale)
+{
+    const QSizeF size = PetSizing::panel(scale);
+    if (panel_) {
+        const QRectF frame(panel_->geometry());
+        const QRectF fitted = FloatingPetPlacement::fit(frame, size, visibleAreaFor(frame));
+        panel_->setGeometry(QRect(toPoint(fitted.topLeft()), size.toSize()));
+        panel_->update();
+    }
+    positionDashboard();
+}
+
+void FloatingPetCoordinator::hidePet()
+{
+    setExpanded(false);
+    if (panel_)
+        panel_->orderOut();
+}
+
+void FloatingPetCoordinator::setExpanded(bool expanded)
+{
+    if (!panel_)
+        return;
+    if (expanded == isExpanded_)
+        return;
+    if (presentation_.isExpanded() != expanded)
+        presentation_.setExpanded(expanded);
+    isExpanded_ = expanded;
+    emit expandedChanged(expanded);
+    if (!expanded) {
+        if (dashboard_.close)
+            dashboard_.close();
+        return;
+    }
+    if (opened_)
+        opened_();
+    if (dashboard_.open)
+        dashboard_.open(*panel_);
+    positionDashboard();
+}
+
+void FloatingPetCoordinator::positionDashboard()
+{
+    if (!isExpanded_ || !panel_)
+        return;
+    if (dashboard_.position)
+        dashboard_.position(*panel_);
+}
+
+void FloatingPetCoordinator::windowDidMove()
+{
+    if (!panel_)
+        return;
+    const bool byUser = walk_.noteWindowMoved ? walk_.noteWindowMoved() : true;
+    if (byUser) {
+        pendingAnchor_ = FloatingPetPlacement::anchor(QRectF(panel_->geometry()));
+        if (!saveTimer_.isActive())
+            saveTimer_.start();
+    }
+    positionDashboard();
+}
+
+void FloatingPetCoordinator::flushAnchor()
+{
+    saveTimer_.stop();
+    if (!pendingAnchor_)
+        return;
+    const QPointF anchor = *pendingAnchor_;
+    pendingAnchor_.reset();
+    defaults_.setValue(anchorXKey, anchor.x());
+    defaults_.setValue(anchorYKey, anchor.y());
+}
+
+FloatingPetConditions FloatingPetCoordinator::walkConditions(bool includeFullScreen) const
+{
+    FloatingPetConditions c;
+    c.enabled = settings_.petWalkEnabled();
+    c.isVessa = CompanionRoster::isLiving(settings_.characterStyle());
+    c.isCool = !mood_ || mood_() == ThermalMood::cool;
+    c.reduceMotion = desktop_.reduceMotion && desktop_.reduceMotion();
+    c.lowPower = desktop_.lowPower && desktop_.lowPower();
+    c.dashboardOpen = isExpanded_;
+    c.petVisible = panel_ && panel_->isVisible() && !panel_->isMinimized();
+    const QRectF frame = panel_ ? QRectF(panel_->frameGeometry()) : QRectF();
+    c.pointerOnPet = panel_ && desktop_.pointer && frame.contains(desktop_.pointer());
+    c.fullScreen = includeFullScreen && panel_ && desktop_.fullScreen && desktop_.fullScreen(frame);
+    return c;
+}
+
+}  // namespace pellwick

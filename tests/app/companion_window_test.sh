@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# The floating companion in a real X session: she appears at the default place with the
+# desktop showing around her (with and without a compositor), floats above, on every desktop
+# and outside the taskbar and pager, a drag moves her and is remembered across a restart.
+# Usage (inside scripts/desktop-session.sh): companion_window_test.sh <path to pellwick> [shots folder]
+set -u
+program="$1"
+shots="${2:-$PELLWICK_SESSION_DIR/shots}"
+mkdir -p "$shots"
+fail() { echo "FAIL: $*" >&2; [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null; exit 1; }
+background="3a7bd5"
+xsetroot -solid "#$background"
+# The panel reserves its strip of the screen a moment after it starts.
+for _ in $(seq 1 50); do
+  xprop -root _NET_WORKAREA 2>/dev/null | grep -qv ', 900$' && xprop -root _NET_WORKAREA | grep -q '=' && break
+  sleep 0.1
+done
+
+start() {
+  "$program" >"$PELLWICK_SESSION_DIR/pellwick.log" 2>&1 &
+  pid=$!
+  win=""
+  for _ in $(seq 1 100); do
+    for w in $(xdotool search --onlyvisible --classname pellwick 2>/dev/null); do
+      xprop -id "$w" WM_WINDOW_ROLE 2>/dev/null | grep -q '"Pellwick.pet"' && win="$w"
+    done
+    [ -n "$win" ] && break
+    sleep 0.1
+  done
+  [ -n "$win" ] || { cat "$PELLWICK_SESSION_DIR/pellwick.log" >&2; fail "no companion window"; }
+  sleep 1.5
+}
+stop() {
+  kill -TERM "$pid"; wait "$pid" 2>/dev/null; pid=""
+}
+geometry() { eval "$(xdotool getwindowgeometry --shell "$win")"; }
+pixel() {  # pixel X Y of the whole screen as rrggbb
+  import -window root -crop "1x1+$1+$2" txt:- | tail -n 1 | sed -E 's/.*#([0-9A-Fa-f]{6}).*/\1/' | tr 'A-F' 'a-f'
+}
+corners_clear() {  # the four corners just inside the window show the desktop
+  geometry
+  # The desktop as drawn now (a compositor without a root picture paints its own grey).
+  background=$(pixel $((X - 40)) $((Y + 1)))
+  for p in "$((X + 1)) $((Y + 1))" "$((X + WIDTH - 2)) $((Y + 1))" "$((X + 1)) $((Y + HEIGHT - 2))" "$((X + WIDTH - 2)) $((Y + HEIGHT - 2))"; do
+    got=$(pixel $p)
+    [ "$got" = "$background" ] || fail "$1: pixel at $p is #$got, not the desktop"
+  done
+}
+
+start
+geometry
+# The default place: 260 from the right and 86 above the bottom of the work area (the screen
+# less the panel), at scale 1.
+read -r wx wy ww wh < <(xprop -root _NET_WORKAREA | sed -E 's/.*= ([0-9]+), ([0-9]+), ([0-9]+), ([0-9]+).*/\1 \2 \3 \4/')
+ex=$((wx + ww - 180 - 260)); ey=$((wy + wh - 86 - 236))
+[ "$X" -eq "$ex" ] && [ "$Y" -eq "$ey" ] && [ "$WIDTH" -eq 180 ] && [ "$HEIGHT" -eq 236 ] \
+  || fail "default place: $X,$Y ${WIDTH}x$HEIGHT (expected $ex,$ey 180x236 in the work area $wx,$wy ${ww}x$wh)"
+props=$(xprop -id "$win")
+echo "$props" | grep -q "_NET_WM_STATE_SKIP_TASKBAR" || fail "not skip-taskbar: $props"
+echo "$props" | grep -q "_NET_WM_STATE_SKIP_PAGER" || fail "not skip-pager"
+echo "$props" | grep -q "_NET_WM_STATE_ABOVE" || fail "not above"
+echo "$props" | grep -qE "_NET_WM_DESKTOP\(CARDINAL\) = 4294967295" || fail "not on every desktop"
+import -window root "$shots/companion-compositor.png"
+corners_clear "with a compositor"
+# Her own pixels are drawn: somewhere in the middle of the picture the desktop colour is gone.
+[ "$(pixel $((X + WIDTH / 2)) $((Y + 110)))" != "$background" ] || fail "no companion drawn"
+
+# Without a compositor the window is cut to her shape.
+# (the compositor of this session only: the one whose DISPLAY is ours)
+for d in /proc/[0-9]*; do
+  [ "$(cat "$d/comm" 2>/dev/null)" = "xcompmgr" ] || continue
+  tr '\0' '\n' <"$d/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" && kill "${d#/proc/}"
+done
+sleep 1.5
+import -window root "$shots/companion-no-compositor.png"
+corners_clear "without a compositor"
+
+# A drag through her picture moves her and writes the anchors.
+# (the press lands on her skirt: without a compositor the window is only where she is drawn)
+xdotool mousemove $((X + 90)) $((Y + 140)); sleep 0.3
+xdotool mousedown 1; sleep 0.2
+for i in $(seq 1 10); do xdotool mousemove $((X + 90 - i * 30)) $((Y + 140 - i * 20)); sleep 0.05; done
+xdotool mouseup 1
+sleep 1
+dx=$((ex - 300)); dy=$((ey - 200))
+geometry
+[ "$X" -eq "$dx" ] && [ "$Y" -eq "$dy" ] || fail "after the drag: $X,$Y (expected $dx,$dy)"
+import -window root "$shots/companion-dragged.png"
+stop
+file="$XDG_CONFIG_HOME/pellwick/defaults.json"
+grep -q '"floatingPetAnchorX_v3"' "$file" || fail "no anchor saved: $(cat "$file")"
+
+start
+geometry
+[ "$X" -eq "$dx" ] && [ "$Y" -eq "$dy" ] || fail "after a restart: $X,$Y (expected $dx,$dy)"
+stop
+echo "companion window: ok"
