@@ -318,7 +318,7 @@ void CompactPetContent::mousePressEvent(QMouseEvent* event)
         return;
     }
     backgroundDrag_ = std::make_unique<PetDragSession>(
-        PetDragSession{event->globalPosition(), QPointF(window()->pos()), false});
+        PetDragSession{event->globalPosition(), windowOriginAt(this, event), false});
     event->accept();
 }
 

@@ -1,15 +1,17 @@
 #include "desktop/floating_pet_coordinator.h"
 
+#include "art/pet_motion_player.h"
 #include "core/app_settings.h"
 #include "core/muse_character.h"
 #include "core/pet_sizing.h"
-#include "art/pet_motion_player.h"
 #include "desktop/design_geometry.h"
 #include "desktop/floating_pet_view.h"
 #include "desktop/pet_behavior.h"
+#include "desktop/pet_walk_controller.h"
+#include "desktop/pet_walk_rules.h"
+#include "desktop/pet_window.h"
 #include "growth/growth_store.h"
 #include "monitor/monitor_engine.h"
-#include "desktop/pet_window.h"
 #include "platform/key_value_store.h"
 #include "platform/linux_desktop_env.h"
 
@@ -21,6 +23,8 @@
 #include <QWidget>
 
 #include <cmath>
+
+#include <unistd.h>
 
 namespace pellwick {
 
@@ -91,6 +95,28 @@ FloatingPetCoordinator& FloatingPetCoordinator::shared()
                 return view;
             });
         c->setMood([] { return PetBehavior::shared().mood(); });
+        FloatingPetCoordinator::WalkHooks walk;
+        walk.attach = [](PetWindow& window, std::function<double()> scale,
+                         std::function<FloatingPetConditions(bool)> conditions) {
+            PetWalkController::shared().attach(&window, std::move(scale), [conditions](bool includeFullScreen) {
+                const FloatingPetConditions c = conditions(includeFullScreen);
+                PetWalkConditions w;
+                w.enabled = c.enabled;
+                w.isVessa = c.isVessa;
+                w.isCool = c.isCool;
+                w.reduceMotion = c.reduceMotion;
+                w.lowPower = c.lowPower;
+                w.dashboardOpen = c.dashboardOpen;
+                w.petVisible = c.petVisible;
+                w.pointerOnPet = c.pointerOnPet;
+                w.fullScreen = c.fullScreen;
+                return w;
+            });
+        };
+        walk.setEnabled = [](bool on) { PetWalkController::shared().setEnabled(on); };
+        walk.noteWindowMoved = [] { return PetWalkController::shared().noteWindowMoved(); };
+        walk.isWalking = [] { return PetWalkController::shared().isWalking(); };
+        c->setWalkHooks(std::move(walk));
         c->setOpenedHook([] { GrowthStore::shared().recordDashboardOpened(AppSettings::shared().characterStyle()); });
         c->setMotionHook([](FloatingPetCoordinator& self) {
             QPointer<FloatingPetCoordinator> weak(&self);
@@ -155,8 +181,17 @@ FloatingPetCoordinator::Desktop FloatingPetCoordinator::qtDesktop()
     d.reduceMotion = [] { return LinuxDesktopEnv::shared().reduceMotion(); };
     d.lowPower = [] { return LinuxDesktopEnv::shared().lowPower(); };
     d.compositorPresent = [] { return LinuxDesktopEnv::shared().compositorPresent(); };
-    // The full-screen test belongs to the walk rules; until they are wired nothing covers.
-    d.fullScreen = [](const QRectF&) { return false; };
+    d.fullScreen = [](const QRectF& frame) {
+        // The window's screen (else the primary one), in the device pixels of the window list.
+        QScreen* screen = QGuiApplication::screenAt(frame.center().toPoint());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (!screen)
+            return false;
+        const QSize size = (QSizeF(screen->geometry().size()) * screen->devicePixelRatio()).toSize();
+        return PetWalkRules::coversScreen(LinuxDesktopEnv::shared().onScreenWindows(), size,
+                                          static_cast<qint64>(::getpid()));
+    };
     return d;
 }
 

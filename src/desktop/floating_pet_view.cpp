@@ -10,6 +10,7 @@
 #include "desktop/floating_pet_presentation.h"
 #include "desktop/pet_behavior.h"
 #include "desktop/pet_chatter.h"
+#include "desktop/pet_walk_controller.h"
 #include "growth/dressup_store.h"
 #include "growth/gift_store.h"
 #include "growth/growth_store.h"
@@ -61,8 +62,8 @@ FloatingPetServices FloatingPetServices::shared()
     s.random = &SystemRandom::shared();
     s.makePicture = [] {
         PetPoseSources sources;
-        sources.walkFrame = [] { return QImage(); };
-        sources.facingLeft = [] { return false; };
+        sources.walkFrame = [] { return PetWalkController::shared().frame(); };
+        sources.facingLeft = [] { return PetWalkController::shared().facingLeft(); };
         sources.pose = [] { return PetBehavior::shared().pose(); };
         sources.mood = [] { return PetBehavior::shared().mood(); };
         sources.outfit = [] { return PetOutfitStore::shared().outfit(MuseCharacter::blonde); };
@@ -70,6 +71,9 @@ FloatingPetServices FloatingPetServices::shared()
         auto* view = new PetPoseView(std::move(sources), PetMotionPlayer::shared(), PetPoseArt::shared(),
                                      CharacterArtworkStore::shared(), standardDefaults(), 0);
         view->moodView()->watch(AppSettings::shared());
+        QObject::connect(&PetWalkController::shared(), &PetWalkController::frameChanged, view, &PetPoseView::refresh);
+        QObject::connect(&PetWalkController::shared(), &PetWalkController::facingLeftChanged, view,
+                         &PetPoseView::refresh);
         QObject::connect(&PetBehavior::shared(), &PetBehavior::moodChanged, view, &PetPoseView::refresh);
         QObject::connect(&PetBehavior::shared(), &PetBehavior::poseChanged, view, &PetPoseView::refresh);
         QObject::connect(&PetOutfitStore::shared(), &PetOutfitStore::selectionsChanged, view, &PetPoseView::refresh);

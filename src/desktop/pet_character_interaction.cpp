@@ -36,6 +36,17 @@ QAccessibleInterface* surfaceFactory(const QString& className, QObject* object)
 
 }  // namespace
 
+QPointF windowOriginAt(const QWidget* receiver, const QMouseEvent* event)
+{
+    // From the event itself (the pointer on the screen less the pointer in the window), which
+    // is where the window really is even while the toolkit's idea of it lags behind.
+    const QWidget* w = receiver->window();
+    const QPointF client = event->globalPosition() - QPointF(receiver->mapTo(w, event->position().toPoint()))
+                           - (event->position() - event->position().toPoint());
+    // The frame's corner: the client area's less the frame's border (none on a borderless window).
+    return client - QPointF(w->geometry().topLeft() - w->pos());
+}
+
 std::optional<QPointF> PetDragSession::origin(QPointF pointer)
 {
     const QPointF d = pointer - pressPoint;
@@ -81,7 +92,7 @@ void PetCharacterInteractionView::mousePressEvent(QMouseEvent* event)
     QWidget* w = window();
     if (!w || w == this)
         return;
-    drag_ = PetDragSession{event->globalPosition(), QPointF(w->pos()), false};
+    drag_ = PetDragSession{event->globalPosition(), windowOriginAt(this, event), false};
 }
 
 void PetCharacterInteractionView::mouseMoveEvent(QMouseEvent* event)

@@ -3,6 +3,7 @@
 // that over the surface is a click. Return, Enter, Space and an accessibility press click too.
 #pragma once
 
+#include <QMouseEvent>
 #include <QPointF>
 #include <QWidget>
 
@@ -25,6 +26,9 @@ struct PetDragSession {
     // it keeps following, also when it comes back closer.
     std::optional<QPointF> origin(QPointF pointer);
 };
+
+// The top-left corner (Qt global) of the window of `receiver`, read from a mouse event it got.
+QPointF windowOriginAt(const QWidget* receiver, const QMouseEvent* event);
 
 class PetCharacterInteractionView : public QWidget {
     Q_OBJECT

@@ -76,6 +76,7 @@ import -window root "$shots/companion-no-compositor.png"
 corners_clear "without a compositor"
 
 # A drag through her picture moves her and writes the anchors.
+import -window root "$shots/companion-before-drag.png"
 # (the press lands on her skirt: without a compositor the window is only where she is drawn)
 xdotool mousemove $((X + 90)) $((Y + 140)); sleep 0.3
 xdotool mousedown 1; sleep 0.2
