@@ -4,7 +4,10 @@
 #include "core/app_settings.h"
 #include "core/muse_character.h"
 #include "core/pet_sizing.h"
+#include "desktop/dashboard_view.h"
+#include "desktop/panel_style.h"  // completes the panel's alert type
 #include "desktop/design_geometry.h"
+#include "desktop/floating_dashboard_window.h"
 #include "desktop/floating_pet_view.h"
 #include "desktop/pet_behavior.h"
 #include "desktop/pet_walk_controller.h"
@@ -117,6 +120,23 @@ FloatingPetCoordinator& FloatingPetCoordinator::shared()
         walk.noteWindowMoved = [] { return PetWalkController::shared().noteWindowMoved(); };
         walk.isWalking = [] { return PetWalkController::shared().isWalking(); };
         c->setWalkHooks(std::move(walk));
+
+        // The CPU panel beside her, built on its first opening over the program's stores.
+        auto* panel = new FloatingDashboardWindow(
+            [c](std::function<void()> close) -> QWidget* {
+                MonitorEngine* monitor = c->monitor();
+                if (!monitor)
+                    return new QWidget;
+                return new DashboardView(AppSettings::shared(), *monitor, true, std::move(close));
+            },
+            c);
+        panel->setCompositorProvider([] { return LinuxDesktopEnv::shared().compositorPresent(); });
+        QObject::connect(panel, &FloatingDashboardWindow::closeRequested, c, [c] { c->setExpanded(false); });
+        FloatingPetCoordinator::DashboardHooks hooks;
+        hooks.open = [panel](PetWindow& pet) { panel->open(pet); };
+        hooks.close = [panel] { panel->close(); };
+        hooks.position = [panel](PetWindow& pet) { panel->position(pet); };
+        c->setDashboardHooks(std::move(hooks));
         c->setOpenedHook([] { GrowthStore::shared().recordDashboardOpened(AppSettings::shared().characterStyle()); });
         c->setMotionHook([](FloatingPetCoordinator& self) {
             QPointer<FloatingPetCoordinator> weak(&self);

@@ -39,8 +39,9 @@ pixel() {  # pixel X Y of the whole screen as rrggbb
 }
 corners_clear() {  # the four corners just inside the window show the desktop
   geometry
-  # The desktop as drawn now (a compositor without a root picture paints its own grey).
-  background=$(pixel $((X - 40)) $((Y + 1)))
+  # The desktop as drawn now (a compositor without a root picture paints its own grey), read
+  # to her right where no other window of the program opens.
+  background=$(pixel $((X + WIDTH + 30)) $((Y + 1)))
   for p in "$((X + 1)) $((Y + 1))" "$((X + WIDTH - 2)) $((Y + 1))" "$((X + 1)) $((Y + HEIGHT - 2))" "$((X + WIDTH - 2)) $((Y + HEIGHT - 2))"; do
     got=$(pixel $p)
     [ "$got" = "$background" ] || fail "$1: pixel at $p is #$got, not the desktop"
