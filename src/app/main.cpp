@@ -47,9 +47,11 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     // A second start (from the application menu, say) hands "show" to the running program.
-    SingleInstance instance(SingleInstance::defaultFolder(), {QStringLiteral("show")});
+    // "--walk-now" asks the running program for a walk at once (as the General page's button does).
+    const bool walkNowArgument = QApplication::arguments().contains(QStringLiteral("--walk-now"));
+    SingleInstance instance(SingleInstance::defaultFolder(), {QStringLiteral("show"), QStringLiteral("walk-now")});
     if (!instance.becomePrimary()) {
-        if (instance.sendToPrimary(QStringLiteral("show")))
+        if (instance.sendToPrimary(walkNowArgument ? QStringLiteral("walk-now") : QStringLiteral("show")))
             return 0;
         std::fprintf(stderr, "pellwick: another instance holds the lock but does not answer\n");
         return 1;
@@ -104,6 +106,8 @@ int main(int argc, char** argv)
         if (word == QLatin1String("show")) {
             model.requestShowPet();
             t->openPanel();
+        } else if (word == QLatin1String("walk-now")) {
+            PetWalkController::shared().walkNow();
         }
     });
 
