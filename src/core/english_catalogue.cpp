@@ -595,6 +595,10 @@ const std::vector<std::pair<const char*, const char*>>& EnglishCopy::rows()
         {"시작하기", "Get started"},
 
         // Rows for the settings window's companion pages (new rows go at the end of this section)
+        {"성장 기록은 이 컴퓨터에만 저장되며, 프로세스를 종료해도 보상은 생기지 않아요.", "Growth records are kept only on this computer, and quitting processes earns no reward."},
+        // Gift tier names: fixed words in each language, listed so that every Korean text a page shows has its row.
+        {"고급", "Fine"},
+        {"레어", "Rare"},
 
         // Rows for the monitor on Linux (new rows go at the end of this section)
 

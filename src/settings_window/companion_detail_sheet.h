@@ -1,0 +1,59 @@
+// A companion's detail sheet: her name, description and speech line, a preview of her four
+// CPU stages, and the one button that chooses her. Previewing writes nothing.
+#pragma once
+
+#include "core/muse_character.h"
+#include "desktop/velm_control_style.h"
+
+#include <array>
+
+class QLabel;
+
+namespace pellwick {
+
+class AppSettings;
+class CharacterArtworkStore;
+class PixelArtView;
+class VelmButton;
+class VelmSegmentedPicker;
+
+class PremiumCharacterDetail : public VelmSheet {
+    Q_OBJECT
+public:
+    PremiumCharacterDetail(MuseCharacter character, AppSettings& settings, CharacterArtworkStore& artwork,
+                           QWidget* parent = nullptr);
+
+    MuseCharacter character() const { return character_; }
+    // The previewed stage, 0 (the first) to 3; view-local, never stored.
+    int stage() const { return stage_; }
+    void setStage(int stage);
+
+    // The text of stage segment `index` (0 ... 3) under the given thresholds.
+    static QString segmentText(const std::array<double, 4>& starts, int index);
+
+    VelmSegmentedPicker* stagePicker() const { return picker_; }
+    PixelArtView* stagePicture() const { return picture_; }
+    VelmButton* closeButton() const { return close_; }
+    VelmButton* useButton() const { return use_; }
+    QWidget* speechBubble() const { return bubble_; }
+
+private:
+    void refreshTexts();
+
+    MuseCharacter character_;
+    AppSettings& settings_;
+    CharacterArtworkStore& artwork_;
+    int stage_ = 0;
+
+    QLabel* name_;
+    QLabel* subtitle_;
+    VelmButton* close_;
+    QWidget* bubble_ = nullptr;
+    QLabel* speech_ = nullptr;
+    PixelArtView* picture_;
+    VelmSegmentedPicker* picker_;
+    QLabel* note_;
+    VelmButton* use_;
+};
+
+}  // namespace pellwick
