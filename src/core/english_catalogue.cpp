@@ -601,6 +601,7 @@ const std::vector<std::pair<const char*, const char*>>& EnglishCopy::rows()
         {"레어", "Rare"},
 
         // Rows for the monitor on Linux (new rows go at the end of this section)
+        {"데스크톱 세션을 유지하는 프로세스입니다.", "This process keeps your desktop session running."},
 
         // Rows for adapted platform words (Linux in place of another system) (new rows go at the end of this section)
         {"컴퓨터와 함께하는\n작은 친구", "A little company\nfor your computer"},

@@ -58,6 +58,9 @@ const QStringList& SafetyEvaluator::developmentTokens()
         "xcode",  "swiftc",    "clang",  "sourcekit", "git",   "docker",         "colima", "qemu",
         "simulator", "language_server", "chrome-devtools-mcp", "codex", "antigravity", "cursor",
         "visual studio code", "node", "python", "npm", "cargo", "rustc", "terminal", "iterm",
+        // This desktop's terminals and tool chains.
+        "konsole", "kitty", "alacritty", "gnome-terminal-server", "xterm", "foot", "wezterm",
+        "gcc", "cc1plus", "make", "ninja",
     };
     return tokens;
 }
@@ -65,12 +68,14 @@ const QStringList& SafetyEvaluator::developmentTokens()
 const QSet<QString>& SafetyEvaluator::sessionCriticalExecutables()
 {
     // Desktop shells, display servers and window managers, session and service managers,
-    // the message bus, the sound server and the portal daemons.
+    // the message bus, the sound server, the portal daemons and the input methods.
     static const QSet<QString> names{
-        "gnome-shell",   "gnome-session-binary", "Xorg",        "Xwayland",       "systemd",
-        "plasmashell",   "kwin_x11",             "kwin_wayland", "xfce4-session", "xfwm4",
-        "openbox",       "pipewire",             "wireplumber", "pipewire-pulse", "pulseaudio",
-        "dbus-daemon",   "dbus-broker",          "xdg-desktop-portal",
+        "gnome-shell",   "gnome-session-binary", "Xorg",          "Xwayland",         "systemd",
+        "plasmashell",   "kwin_x11",             "kwin_wayland",  "ksmserver",        "xfce4-session",
+        "xfwm4",         "openbox",              "cinnamon",      "cinnamon-session", "muffin",
+        "mate-session",  "marco",                "lxqt-session",  "sway",             "i3",
+        "pipewire",      "wireplumber",          "pipewire-pulse", "pulseaudio",      "dbus-daemon",
+        "dbus-broker",   "xdg-desktop-portal",   "ibus-daemon",   "fcitx5",
     };
     return names;
 }
@@ -81,31 +86,37 @@ const QStringList& SafetyEvaluator::sessionCriticalPrefixes()
     return prefixes;
 }
 
-bool SafetyEvaluator::isSystem(const ProcessSample& s) const
+std::optional<SafetyEvaluator::SystemList> SafetyEvaluator::systemList(const ProcessSample& s) const
 {
     if (s.pid <= 1 || s.userID == 0 || s.userID != ownUserID_ || s.pid == ownPID_)
-        return true;
+        return SystemList::system;
     if (protectedSystemNames().contains(s.name))
-        return true;
+        return SystemList::system;
     for (const QString& prefix : protectedSystemPrefixes())
         if (s.executablePath.startsWith(prefix))
-            return true;
-    // This desktop's own list, kept apart from the one above.
-    const QString file = s.executablePath.isEmpty() ? s.name : s.executablePath.section(QLatin1Char('/'), -1);
-    if (sessionCriticalExecutables().contains(file))
-        return true;
+            return SystemList::system;
+    // This desktop's own list, kept apart from the one above. The executable's file name
+    // is whole where the process name is cut at 15 characters; a process may also have
+    // renamed itself, so both are tried.
+    if (sessionCriticalExecutables().contains(s.name) ||
+        (!s.executablePath.isEmpty() &&
+         sessionCriticalExecutables().contains(s.executablePath.section(QLatin1Char('/'), -1))))
+        return SystemList::session;
     for (const QString& prefix : sessionCriticalPrefixes())
         if (s.executablePath.startsWith(prefix))
-            return true;
-    return false;
+            return SystemList::session;
+    return std::nullopt;
 }
 
 SafetyDecision SafetyEvaluator::evaluate(const ProcessSample& s, const SafetySettings& settings,
                                          const ActivityTracker& activity, std::optional<qint32> frontmostPID,
                                          double now, bool relatedToForegroundApp, bool relatedToRecentlyUsedApp) const
 {
-    if (isSystem(s))
+    if (const auto list = systemList(s)) {
+        if (*list == SystemList::session)
+            return {ProtectionKind::system, L("데스크톱 세션을 유지하는 프로세스입니다."), true, true};
         return {ProtectionKind::system, L("macOS 동작에 필요한 시스템 프로세스입니다."), true, true};
+    }
 
     if (settings.isIgnored && settings.isIgnored(s))
         return {ProtectionKind::ignored, L("사용자가 무시 목록에 추가했습니다."), true, false};

@@ -50,7 +50,8 @@ public:
     static const QStringList& sessionCriticalPrefixes();
 
 private:
-    bool isSystem(const ProcessSample& sample) const;
+    enum class SystemList { system, session };
+    std::optional<SystemList> systemList(const ProcessSample& sample) const;
 
     quint32 ownUserID_;
     qint32 ownPID_;

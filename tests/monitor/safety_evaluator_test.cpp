@@ -95,8 +95,34 @@ TEST(SafetyEvaluator, DecisionsInOrder)
         {"the user's service manager", sample("systemd", "/usr/lib/systemd/systemd"), ProtectionKind::system, true,
          true},
         {"a user unit helper", sample("x", "/usr/lib/systemd/systemd-x"), ProtectionKind::system, true, true},
-        {"a lookalike name in another file", sample("openbox", "/home/u/bin/openbox-theme"), ProtectionKind::none,
-         false, false},
+        {"a lookalike file name", sample("theme", "/home/u/bin/openbox-theme"), ProtectionKind::none, false, false},
+        // A process is matched by its name too: its path may be unreadable or renamed.
+        {"a session name from an unusual file", sample("openbox", "/home/u/bin/openbox-theme"),
+         ProtectionKind::system, true, true},
+        {"KDE's session manager", sample("ksmserver", "/usr/bin/ksmserver"), ProtectionKind::system, true, true},
+        {"Cinnamon's session", sample("cinnamon-sessio", "/usr/bin/cinnamon-session"), ProtectionKind::system, true,
+         true},
+        {"MATE's session", sample("mate-session", "/usr/bin/mate-session"), ProtectionKind::system, true, true},
+        {"LXQt's session", sample("lxqt-session", "/usr/bin/lxqt-session"), ProtectionKind::system, true, true},
+        {"sway", sample("sway", "/usr/bin/sway"), ProtectionKind::system, true, true},
+        {"i3", sample("i3", "/usr/bin/i3"), ProtectionKind::system, true, true},
+        {"the input method", sample("ibus-daemon", "/usr/bin/ibus-daemon"), ProtectionKind::system, true, true},
+        {"fcitx5", sample("fcitx5", "/usr/bin/fcitx5"), ProtectionKind::system, true, true},
+        // This desktop's terminals and tool chains.
+        {"konsole", sample("konsole", "/usr/bin/konsole"), ProtectionKind::development, true, false},
+        {"kitty", sample("kitty", "/usr/bin/kitty"), ProtectionKind::development, true, false},
+        {"alacritty", sample("alacritty", "/usr/bin/alacritty"), ProtectionKind::development, true, false},
+        {"gnome-terminal", sample("gnome-terminal-", "/usr/libexec2/gnome-terminal-server"),
+         ProtectionKind::development, true, false},
+        {"xterm", sample("xterm", "/usr/bin/xterm"), ProtectionKind::development, true, false},
+        {"foot", sample("foot", "/usr/bin/foot"), ProtectionKind::development, true, false},
+        {"wezterm", sample("wezterm-gui", "/usr/bin/wezterm-gui"), ProtectionKind::development, true, false},
+        {"the compiler", sample("cc1plus", "/usr/lib/gcc/x86_64-linux-gnu/12/cc1plus"), ProtectionKind::development,
+         true, false},
+        {"the driver", sample("x86_64-linux-gnu-gcc-12", "/usr/bin/x86_64-linux-gnu-gcc-12"),
+         ProtectionKind::development, true, false},
+        {"make", sample("make", "/usr/bin/make"), ProtectionKind::development, true, false},
+        {"ninja", sample("ninja", "/usr/bin/ninja"), ProtectionKind::development, true, false},
         // Tokens, after lowercasing name and path together.
         {"Digital holds git", sample("Digital", "/opt/d/run"), ProtectionKind::development, true, false},
         {"audio is searched before development", sample("x", "/opt/zoom/docker"), ProtectionKind::audio, true,
@@ -119,6 +145,9 @@ TEST(SafetyEvaluator, DecisionsInOrder)
     }
     World w;
     EXPECT_EQ(w.evaluate(sample("app", "/usr/bin/app", 1)).reason, L("macOS 동작에 필요한 시스템 프로세스입니다."));
+    // The desktop's own list says so in its own words.
+    EXPECT_EQ(w.evaluate(sample("pipewire", "/usr/bin/pipewire")).reason, L("데스크톱 세션을 유지하는 프로세스입니다."));
+    EXPECT_FALSE(L("데스크톱 세션을 유지하는 프로세스입니다.").contains("macOS"));
     EXPECT_EQ(w.evaluate(sample("app", "/usr/bin/app", 500, kMe, false)).reason,
               L("실행 정보를 확인할 수 없어 종료하지 않습니다."));
     EXPECT_EQ(w.evaluate(sample("app", "/usr/bin/app")), SafetyDecision::allowed());
