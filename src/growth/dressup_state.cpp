@@ -1,9 +1,12 @@
 #include "growth/dressup_state.h"
 
+#include "growth/dressup_item.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -171,11 +174,13 @@ std::optional<DressupState> DressupState::decode(const QByteArray& json)
     s.owned = *owned;
     s.hair = *hairColor;
     s.shoe = *shoeColor;
-    s.shards = *shards;
+    // Counts outside their range cannot have been written by this program: clamped, so that
+    // a negative count neither hands out boxes without end nor leaves a debt of shards.
+    s.shards = std::max<std::int64_t>(*shards, 0);
     s.newItems = *newItems;
     s.day = day.toString();
     s.activeSecondsToday = active.toDouble();
-    s.workBoxesToday = *workBoxes;
+    s.workBoxesToday = std::clamp<std::int64_t>(*workBoxes, 0, DressupRules::workBoxesPerDay);
     s.bytesToday = *bytesToday;
     s.surfBoxToday = surf.toBool();
     return s;

@@ -310,6 +310,29 @@ TEST_F(DressupStoreTest, ActiveTimeEarnsWorkBoxes)
     EXPECT_EQ(stored(), store->state());
 }
 
+TEST_F(DressupStoreTest, StoredCountsOutOfRangeAreClamped)
+{
+    // A negative count of today's work boxes must not hand out boxes without end, nor a
+    // negative balance of shards leave a debt.
+    DressupState s;
+    s.day = day;
+    s.workBoxesToday = -1'000'000'000'000;
+    s.shards = -40;
+    defaults.setValue(DressupStore::storageKey(), *s.encode());
+    auto store = make(true);
+    EXPECT_EQ(store->state().workBoxesToday, 0);
+    EXPECT_EQ(store->state().shards, 0);
+    double t = 1'700'000'000.0;
+    store->tick(1e9, t, 0.0);
+    store->tick(1e9, t + 2 * 3600, 0.0);
+    EXPECT_EQ(store->state().unopened.size(), 2u);
+    EXPECT_EQ(store->state().workBoxesToday, 2);
+
+    s.workBoxesToday = 1'000;  // more than a day can give
+    defaults.setValue(DressupStore::storageKey(), *s.encode());
+    EXPECT_EQ(make(true)->state().workBoxesToday, DressupRules::workBoxesPerDay);
+}
+
 TEST_F(DressupStoreTest, TickWithoutATimeReadsTheClock)
 {
     auto store = make(true);
