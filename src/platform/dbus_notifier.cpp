@@ -53,6 +53,11 @@ void DBusNotifier::askCapabilities()
 
 void DBusNotifier::send(const Pending& p)
 {
+    if (inFlight_.contains(p.key)) {
+        following_.insert(p.key, p);
+        return;
+    }
+    inFlight_.insert(p.key);
     // A process chooses its own name: a body read as markup must not interpret it.
     const QString body = markup_.value_or(true) ? p.body.toHtmlEscaped() : p.body;
     QVariantMap hints;
@@ -66,12 +71,18 @@ void DBusNotifier::send(const Pending& p)
     const QString key = p.key;
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, key] {
         watcher->deleteLater();
+        inFlight_.remove(key);
         const QDBusPendingReply<uint> reply = *watcher;
-        if (reply.isError())
-            return;
-        if (ids_.size() >= kMaxRememberedIds && !ids_.contains(key))
-            ids_.clear();
-        ids_.insert(key, reply.value());
+        if (!reply.isError()) {
+            if (ids_.size() >= kMaxRememberedIds && !ids_.contains(key))
+                ids_.clear();
+            ids_.insert(key, reply.value());
+        }
+        if (const auto next = following_.find(key); next != following_.end()) {
+            const Pending p = next.value();
+            following_.erase(next);
+            send(p);
+        }
     });
 }
 

@@ -6,6 +6,7 @@
 
 #include <QDBusConnection>
 #include <QHash>
+#include <QSet>
 #include <QObject>
 
 #include <optional>
@@ -37,6 +38,10 @@ private:
     bool asking_ = false;
     std::vector<Pending> waiting_;
     QHash<QString, uint> ids_;
+    // Keys whose Notify is still unanswered, and the latest post under each that waits for
+    // that answer: it must replace the first by the id the answer brings, not stand beside it.
+    QSet<QString> inFlight_;
+    QHash<QString, Pending> following_;
 };
 
 }  // namespace pellwick

@@ -136,6 +136,26 @@ TEST_F(PrivateBus, RepeatReplacesAndMarkupIsEscaped)
     EXPECT_EQ(fake.received[2].replaces, 0u);
 }
 
+TEST_F(PrivateBus, TwoQuickPostsUnderOneKeyShowOnce)
+{
+    FakeNotificationServer fake;
+    fake.capabilities = {"body"};
+    serve(fake);
+    DBusNotifier notifier(*client);
+    // Both posted before any answer: the later ones replace the first by the id it gets.
+    notifier.post("candidate-9", "T", "first");
+    notifier.post("candidate-9", "T", "second");
+    notifier.post("candidate-9", "T", "third");
+    ASSERT_TRUE(waitFor([&] { return fake.received.size() >= 2 && notifier.serverId("candidate-9") != 0; }));
+    QElapsedTimer settle;
+    settle.start();
+    waitFor([&] { return settle.elapsed() > 200; });
+    ASSERT_EQ(fake.received.size(), 2u);
+    EXPECT_EQ(fake.received[0].replaces, 0u);
+    EXPECT_EQ(fake.received[1].replaces, notifier.serverId("candidate-9"));
+    EXPECT_EQ(fake.received[1].body, "third");
+}
+
 TEST_F(PrivateBus, PlainServerGetsPlainText)
 {
     FakeNotificationServer fake;
