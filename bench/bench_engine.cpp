@@ -1,16 +1,15 @@
-// The monitor's main loop: one whole tick on this machine (ps, the kernel reads and the
-// tick itself), the tick alone over 2,000 made-up processes, and the sampler's cost
-// beside a bare read of every /proc/<pid>/stat.
+// The monitor's main loop: one whole tick on this machine (the row source and the tick
+// itself), the tick alone over 2,000 made-up processes, and the sampler's cost beside a
+// bare read of every /proc/<pid>/stat.
+#include "bare_proc_read.h"
 #include "core/app_settings.h"
 #include "monitor/monitor_engine.h"
-#include "monitor/process_sampler.h"
+#include "monitor/kernel_process_sampler.h"
 #include "platform/key_value_store.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 
 #include <cstdio>
 
@@ -33,7 +32,7 @@ LoginItemService quietLogin()
 struct Bench {
     MemoryKeyValueStore store;
     AppSettings settings{store, quietLogin()};
-    ProcessSampler sampler;
+    KernelProcessSampler sampler;
     std::unique_ptr<MonitorEngine> engine;
 
     Bench()
@@ -102,23 +101,12 @@ BENCHMARK(BM_Consume2000Rows)->Unit(benchmark::kMicrosecond);
 // What the kernel alone costs: one read of every /proc/<pid>/stat.
 size_t readEveryStat()
 {
-    size_t bytes = 0;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        bool number = false;
-        entry.toInt(&number);
-        if (!number)
-            continue;
-        QFile f(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
-        if (f.open(QIODevice::ReadOnly))
-            bytes += static_cast<size_t>(f.readAll().size());
-    }
-    return bytes;
+    return pellwick::bench::bareStatReads();
 }
 
 void BM_SamplerSample(benchmark::State& state)
 {
-    ProcessSampler sampler;
+    KernelProcessSampler sampler;
     for (auto _ : state)
         benchmark::DoNotOptimize(sampler.sample().samples.size());
 }
@@ -152,7 +140,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    ProcessSampler sampler;
+    KernelProcessSampler sampler;
     const double sample = meanMilliseconds(20, [&] { benchmark::DoNotOptimize(sampler.sample().samples.size()); });
     const double bare = meanMilliseconds(20, [] { benchmark::DoNotOptimize(readEveryStat()); });
     std::printf("sampler %.2f ms, bare /proc/<pid>/stat read %.2f ms, ratio %.1f\n", sample, bare,

@@ -1,57 +1,24 @@
-// What one sampling costs on this machine: the whole sampler (ps, kernel reads, shares),
-// its kernel half alone, and a bare read of every /proc/<pid>/stat as the floor.
+// What one sampling costs on this machine: the program's row source (one pass over the
+// kernel's process list), the ps runner beside it, and a bare read of every
+// /proc/<pid>/stat as the floor. Ends with the three side by side as ratios, measured
+// in alternation so that a busy machine weighs on all of them alike.
+#include "bare_proc_read.h"
+#include "monitor/kernel_process_sampler.h"
 #include "monitor/process_sampler.h"
 
 #include <QByteArray>
 
 #include <benchmark/benchmark.h>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
 
 using namespace pellwick;
+using pellwick::bench::bareStatReads;
 
 namespace {
-
-std::vector<int> listPids()
-{
-    std::vector<int> pids;
-    DIR* dir = ::opendir("/proc");
-    while (dirent* e = ::readdir(dir)) {
-        int pid = 0;
-        const char* p = e->d_name;
-        for (; *p >= '0' && *p <= '9'; ++p)
-            pid = pid * 10 + (*p - '0');
-        if (*p == '\0' && pid > 0)
-            pids.push_back(pid);
-    }
-    ::closedir(dir);
-    return pids;
-}
-
-// The floor: list /proc and read every stat file once.
-size_t bareStatReads()
-{
-    size_t bytes = 0;
-    char path[64];
-    char buf[1024];
-    for (int pid : listPids()) {
-        std::snprintf(path, sizeof path, "/proc/%d/stat", pid);
-        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n > 0)
-            bytes += static_cast<size_t>(n);
-        ::close(fd);
-    }
-    return bytes;
-}
 
 std::vector<ProcessSample> psRows()
 {
@@ -66,7 +33,20 @@ void BM_BareStatReads(benchmark::State& state)
 }
 BENCHMARK(BM_BareStatReads)->Unit(benchmark::kMicrosecond);
 
-void BM_Sample(benchmark::State& state)
+void BM_RowSourceTick(benchmark::State& state)
+{
+    KernelProcessSampler sampler;
+    size_t rows = 0;
+    for (auto _ : state) {
+        const SamplingResult r = sampler.sample();
+        rows = r.samples.size();
+        benchmark::DoNotOptimize(r);
+    }
+    state.counters["processes"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_RowSourceTick)->Unit(benchmark::kMicrosecond);
+
+void BM_PsSample(benchmark::State& state)
 {
     ProcessSampler sampler;
     size_t rows = 0;
@@ -77,7 +57,7 @@ void BM_Sample(benchmark::State& state)
     }
     state.counters["processes"] = static_cast<double>(rows);
 }
-BENCHMARK(BM_Sample)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PsSample)->Unit(benchmark::kMillisecond);
 
 // The kernel half of a sample: identities, paths and shares for rows ps already gave.
 void BM_CompleteRows(benchmark::State& state)
@@ -104,12 +84,17 @@ void BM_Parse(benchmark::State& state)
 BENCHMARK(BM_Parse)->Unit(benchmark::kMicrosecond);
 
 template <typename F>
-double secondsPerRun(F f, int runs)
+double seconds(F f)
 {
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < runs; ++i)
-        f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 }  // namespace
@@ -117,24 +102,28 @@ double secondsPerRun(F f, int runs)
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    ProcessSampler sampler;
-    const std::vector<ProcessSample> rows = psRows();
-    double now = 0;
-    const double bare = secondsPerRun([] { benchmark::DoNotOptimize(bareStatReads()); }, 50);
-    const double whole = secondsPerRun([&] { benchmark::DoNotOptimize(sampler.sample()); }, 20);
-    const double kernelHalf = secondsPerRun(
-        [&] {
-            std::vector<ProcessSample> copy = rows;
-            sampler.completeRows(copy, now += 2);
-            benchmark::DoNotOptimize(copy);
-        },
-        50);
-    std::printf("\n%zu processes\n", rows.size());
-    std::printf("bare read of every /proc/<pid>/stat: %.3f ms\n", bare * 1e3);
-    std::printf("whole sample (ps + kernel reads):    %.3f ms  ratio %.1f\n", whole * 1e3, whole / bare);
-    std::printf("kernel reads and shares only:        %.3f ms  ratio %.1f\n", kernelHalf * 1e3, kernelHalf / bare);
+    // Each round: the floor, one tick of the row source, one ps sampling; medians of each.
+    KernelProcessSampler rowSource;
+    ProcessSampler ps;
+    rowSource.sample();  // the first pass reads every lifetime's owner and executable
+    ps.sample();
+    std::vector<double> bare, tick, psRun;
+    size_t processes = 0;
+    for (int round = 0; round < 40; ++round) {
+        bare.push_back(seconds([] { benchmark::DoNotOptimize(bareStatReads()); }));
+        tick.push_back(seconds([&] { processes = rowSource.sample().samples.size(); }));
+        if (round % 4 == 0)
+            psRun.push_back(seconds([&] { benchmark::DoNotOptimize(ps.sample()); }));
+    }
+    const double b = median(bare), t = median(tick), p = median(psRun);
+    std::printf("\n%zu processes, medians of alternating runs\n", processes);
+    std::printf("bare readdir + open/read/close of every /proc/<pid>/stat: %8.3f ms  1.00 x\n", b * 1e3);
+    std::printf("row source, one tick (the program's sampler):             %8.3f ms  %.2f x\n", t * 1e3, t / b);
+    std::printf("ps runner with its kernel reads:                          %8.3f ms  %.2f x\n", p * 1e3, p / b);
     return 0;
 }

@@ -55,7 +55,7 @@ MonitorEngine::MonitorEngine(AppSettings& settings, Ports ports, QObject* parent
     : QObject(parent),
       settings_(settings),
       sampling_(*(ports.sampling ? ports.sampling : [&]() -> ProcessSampling* {
-          ownSampler_ = std::make_unique<ProcessSampler>(ports.kernel, ports.clock);
+          ownSampler_ = std::make_unique<KernelProcessSampler>(ports.kernel);
           return ownSampler_.get();
       }())),
       clock_(ports.clock ? *ports.clock : static_cast<Clock&>(SystemClock::shared())),

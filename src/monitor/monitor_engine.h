@@ -10,6 +10,7 @@
 #include "monitor/companion_handoff.h"
 #include "monitor/monitored_process.h"
 #include "monitor/notification_service.h"
+#include "monitor/kernel_process_sampler.h"
 #include "monitor/process_history.h"
 #include "monitor/process_sampler.h"
 #include "monitor/process_termination_gate.h"
@@ -36,7 +37,7 @@ class MonitorEngine : public QObject {
     Q_OBJECT
 public:
     // What the engine takes from the machine. Every pointer left empty gets the running
-    // program's own: a ps sampler, the system clock, the main thread's timers, the shared
+    // program's own: a sampler over the kernel's process list, the system clock, the main thread's timers, the shared
     // kernel and signal sender, a private one-thread sampling pool. Without a foreground
     // source nothing is quit automatically; without a notifier nothing is shown.
     struct Ports {
@@ -112,7 +113,7 @@ private:
     SafetySettings safetySettings() const;
 
     AppSettings& settings_;
-    std::unique_ptr<ProcessSampler> ownSampler_;
+    std::unique_ptr<ProcessSampling> ownSampler_;
     std::unique_ptr<ForegroundSource> ownForeground_;
     std::unique_ptr<Notifier> ownNotifier_;
     ProcessSampling& sampling_;

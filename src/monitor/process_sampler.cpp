@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -138,6 +139,37 @@ QList<QStringView> columns(QStringView line)
     return out;
 }
 
+// Waits for `child` to exit until `deadline`; true with its status when it did.
+bool waitForExit(pid_t child, std::chrono::steady_clock::time_point deadline, int& status)
+{
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+    for (;;) {
+        const pid_t waited = ::waitpid(child, &status, WNOHANG);
+        if (waited == child)
+            break;
+        if (waited < 0 && errno != EINTR) {
+            status = -1;  // not ours to reap any more: a failed run, and no signal to a stranger
+            break;
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) {
+            if (pidfd >= 0)
+                ::close(pidfd);
+            return false;
+        }
+        if (pidfd >= 0) {
+            pollfd p{pidfd, POLLIN, 0};
+            ::poll(&p, 1, static_cast<int>(std::min<qint64>(left, 1000)));
+        } else {
+            ::usleep(2000);  // no process descriptors on this kernel
+        }
+    }
+    if (pidfd >= 0)
+        ::close(pidfd);
+    return true;
+}
+
 struct Fd {
     int fd = -1;
     ~Fd() { close(); }
@@ -158,10 +190,8 @@ QString SamplingError::errorDescription() const
     return L("프로세스 목록을 읽지 못했습니다. ", message);
 }
 
-ProcessSampler::ProcessSampler(ProcessKernel* kernel, Clock* clock, PsCommand command)
-    : kernel_(kernel ? kernel : &ProcessKernel::shared()),
-      clock_(clock ? clock : &SystemClock::shared()),
-      command_(std::move(command))
+ProcessSampler::ProcessSampler(ProcessKernel* kernel, PsCommand command)
+    : kernel_(kernel ? kernel : &ProcessKernel::shared()), command_(std::move(command))
 {
 }
 
@@ -291,59 +321,84 @@ ProcessSampler::RunOutput ProcessSampler::runPs() const
     if (spawned != 0)
         return launchFailure(spawned);
 
-    // Both pipes are drained together, so a child that fills its error pipe cannot stall.
-    QByteArray errorBytes;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(command_.timeoutMilliseconds);
-    bool timedOut = false;
+    Drained drained = drain(outRead.fd, errRead.fd, command_.timeoutMilliseconds);
+    outRead.close();
+    errRead.close();
+
+    // The pipes may close long before the child ends (one that shuts its output and goes
+    // on): the wait has the same limit as the reads.
+    int status = 0;
+    bool exited = false;
+    if (drained.outcome == Drained::Outcome::ended)
+        exited = waitForExit(child, deadline, status);
+    if (!exited) {
+        ::kill(child, SIGKILL);  // our own unreaped child: the pid cannot have been reused
+        pid_t waited;
+        do
+            waited = ::waitpid(child, &status, 0);
+        while (waited < 0 && errno == EINTR);
+    }
+
+    if (drained.outcome == Drained::Outcome::readError) {
+        // A list cut short by a failing read is no sampling.
+        result.error = SamplingError{SamplingError::Kind::failed, systemErrorText(drained.error)};
+        return result;
+    }
+    if (!exited) {
+        result.error = SamplingError{SamplingError::Kind::failed, L("프로세스 목록 명령이 응답하지 않아 중단했습니다.")};
+        return result;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        result.error = SamplingError{SamplingError::Kind::failed, QString::fromUtf8(drained.standardError)};
+        return result;
+    }
+    result.standardOutput = std::move(drained.standardOutput);
+    return result;
+}
+
+ProcessSampler::Drained ProcessSampler::drain(int outputFd, int errorFd, int timeoutMilliseconds)
+{
+    // Both pipes are drained together, so a child that fills its error pipe cannot stall.
+    Drained result;
+    int fds_[2] = {outputFd, errorFd};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
     char buf[16384];
-    while (outRead.fd >= 0 || errRead.fd >= 0) {
+    while (fds_[0] >= 0 || fds_[1] >= 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
-            timedOut = true;
-            break;
+            result.outcome = Drained::Outcome::timedOut;
+            return result;
         }
-        pollfd fds[2] = {{outRead.fd, POLLIN, 0}, {errRead.fd, POLLIN, 0}};
+        pollfd fds[2] = {{fds_[0], POLLIN, 0}, {fds_[1], POLLIN, 0}};
         const int ready = ::poll(fds, 2, static_cast<int>(std::min<qint64>(left.count(), 1000)));
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
-            timedOut = true;  // cannot wait on the pipes: give up on this run
-            break;
+            result.outcome = Drained::Outcome::readError;
+            result.error = errno;
+            return result;
         }
         for (int k = 0; k < 2; ++k) {
             if (fds[k].fd < 0 || fds[k].revents == 0)
                 continue;
-            Fd& fd = k == 0 ? outRead : errRead;
-            const ssize_t n = ::read(fd.fd, buf, sizeof buf);
+            const ssize_t n = ::read(fds_[k], buf, sizeof buf);
             if (n < 0 && (errno == EINTR || errno == EAGAIN))
                 continue;
-            if (n <= 0) {
-                fd.close();
+            if (n < 0) {
+                result.outcome = Drained::Outcome::readError;
+                result.error = errno;
+                return result;
+            }
+            if (n == 0) {
+                fds_[k] = -1;  // the end of this pipe
                 continue;
             }
             if (k == 0)
                 result.standardOutput.append(buf, n);
-            else if (errorBytes.size() < kMaxErrorBytes)
-                errorBytes.append(buf, std::min<qsizetype>(n, kMaxErrorBytes - errorBytes.size()));
+            else if (result.standardError.size() < kMaxErrorBytes)
+                result.standardError.append(buf, std::min<qsizetype>(n, kMaxErrorBytes - result.standardError.size()));
         }
-    }
-    if (timedOut)
-        ::kill(child, SIGKILL);  // our own unreaped child: the pid cannot have been reused
-
-    int status = 0;
-    pid_t waited;
-    do {
-        waited = ::waitpid(child, &status, 0);
-    } while (waited < 0 && errno == EINTR);
-
-    if (timedOut) {
-        result.standardOutput.clear();
-        result.error = SamplingError{SamplingError::Kind::failed, L("프로세스 목록 명령이 응답하지 않아 중단했습니다.")};
-        return result;
-    }
-    if (waited != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        result.standardOutput.clear();
-        result.error = SamplingError{SamplingError::Kind::failed, QString::fromUtf8(errorBytes)};
     }
     return result;
 }
@@ -354,18 +409,23 @@ SamplingResult ProcessSampler::sample()
     if (run.error)
         return {{}, run.error};
     std::vector<ProcessSample> rows = parse(QString::fromUtf8(run.standardOutput));
-    completeRows(rows, clock_->uptime());
+    completeRows(rows, kernel_->secondsSinceBoot());
     return {std::move(rows), std::nullopt};
 }
 
 void ProcessSampler::completeRows(std::vector<ProcessSample>& rows, double now)
 {
-    // Kernel reads first, outside the lock; then the shares, under it.
-    std::vector<std::optional<KernelProcessRecord>> records;
-    records.reserve(rows.size());
-    for (ProcessSample& row : rows) {
+    const double hz = kernel_->ticksPerSecond();
+    std::vector<CpuShareBook::Reading> readings;
+    std::vector<size_t> readRows;  // the row of each reading
+    readings.reserve(rows.size());
+    readRows.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        ProcessSample& row = rows[i];
         auto record = kernel_->read(row.pid);
-        if (record && record->pid == row.pid && record->startSeconds != 0 && !record->executablePath.isEmpty() &&
+        if (record && record->pid != row.pid)
+            record.reset();
+        if (record && record->startSeconds != 0 && !record->executablePath.isEmpty() &&
             record->userID == row.userID && record->parentPID == row.parentPID) {
             row.instance = ProcessInstance{row.pid,
                                            record->userID,
@@ -378,61 +438,20 @@ void ProcessSampler::completeRows(std::vector<ProcessSample>& rows, double now)
             row.executablePath = row.instance->executablePath;
         else
             row.executablePath = record ? record->executablePath : kernel_->executablePath(row.pid);
-        if (record && record->pid != row.pid)
-            record.reset();
-        records.push_back(std::move(record));
-    }
-
-    std::lock_guard guard(lock_);
-    ++generation_;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const auto& record = records[i];
+        if (record && !record->name.isEmpty())
+            row.name = record->name;
+        if (record) {
+            readings.push_back({{record->pid, record->startSeconds, record->startMicroseconds},
+                                record->cpuTicks,
+                                now - static_cast<double>(record->startTicks) / hz});
+            readRows.push_back(i);
+        }
         // A process gone before it could be read used nothing since.
-        rows[i].cpuPercent = record ? shareFor({record->pid, record->startSeconds, record->startMicroseconds},
-                                               record->cpuTicks, rows[i].elapsedSeconds, now)
-                                    : 0.0;
+        row.cpuPercent = 0.0;
     }
-    std::erase_if(baselines_, [this](const auto& entry) { return entry.second.generation != generation_; });
-}
-
-double ProcessSampler::shareFor(const LifetimeKey& key, quint64 ticks, double elapsedSeconds, double now)
-{
-    constexpr double kMinimumInterval = 1.0;
-    const double hz = kernel_->ticksPerSecond();
-    const auto percentOf = [hz](double tickCount, double seconds) {
-        const double share = tickCount / hz / seconds * 100.0;
-        return std::isfinite(share) && share > 0 ? share : 0.0;
-    };
-
-    const auto it = baselines_.find(key);
-    if (!std::isfinite(now)) {  // no usable time: give the last figure, keep the baseline
-        if (it == baselines_.end())
-            return 0.0;
-        it->second.generation = generation_;
-        return it->second.share;
-    }
-    if (it == baselines_.end()) {
-        // First seen: its lifetime average when it is old enough to mean something.
-        const double share =
-            std::isfinite(elapsedSeconds) && elapsedSeconds >= kMinimumInterval ? percentOf(double(ticks), elapsedSeconds)
-                                                                                  : 0.0;
-        baselines_.emplace(key, Baseline{ticks, now, share, generation_});
-        return share;
-    }
-    Baseline& b = it->second;
-    b.generation = generation_;
-    const double interval = now - b.at;
-    // A request that samples again right after a tick sees the tick's figure, not the
-    // noise of a few milliseconds.
-    if (std::isfinite(interval) && interval >= kMinimumInterval) {
-        b.share = percentOf(ticks >= b.ticks ? double(ticks - b.ticks) : 0.0, interval);
-        b.ticks = ticks;
-        b.at = now;
-    } else if (interval < 0) {
-        b.ticks = ticks;
-        b.at = now;
-    }
-    return b.share;
+    const std::vector<double> shares = shares_.shares(readings, hz, now);
+    for (size_t k = 0; k < readRows.size(); ++k)
+        rows[readRows[k]].cpuPercent = shares[k];
 }
 
 }  // namespace pellwick

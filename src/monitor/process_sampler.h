@@ -4,19 +4,21 @@
 // ps on Linux prints %cpu as the average over the process's whole life, which would let
 // a process idle for a day spin unnoticed and one that spun and went idle be quit while
 // idle. Each row's cpuPercent is therefore replaced with the share of one core used since
-// the previous sample of the same process lifetime (pid and start time).
+// the previous sample of the same process lifetime (pid and start time), and its name
+// with the kernel's own, which ps under the C locale escapes byte by byte.
+//
+// The monitor samples through KernelProcessSampler, which reads the kernel's process list
+// itself; this one stays as the other way to the same rows.
 #pragma once
 
 #include "core/process_sample.h"
-#include "platform/clock.h"
+#include "monitor/cpu_share_book.h"
 #include "platform/process_kernel.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
-#include <map>
-#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -61,8 +63,8 @@ struct PsCommand {
 
 class ProcessSampler : public ProcessSampling {
 public:
-    // `kernel` and `clock` default to the shared ones.
-    explicit ProcessSampler(ProcessKernel* kernel = nullptr, Clock* clock = nullptr, PsCommand command = {});
+    // `kernel` defaults to the shared one.
+    explicit ProcessSampler(ProcessKernel* kernel = nullptr, PsCommand command = {});
 
     SamplingResult sample() override;
 
@@ -79,28 +81,26 @@ public:
     };
     RunOutput runPs() const;
 
-    // Replaces the ps figures with each process's recent CPU share. `now` is monotonic
-    // seconds. Exposed for tests with a scripted kernel.
+    // Reads two pipes to their ends together until `timeoutMilliseconds` have passed.
+    // Exposed for tests.
+    struct Drained {
+        enum class Outcome { ended, timedOut, readError };
+        Outcome outcome = Outcome::ended;
+        QByteArray standardOutput;
+        QByteArray standardError;  // at most 1 MiB is kept
+        int error = 0;             // with readError: what the failing read said
+    };
+    static Drained drain(int outputFd, int errorFd, int timeoutMilliseconds);
+
+    // Replaces the ps figures with each process's recent CPU share and its name with the
+    // kernel's. `now` is the kernel's secondsSinceBoot(). Exposed for tests with a scripted
+    // kernel.
     void completeRows(std::vector<ProcessSample>& rows, double now);
 
 private:
-    struct Baseline {
-        quint64 ticks = 0;
-        double at = 0;      // monotonic seconds
-        double share = 0;   // the figure last given for this lifetime
-        quint64 generation = 0;
-    };
-    using LifetimeKey = std::tuple<qint32, quint64, quint64>;  // pid, start seconds, start microseconds
-
-    double shareFor(const LifetimeKey& key, quint64 ticks, double elapsedSeconds, double now);
-
     ProcessKernel* kernel_;
-    Clock* clock_;
     PsCommand command_;
-
-    std::mutex lock_;  // guards the baselines: the loop and a quit request may sample at once
-    std::map<LifetimeKey, Baseline> baselines_;
-    quint64 generation_ = 0;
+    CpuShareBook shares_;  // the loop and a quit request may sample at once: it locks
 };
 
 }  // namespace pellwick

@@ -6,8 +6,12 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <cstring>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <string_view>
 
 namespace pellwick {
 
@@ -89,7 +93,14 @@ QString readExecutablePath(int dirfd)
     // A result as long as the buffer may have been cut short: no path rather than a wrong one.
     if (n <= 0 || n >= static_cast<ssize_t>(sizeof buf))
         return {};
-    return QString::fromUtf8(buf, n);
+    // A binary replaced or removed on disk while running (a package upgrade) reads as
+    // "<path> (deleted)". The process still is that program: protections, rules and the
+    // ignore list must keep matching it by its path.
+    static constexpr std::string_view deleted = " (deleted)";
+    std::string_view path(buf, static_cast<size_t>(n));
+    if (path.size() > deleted.size() && path.ends_with(deleted))
+        path.remove_suffix(deleted.size());
+    return QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
 }
 
 }  // namespace
@@ -103,17 +114,24 @@ ProcProcessKernel::ProcProcessKernel(QByteArray root, double ticksPerSecond)
     }
 }
 
-std::optional<ProcProcessKernel::StatFields> ProcProcessKernel::parseStat(const QByteArray& text)
+std::optional<ProcProcessKernel::StatFields> ProcProcessKernel::parseStat(QByteArrayView text)
 {
     // The name between the parentheses is chosen by the process: only the last ')' is ours.
-    const qsizetype close = text.lastIndexOf(')');
-    if (close < 0)
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    const char* close = end;
+    for (const char* p = end; p != begin;)
+        if (*--p == ')') {
+            close = p;
+            break;
+        }
+    const char* open = static_cast<const char*>(std::memchr(begin, '(', static_cast<size_t>(text.size())));
+    if (close == end || !open || open > close)
         return std::nullopt;
-    // Fields after the name, counted from 3 (the state); read 4, 14, 15 and 22.
+    // Fields after the name, counted from 3 (the state); read 3, 4, 14, 15 and 22.
     QByteArrayView fields[20];
     int count = 0;
-    const char* p = text.constData() + close + 1;
-    const char* end = text.constData() + text.size();
+    const char* p = close + 1;
     while (p < end && count < 20) {
         while (p < end && (*p == ' ' || *p == '\n'))
             ++p;
@@ -123,7 +141,7 @@ std::optional<ProcProcessKernel::StatFields> ProcProcessKernel::parseStat(const 
         if (p > start)
             fields[count++] = QByteArrayView(start, p - start);
     }
-    if (count < 20)
+    if (count < 20 || fields[0].size() != 1)
         return std::nullopt;
     const auto ppid = number<qint32>(fields[1]);
     const auto utime = number<quint64>(fields[11]);
@@ -131,7 +149,7 @@ std::optional<ProcProcessKernel::StatFields> ProcProcessKernel::parseStat(const 
     const auto start = number<quint64>(fields[19]);
     if (!ppid || !utime || !stime || !start)
         return std::nullopt;
-    return StatFields{*ppid, *utime, *stime, *start};
+    return StatFields{QByteArray(open + 1, close - open - 1), fields[0][0], *ppid, *utime, *stime, *start};
 }
 
 std::optional<ProcProcessKernel::StatusFields> ProcProcessKernel::parseStatus(const QByteArray& text)
@@ -169,6 +187,30 @@ std::optional<quint64> ProcProcessKernel::bootTime() const
     return bootTime_;
 }
 
+ProcProcessKernel::~ProcProcessKernel()
+{
+    if (listDir_)
+        ::closedir(listDir_);
+}
+
+KernelProcessRecord ProcProcessKernel::record(qint32 pid, const StatFields& stat, quint64 boot, quint32 userID,
+                                              QString path, QString name) const
+{
+    const auto hz = static_cast<quint64>(ticksPerSecond_);
+    KernelProcessRecord r;
+    r.pid = pid;
+    r.parentPID = stat.parentPID;
+    r.userID = userID;
+    r.startSeconds = saturatingAdd(boot, stat.startTicks / hz);
+    r.startMicroseconds = (stat.startTicks % hz) * 1'000'000 / hz;
+    r.cpuTicks = saturatingAdd(stat.utime, stat.stime);
+    r.executablePath = std::move(path);
+    r.startTicks = stat.startTicks;
+    r.name = std::move(name);
+    r.state = QString(QLatin1Char(stat.state));
+    return r;
+}
+
 std::optional<KernelProcessRecord> ProcProcessKernel::read(qint32 pid) const
 {
     if (pid <= 1)
@@ -190,17 +232,100 @@ std::optional<KernelProcessRecord> ProcProcessKernel::read(qint32 pid) const
     const auto status = parseStatus(*statusText);
     if (!stat || !status || status->tgid != pid)  // a thread, not a process
         return std::nullopt;
+    return record(pid, *stat, *boot, status->effectiveUid, readExecutablePath(dirfd.fd),
+                  QString::fromUtf8(stat->name));
+}
 
-    const auto hz = static_cast<quint64>(ticksPerSecond_);
-    KernelProcessRecord r;
-    r.pid = pid;
-    r.parentPID = stat->parentPID;
-    r.userID = status->effectiveUid;
-    r.startSeconds = saturatingAdd(*boot, stat->startTicks / hz);
-    r.startMicroseconds = (stat->startTicks % hz) * 1'000'000 / hz;
-    r.cpuTicks = saturatingAdd(stat->utime, stat->stime);
-    r.executablePath = readExecutablePath(dirfd.fd);
-    return r;
+bool ProcProcessKernel::list(std::vector<KernelProcessRecord>& records, QString& error) const
+{
+    records.clear();
+    const auto boot = bootTime();
+    if (!boot) {
+        error = QStringLiteral("%1/stat has no boot time").arg(QString::fromLocal8Bit(root_));
+        return false;
+    }
+    std::lock_guard guard(listLock_);
+    if (listDir_) {
+        ::rewinddir(listDir_);  // the folder is read afresh from its start
+    } else if (!(listDir_ = ::opendir(root_.constData()))) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    const int rootfd = ::dirfd(listDir_);
+    const quint64 pass = ++pass_;
+    // Processes younger than this are read whole on every pass: a fork is usually followed
+    // by an exec at once, and an exec need not change the name.
+    const double youngTicks = 5.0 * ticksPerSecond_;
+    const double nowTicks = secondsSinceBoot() * ticksPerSecond_;
+    char path[32];
+    char text[4096];
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(listDir_);
+        if (!entry) {
+            if (errno == 0)
+                break;  // the end of the list
+            // A list cut short is no list: this pass fails rather than lose processes.
+            error = QString::fromLocal8Bit(std::strerror(errno));
+            records.clear();
+            ::closedir(listDir_);
+            listDir_ = nullptr;
+            return false;
+        }
+        qint64 pid = 0;
+        const char* c = entry->d_name;
+        for (; *c >= '0' && *c <= '9' && pid <= std::numeric_limits<qint32>::max(); ++c)
+            pid = pid * 10 + (*c - '0');
+        if (*c != '\0' || pid <= 0 || pid > std::numeric_limits<qint32>::max())
+            continue;  // not a process folder
+
+        // The one read every process costs on every pass.
+        std::snprintf(path, sizeof path, "%lld/stat", static_cast<long long>(pid));
+        ssize_t size = 0;
+        {
+            Fd fd(::openat(rootfd, path, O_RDONLY | O_CLOEXEC));
+            if (fd.fd < 0)
+                continue;  // ended since the folder was listed
+            do
+                size = ::read(fd.fd, text, sizeof text);
+            while (size < 0 && errno == EINTR);
+        }
+        if (size <= 0)
+            continue;
+        auto stat = parseStat(QByteArrayView(text, size));
+        if (!stat)
+            continue;
+
+        Lifetime& known = lifetimes_[static_cast<qint32>(pid)];
+        const bool young = !(nowTicks - static_cast<double>(stat->startTicks) >= youngTicks);  // NaN counts as young
+        if (known.pass == 0 || young || known.startTicks != stat->startTicks || known.rawName != stat->name) {
+            // A new lifetime, or an exec within one: owner and executable again, through
+            // one open folder so that both describe the process whose stat was just read.
+            std::snprintf(path, sizeof path, "%lld", static_cast<long long>(pid));
+            Fd dirfd(::openat(rootfd, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            const auto statText = dirfd.fd < 0 ? std::nullopt : readAt(dirfd.fd, "stat");
+            const auto again = statText ? parseStat(*statText) : std::nullopt;
+            const auto statusText = again ? readAt(dirfd.fd, "status") : std::nullopt;
+            const auto status = statusText ? parseStatus(*statusText) : std::nullopt;
+            if (!again || !status || again->startTicks != stat->startTicks) {
+                lifetimes_.erase(static_cast<qint32>(pid));
+                continue;  // ended, or replaced, meanwhile
+            }
+            stat = *again;
+            known.startTicks = stat->startTicks;
+            known.rawName = stat->name;
+            known.name = QString::fromUtf8(stat->name);
+            known.userID = status->effectiveUid;
+            known.executablePath = readExecutablePath(dirfd.fd);
+        }
+        known.pass = pass;
+        // A process that has ended and waits to be reaped has no executable any more.
+        const bool ended = stat->state == 'Z' || stat->state == 'X';
+        records.push_back(record(static_cast<qint32>(pid), *stat, *boot, known.userID,
+                                 ended ? QString() : known.executablePath, known.name));
+    }
+    std::erase_if(lifetimes_, [pass](const auto& entry) { return entry.second.pass != pass; });
+    return true;
 }
 
 QString ProcProcessKernel::executablePath(qint32 pid) const

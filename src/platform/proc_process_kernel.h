@@ -7,26 +7,39 @@
 
 #include <mutex>
 #include <optional>
+#include <unordered_map>
+
+#include <dirent.h>
 
 namespace pellwick {
 
 class ProcProcessKernel : public ProcessKernel {
 public:
     explicit ProcProcessKernel(QByteArray root = "/proc", double ticksPerSecond = 0 /* 0: sysconf */);
+    ~ProcProcessKernel() override;
+    ProcProcessKernel(const ProcProcessKernel&) = delete;
+    ProcProcessKernel& operator=(const ProcProcessKernel&) = delete;
 
     std::optional<KernelProcessRecord> read(qint32 pid) const override;
     QString executablePath(qint32 pid) const override;
     double ticksPerSecond() const override { return ticksPerSecond_; }
+    // One pass over the process folders that reads only each process's stat file; the
+    // owner and the executable are read once per lifetime (pid, start time), again when
+    // the process's name changes, which an exec does, and on every pass while the process
+    // is a few seconds young.
+    bool list(std::vector<KernelProcessRecord>& records, QString& error) const override;
 
     // Pure parsers, exposed for tests. The name in `stat` may hold blanks, ')' and line
     // breaks, so fields are read after the last ')'.
     struct StatFields {
+        QByteArray name;  // the bytes between the parentheses
+        char state = '?';
         qint32 parentPID = 0;
         quint64 utime = 0;
         quint64 stime = 0;
         quint64 startTicks = 0;  // since boot
     };
-    static std::optional<StatFields> parseStat(const QByteArray& text);
+    static std::optional<StatFields> parseStat(QByteArrayView text);
     struct StatusFields {
         qint32 tgid = -1;
         quint32 effectiveUid = 0;
@@ -36,6 +49,22 @@ public:
 
 private:
     std::optional<quint64> bootTime() const;
+    KernelProcessRecord record(qint32 pid, const StatFields& stat, quint64 boot, quint32 userID, QString path,
+                               QString name) const;
+
+    // What cannot change within one lifetime short of an exec.
+    struct Lifetime {
+        quint64 startTicks = 0;
+        QByteArray rawName;
+        QString name;
+        quint32 userID = 0;
+        QString executablePath;
+        quint64 pass = 0;
+    };
+    mutable std::mutex listLock_;  // the loop's sampling and a quit request may list at once
+    mutable DIR* listDir_ = nullptr;
+    mutable std::unordered_map<qint32, Lifetime> lifetimes_;
+    mutable quint64 pass_ = 0;
 
     QByteArray root_;
     double ticksPerSecond_;

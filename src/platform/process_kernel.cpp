@@ -2,7 +2,10 @@
 
 #include "platform/proc_process_kernel.h"
 
+#include <time.h>
+
 #include <atomic>
+#include <limits>
 
 namespace pellwick {
 
@@ -16,6 +19,21 @@ ProcessKernel& ProcessKernel::shared()
         return *k;
     static ProcProcessKernel proc;
     return proc;
+}
+
+bool ProcessKernel::list(std::vector<KernelProcessRecord>& records, QString& error) const
+{
+    records.clear();
+    error = QStringLiteral("process list not available");
+    return false;
+}
+
+double ProcessKernel::secondsSinceBoot() const
+{
+    timespec t{};
+    if (::clock_gettime(CLOCK_BOOTTIME, &t) != 0)
+        return std::numeric_limits<double>::quiet_NaN();
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 void ProcessKernel::install(ProcessKernel* kernel)

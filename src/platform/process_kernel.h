@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <optional>
+#include <vector>
 
 namespace pellwick {
 
@@ -17,6 +18,9 @@ struct KernelProcessRecord {
     quint64 startMicroseconds = 0;
     quint64 cpuTicks = 0;          // utime + stime, in clock ticks
     QString executablePath;        // empty when the kernel gives none
+    quint64 startTicks = 0;        // clock ticks after boot, on the clock of secondsSinceBoot()
+    QString name;                  // the kernel's own short name, decoded as UTF-8
+    QString state;                 // one letter: R, S, D, Z, ...
 };
 
 class ProcessKernel {
@@ -27,6 +31,12 @@ public:
     // The executable path of `pid`, or "" when the kernel gives none.
     virtual QString executablePath(qint32 pid) const = 0;
     virtual double ticksPerSecond() const = 0;
+
+    // Every process in one pass, in the kernel's order. False, with the reason in `error`,
+    // when the process list cannot be read at all; here by default.
+    virtual bool list(std::vector<KernelProcessRecord>& records, QString& error) const;
+    // The clock that startTicks counts on: seconds since boot, suspended time included.
+    virtual double secondsSinceBoot() const;
 
     // The kernel the running program reads; tests install their own.
     static ProcessKernel& shared();

@@ -1,5 +1,5 @@
-// The engine on this machine: real ps, the private sampling thread, the main thread's
-// timers and event loop.
+// The engine on this machine: the real process list, the private sampling thread, the main
+// thread's timers and event loop.
 #include "engine_fixture.h"
 #include "support/test_application.h"
 

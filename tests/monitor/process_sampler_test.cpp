@@ -4,12 +4,16 @@
 #include "support/monitor_fakes.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace pellwick;
 using pellwick::testing::FakeProcessKernel;
@@ -123,7 +127,7 @@ TEST(ProcessSamplerRun, FailureCarriesTheErrorOutput)
     PsCommand command;
     command.program = script(dir, "printf 'ps: bad option\\n' >&2\nexit 1\n");
     FakeProcessKernel kernel;
-    ProcessSampler sampler(&kernel, nullptr, command);
+    ProcessSampler sampler(&kernel, command);
     const SamplingResult result = sampler.sample();
     ASSERT_FALSE(result.ok());
     EXPECT_TRUE(result.samples.empty());
@@ -140,7 +144,7 @@ TEST(ProcessSamplerRun, ExactArgumentsAndEnvironment)
     command.program = script(dir, "for a in \"$@\"; do echo \"5 1 0 0.0 1 S arg:$a\"; done\n"
                                   "env | sort | while read -r v; do echo \"6 1 0 0.0 1 S env:$v\"; done\n");
     FakeProcessKernel kernel;
-    ProcessSampler sampler(&kernel, nullptr, command);
+    ProcessSampler sampler(&kernel, command);
     const SamplingResult result = sampler.sample();
     ASSERT_TRUE(result.ok());
     QStringList names;
@@ -161,7 +165,7 @@ TEST(ProcessSamplerRun, FullErrorPipeDoesNotHangAndHangingPsIsStopped)
     // 1 MiB on standard error before any output: a sampler reading only stdout would block.
     flood.program = script(dir, "head -c 1048576 /dev/zero | tr '\\0' x >&2\necho '5 1 0 0.0 1 S ok'\n");
     FakeProcessKernel kernel;
-    const SamplingResult flooded = ProcessSampler(&kernel, nullptr, flood).sample();
+    const SamplingResult flooded = ProcessSampler(&kernel, flood).sample();
     ASSERT_TRUE(flooded.ok());
     ASSERT_EQ(flooded.samples.size(), 1u);
 
@@ -169,9 +173,39 @@ TEST(ProcessSamplerRun, FullErrorPipeDoesNotHangAndHangingPsIsStopped)
     PsCommand hanging;
     hanging.program = script(dir2, "exec sleep 30\n");
     hanging.timeoutMilliseconds = 300;
-    const SamplingResult stopped = ProcessSampler(&kernel, nullptr, hanging).sample();
+    const SamplingResult stopped = ProcessSampler(&kernel, hanging).sample();
     ASSERT_FALSE(stopped.ok());
     EXPECT_EQ(stopped.error->message, L("프로세스 목록 명령이 응답하지 않아 중단했습니다."));
+}
+
+TEST(ProcessSamplerRun, ChildThatClosesItsPipesAndStaysIsStopped)
+{
+    QTemporaryDir dir;
+    PsCommand closing;
+    closing.program = script(dir, "exec >&- 2>&-\nexec sleep 30\n");
+    closing.timeoutMilliseconds = 300;
+    FakeProcessKernel kernel;
+    QElapsedTimer timer;
+    timer.start();
+    const SamplingResult stopped = ProcessSampler(&kernel, closing).sample();
+    EXPECT_LT(timer.elapsed(), 10'000);
+    ASSERT_FALSE(stopped.ok());
+    EXPECT_EQ(stopped.error->message, L("프로세스 목록 명령이 응답하지 않아 중단했습니다."));
+}
+
+TEST(ProcessSamplerRun, AFailingReadIsNoEndOfTheList)
+{
+    // A folder polls readable and fails every read: the list must not count as complete.
+    const int folder = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    int quiet[2];
+    ASSERT_EQ(::pipe(quiet), 0);
+    ::close(quiet[1]);
+    const ProcessSampler::Drained drained = ProcessSampler::drain(folder, quiet[0], 2000);
+    ::close(folder);
+    ::close(quiet[0]);
+    EXPECT_EQ(drained.outcome, ProcessSampler::Drained::Outcome::readError);
+    EXPECT_EQ(drained.error, EISDIR);
 }
 
 TEST(ProcessSamplerRun, MissingProgramIsALaunchError)
@@ -179,7 +213,7 @@ TEST(ProcessSamplerRun, MissingProgramIsALaunchError)
     PsCommand command;
     command.program = "/nonexistent/ps";
     FakeProcessKernel kernel;
-    const SamplingResult result = ProcessSampler(&kernel, nullptr, command).sample();
+    const SamplingResult result = ProcessSampler(&kernel, command).sample();
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error->kind, SamplingError::Kind::launch);
     EXPECT_FALSE(result.error->message.isEmpty());
@@ -230,7 +264,9 @@ TEST(ProcessSamplerRows, RecentShareReplacesTheLifetimeAverage)
 {
     FakeProcessKernel kernel;  // 100 ticks a second
     kernel.add(20, 1000, 1).cpuTicks = 5000;   // 50 s of CPU in 100 s of life
+    kernel.at(20).startTicks = (1000 - 100) * 100;
     kernel.add(21, 1000, 1).cpuTicks = 30;     // young: half a second old
+    kernel.at(21).startTicks = (1000 - 0.5) * 100;
     ProcessSampler sampler(&kernel);
 
     auto take = [&](double now, double age20 = 100, double age21 = 0.5) {

@@ -15,6 +15,14 @@ std::optional<KernelProcessRecord> FakeProcessKernel::read(qint32 pid) const
     return it->second;
 }
 
+bool FakeProcessKernel::list(std::vector<KernelProcessRecord>& records, QString&) const
+{
+    records.clear();
+    for (const auto& [pid, record] : records_)
+        records.push_back(record);
+    return true;
+}
+
 QString FakeProcessKernel::executablePath(qint32 pid) const
 {
     const auto it = records_.find(pid);

@@ -21,6 +21,10 @@ public:
     std::optional<KernelProcessRecord> read(qint32 pid) const override;
     QString executablePath(qint32 pid) const override;
     double ticksPerSecond() const override { return ticks_; }
+    // Every record, by pid.
+    bool list(std::vector<KernelProcessRecord>& records, QString& error) const override;
+    double secondsSinceBoot() const override { return boot_; }
+    void setSecondsSinceBoot(double seconds) { boot_ = seconds; }
 
     // A record with a start time, the given owner and parent, and a path.
     KernelProcessRecord& add(qint32 pid, quint32 userID, qint32 parentPID, QString path = QStringLiteral("/usr/bin/app"));
@@ -32,6 +36,7 @@ public:
 private:
     std::map<qint32, KernelProcessRecord> records_;
     double ticks_ = 100;
+    double boot_ = 1000;
     mutable int reads_ = 0;
 };
 
