@@ -1,9 +1,8 @@
 #include "platform/x11_foreground_source.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 
+#include "support/private_x_server.h"
 #include "support/test_application.h"
 
 #include <gtest/gtest.h>
@@ -20,104 +19,97 @@ using namespace pellwick;
 
 namespace {
 
-QCoreApplication& app()
-{
-    return pellwick::testing::ensureApplication();
-}
-
 using pellwick::testing::waitFor;
 
-// Plays the window manager: a window of its own, and the root's active-window property.
-struct FakeWindowManager {
-    xcb_connection_t* c = nullptr;
-    xcb_window_t root = 0;
-    xcb_window_t window = 0;
-    xcb_atom_t active = 0;
-    xcb_atom_t pid = 0;
-
-    explicit FakeWindowManager(const char* display)
+class PrivateX : public ::testing::Test {
+protected:
+    void SetUp() override
     {
-        int screen = 0;
-        c = xcb_connect(display, &screen);
-        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-        for (int i = 0; i < screen; ++i)
-            xcb_screen_next(&it);
-        root = it.data->root;
-        active = atom("_NET_ACTIVE_WINDOW");
-        pid = atom("_NET_WM_PID");
-        window = xcb_generate_id(c);
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, root, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          it.data->root_visual, 0, nullptr);
-        xcb_flush(c);
+        QString reason;
+        if (!server.start(reason))
+            GTEST_SKIP() << reason.toStdString();
+        display = server.display();
     }
-    ~FakeWindowManager()
-    {
-        xcb_destroy_window(c, window);
-        xcb_disconnect(c);
-    }
-    xcb_atom_t atom(const char* name)
-    {
-        auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : 0;
-        std::free(r);
-        return a;
-    }
-    void setPid(quint32 value)
-    {
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, pid, XCB_ATOM_CARDINAL, 32, 1, &value);
-        xcb_flush(c);
-    }
-    void setMachine(const QByteArray& host)
-    {
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 8,
-                            uint32_t(host.size()), host.constData());
-        xcb_flush(c);
-    }
-    void activate(xcb_window_t w)
-    {
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, active, XCB_ATOM_WINDOW, 32, 1, &w);
-        xcb_flush(c);
-    }
+    pellwick::testing::PrivateXServer server;
+    QByteArray display;
 };
+
+using pellwick::testing::FakeWindowManager;
+
+QByteArray hostName()
+{
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    return host;
+}
+
+X11ForegroundSource::Options withoutClientIds()
+{
+    X11ForegroundSource::Options o;
+    o.askServerForClientPid = false;
+    return o;
+}
 
 }  // namespace
 
-TEST(X11ForegroundSource, FollowsTheActiveWindowOfThisMachine)
+TEST_F(PrivateX, WithoutAWindowManagerTheForegroundIsUnknown)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        GTEST_SKIP() << "no X session";
-    app();
-    FakeWindowManager wm(display);
-    char host[256] = {};
-    ::gethostname(host, sizeof host - 1);
-    wm.setPid(4242);
-    wm.setMachine(host);
+    X11ForegroundSource source(display);
+    EXPECT_FALSE(source.isAvailable()) << "no published active window is no answer, not \"nobody in front\"";
+    EXPECT_FALSE(source.activeProcess().has_value());
+}
 
-    X11ForegroundSource source(display, 60'000);  // events only: the poll would hide a missed event
-    ASSERT_TRUE(source.isAvailable());
+TEST_F(PrivateX, TheServerNamesTheClientOfAWindowWithoutAPid)
+{
+    FakeWindowManager wm(display.constData());  // this process is the window's client
+    X11ForegroundSource source(display);
     int changes = 0;
     source.setChangeHandler([&] { ++changes; });
-
     wm.activate(wm.window);
-    ASSERT_TRUE(waitFor([&] { return source.activeProcess() == 4242; }));
+    ASSERT_TRUE(waitFor([&] { return source.activeProcess() == ::getpid(); }, 20'000));
+    EXPECT_TRUE(source.isAvailable());
     EXPECT_GE(changes, 1);
 
-    // A window of another machine names a pid there, not here.
+    // What the window claims does not override what the server knows.
+    wm.setPid(4242);
     wm.setMachine("elsewhere.example");
     source.refresh();
+    EXPECT_EQ(source.activeProcess(), ::getpid());
+
+    // The window manager says nothing is active: known, and nobody is in front.
+    wm.activate(XCB_WINDOW_NONE);
+    ASSERT_TRUE(waitFor([&] { return !source.activeProcess().has_value(); }, 20'000));
+    EXPECT_TRUE(source.isAvailable());
+}
+
+TEST_F(PrivateX, WithoutClientIdsOnlyALocalDeclaredPidIsKnown)
+{
+    FakeWindowManager wm(display.constData());
+    X11ForegroundSource source(display, withoutClientIds());
+    wm.activate(wm.window);
+    // No _NET_WM_PID: unknown, never "nobody in front".
+    ASSERT_TRUE(waitFor([&] { return !source.isAvailable(); }, 20'000));
     EXPECT_FALSE(source.activeProcess().has_value());
 
-    wm.setMachine(host);
+    // The pid arrives late: the source follows the window's own property change, no poll.
+    wm.setPid(4242);
+    ASSERT_TRUE(waitFor([&] { return source.activeProcess() == 4242; }, 20'000));
+    EXPECT_TRUE(source.isAvailable());
+
+    // A window of another machine, or one whose machine is written differently, names a pid
+    // that is not ours: unknown again.
+    wm.setMachine("elsewhere.example");
     source.refresh();
-    EXPECT_EQ(source.activeProcess(), 4242);
-    wm.activate(XCB_WINDOW_NONE);
-    ASSERT_TRUE(waitFor([&] { return !source.activeProcess().has_value(); }));
+    EXPECT_FALSE(source.isAvailable());
+    EXPECT_FALSE(source.activeProcess().has_value());
+    // While unknown the window is watched: its machine written right makes it known.
+    wm.setMachine(hostName());
+    ASSERT_TRUE(waitFor([&] { return source.activeProcess() == 4242; }, 20'000));
 }
 
 TEST(X11ForegroundSource, UnavailableWithoutAServerOrUnderWayland)
 {
-    app();
+    pellwick::testing::ensureApplication();
     X11ForegroundSource none(":987");
     EXPECT_FALSE(none.isAvailable());
     EXPECT_FALSE(none.activeProcess().has_value());
