@@ -23,6 +23,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 using namespace pellwick;
@@ -62,6 +63,16 @@ int main(int argc, char** argv)
 
     JsonFileStore defaults(JsonFileStore::defaultPath());
     installStandardDefaults(&defaults);
+    // Counters the stores write later reach the disk however the program ends: at quit
+    // (also after a termination signal), when the session ends, and on an exit from
+    // inside Qt (the X server went away).
+    static JsonFileStore* pendingWrites = &defaults;
+    std::atexit([] {
+        if (pendingWrites)
+            pendingWrites->flush();
+    });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [&defaults] { defaults.flush(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&defaults] { defaults.flush(); });
     VelmTheme::registerPixelFont(FolderResourceBundle::shared());
 
     // The settings store, then the monitor: it samples from here on, before any window exists.
@@ -121,6 +132,8 @@ int main(int argc, char** argv)
     FloatingPetCoordinator::shared().flushAnchor();
     FloatingPetCoordinator::shared().setMonitor(nullptr);
     PellwickAppModel::releaseShared();
+    defaults.flush();
+    pendingWrites = nullptr;
     installStandardDefaults(nullptr);
     return status;
 }

@@ -238,6 +238,7 @@ void DressupStore::tick(double maximumGap, std::optional<double> at, std::option
         return;
     const double now = at ? *at : clock_->now();
     bool dirty = false;
+    const size_t boxesBefore = state_.unopened.size();
 
     const QString today = dayKey_ ? dayKey_(now) : GrowthStore::dayKey(now, clock_->timeZone());
     if (state_.day != today) {
@@ -283,22 +284,28 @@ void DressupStore::tick(double maximumGap, std::optional<double> at, std::option
 
     if (std::isfinite(now))
         lastTick_ = now;
-    if (dirty)
-        changed();
+    if (dirty) {
+        // Counters at most once a minute; a box earned is written at once.
+        persist(state_.unopened.size() != boxesBefore ? Write::now : Write::later);
+        emit stateChanged();
+    }
 }
 
 void DressupStore::changed()
 {
-    persist();
+    persist(Write::now);
     emit stateChanged();
 }
 
-void DressupStore::persist()
+void DressupStore::persist(Write when)
 {
     const auto encoded = state_.encode();
     if (!encoded)
         return;  // the previous stored value stays
-    defaults_.setValue(storageKey(), *encoded);
+    if (when == Write::now)
+        defaults_.setValue(storageKey(), *encoded);
+    else
+        defaults_.setValueLater(storageKey(), *encoded);
 }
 
 }  // namespace pellwick

@@ -85,7 +85,8 @@ signals:
 
 private:
     void onGrowthReward(const QString& object);
-    void persist();
+    enum class Write { now, later };
+    void persist(Write when);
     void changed();
     bool unlockedWithoutShards(const DressupItem& item) const;
 

@@ -153,11 +153,16 @@ void GiftStore::tick(double maximumGap, std::optional<double> now, std::optional
             if (state_.lastGiftDay != today && gapPassed && random_.roll() < GiftRules::baseChance + bonus) {
                 const GiftTier tier = GiftRules::tier(random_.roll(), days, state_.giftsSinceEpic, lvl);
                 give(tier, random_.roll(), std::nullopt, at);
+                changed = true;
             }
         }
 
         lastTick_ = at;
-        persist();
+        // A gift given is written at once; the time together alone at most once a minute.
+        if (changed)
+            persist();
+        else
+            persistLater();
     });
 }
 
@@ -294,6 +299,11 @@ void GiftStore::migrateLegacyOutfits()
 void GiftStore::persist()
 {
     defaults_.setValue(storageKey(), state_.encode());
+}
+
+void GiftStore::persistLater()
+{
+    defaults_.setValueLater(storageKey(), state_.encode());
 }
 
 }  // namespace pellwick

@@ -82,6 +82,7 @@ private:
     int level() const;
     void give(GiftTier tier, double roll, std::optional<std::int64_t> anniversary, double now);
     void persist();
+    void persistLater();  // for the counters of a tick
     QString dayKey(double seconds) const;
     static std::optional<QDate> date(const QString& dayKey);
     template <typename F>

@@ -180,8 +180,9 @@ void GrowthStore::tick(ThermalMood mood, MuseCharacter character, double maximum
         }
 
         lastTick_ = at;
+        // Time together is written at most once a minute: a power cut costs at most that.
         if (changed)
-            persist();
+            persistLater();
     });
 }
 
@@ -228,6 +229,11 @@ GrowthProgress GrowthStore::progress(MuseCharacter character) const
 void GrowthStore::persist()
 {
     defaults_.setValue(storageKey(), state_.encode());
+}
+
+void GrowthStore::persistLater()
+{
+    defaults_.setValueLater(storageKey(), state_.encode());
 }
 
 void GrowthStore::post(const QString& reward)

@@ -61,6 +61,7 @@ private:
     void award(std::int64_t amount, MuseCharacter character);
     bool complete(GrowthMission mission, MuseCharacter character);
     void persist();
+    void persistLater();  // for the counters of a tick
     void post(const QString& reward);
     // Runs an operation and tells observers when it changed the state.
     template <typename F>

@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pellwick {
@@ -170,8 +171,12 @@ QString JsonFileStore::defaultPath()
     return QDir(base).filePath(QStringLiteral("pellwick/defaults.json"));
 }
 
-JsonFileStore::JsonFileStore(QString filePath) : path_(std::move(filePath))
+JsonFileStore::JsonFileStore(QString filePath, int laterMilliseconds) : path_(std::move(filePath))
 {
+    later_.setSingleShot(true);
+    later_.setInterval(std::max(laterMilliseconds, 0));
+    later_.callOnTimeout([this] { flush(); });
+
     QFile file(path_);
     if (!file.exists())
         return;
@@ -200,17 +205,50 @@ QVariant JsonFileStore::value(const QString& key) const
     return it == values_.end() ? QVariant() : it->second;
 }
 
+JsonFileStore::~JsonFileStore()
+{
+    flush();
+}
+
+bool JsonFileStore::assign(const QString& key, const QVariant& value)
+{
+    const QVariant stored =
+        value.typeId() == QMetaType::QStringList ? QVariant(QVariantList(value.toList())) : value;
+    const auto it = values_.find(key);
+    if (it != values_.end() && it->second.typeId() == stored.typeId() && it->second == stored)
+        return false;
+    values_[key] = stored;
+    return true;
+}
+
 void JsonFileStore::setValue(const QString& key, const QVariant& value)
 {
     if (!value.isValid()) {
         remove(key);
         return;
     }
-    if (value.typeId() == QMetaType::QStringList)
-        values_[key] = QVariant(QVariantList(value.toList()));
-    else
-        values_[key] = value;
-    save();
+    // Settings are written back whole: a value that did not change costs no write.
+    if (assign(key, value))
+        save();
+}
+
+void JsonFileStore::setValueLater(const QString& key, const QVariant& value)
+{
+    if (!value.isValid()) {
+        remove(key);
+        return;
+    }
+    if (!assign(key, value))
+        return;
+    pending_ = true;
+    if (!later_.isActive())
+        later_.start();  // a minute from the first unwritten change, not from the last
+}
+
+void JsonFileStore::flush()
+{
+    if (pending_)
+        save();
 }
 
 void JsonFileStore::remove(const QString& key)
@@ -227,8 +265,12 @@ QStringList JsonFileStore::keys() const
     return out;
 }
 
-void JsonFileStore::save() const
+void JsonFileStore::save()
 {
+    // Everything pending goes with this write.
+    pending_ = false;
+    later_.stop();
+    ++writes_;
     QDir().mkpath(QFileInfo(path_).absolutePath());
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly))

@@ -1,8 +1,12 @@
 // The real user defaults: one JSON file under the XDG config folder
-// (pellwick/defaults.json), rewritten atomically on every change.
+// (pellwick/defaults.json), rewritten atomically on every change the user makes. Counters
+// set with setValueLater are written at most once a minute, and at flush(): a power cut
+// loses at most that minute of them.
 #pragma once
 
 #include "platform/key_value_store.h"
+
+#include <QTimer>
 
 namespace pellwick {
 
@@ -10,12 +14,21 @@ class JsonFileStore : public KeyValueStore {
 public:
     // Loads `filePath`. A file that cannot be read as a store is moved aside
     // (same name + ".unreadable-<n>") and the store starts empty.
-    explicit JsonFileStore(QString filePath);
+    explicit JsonFileStore(QString filePath, int laterMilliseconds = 60'000);
+    // Writes what is pending.
+    ~JsonFileStore() override;
 
     QVariant value(const QString& key) const override;
     void setValue(const QString& key, const QVariant& value) override;
     void remove(const QString& key) override;
     QStringList keys() const override;
+    void setValueLater(const QString& key, const QVariant& value) override;
+    void flush() override;
+
+    // Whether setValueLater left something unwritten.
+    bool hasPendingChanges() const { return pending_; }
+    // How many times the file was written; for measurements.
+    quint64 writes() const { return writes_; }
 
     const QString& filePath() const { return path_; }
     // Where an unreadable file was moved at load, or empty.
@@ -29,11 +42,16 @@ public:
     static std::optional<std::map<QString, QVariant>> decode(const QByteArray& bytes);
 
 private:
-    void save() const;
+    // Stores the value; false when it was already there.
+    bool assign(const QString& key, const QVariant& value);
+    void save();
 
     QString path_;
     QString setAside_;
     std::map<QString, QVariant> values_;
+    bool pending_ = false;
+    quint64 writes_ = 0;
+    QTimer later_;
 };
 
 }  // namespace pellwick

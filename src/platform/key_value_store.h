@@ -27,6 +27,14 @@ public:
     virtual void remove(const QString& key) = 0;
     virtual QStringList keys() const = 0;
 
+    // For counters that change on every tick: the value is current at once for readers,
+    // and reaches the disk at the latest a while later (a minute for the file), at the next
+    // setValue, or at flush(). Where nothing is written later, the same as setValue.
+    virtual void setValueLater(const QString& key, const QVariant& value) { setValue(key, value); }
+    // Writes whatever setValueLater left pending. Called at quit, on a termination signal
+    // and when the session ends.
+    virtual void flush() {}
+
     bool contains(const QString& key) const { return value(key).isValid(); }
 
     // Typed reads: nothing when the key is absent or holds another kind.

@@ -1,5 +1,6 @@
-// Turns SIGTERM and SIGINT into a Qt signal on the main thread, so the program can
-// quit through its event loop and exit cleanly.
+// Turns SIGTERM, SIGINT and SIGHUP (the session or its terminal went away) into a Qt
+// signal on the main thread, so the program can quit through its event loop and exit
+// cleanly, with everything written.
 #pragma once
 
 #include <QObject>

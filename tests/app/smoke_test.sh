@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the program in the desktop session, checks that it stays up, that a second start
-# hands over to it and exits 0, and that SIGTERM ends it cleanly with status 0.
+# hands over to it and exits 0, and that SIGTERM ends it cleanly with status 0 and with
+# the companion's counters written.
 # Usage (inside scripts/desktop-session.sh): smoke_test.sh <path to pellwick>
 set -u
 program="$1"
@@ -23,6 +24,11 @@ kill -0 "$pid" 2>/dev/null && fail "the program did not end after SIGTERM"
 wait "$pid"
 status=$?
 [ "$status" -eq 0 ] || { cat "$PELLWICK_SESSION_DIR/first.log" >&2; fail "exit status after SIGTERM was $status"; }
+
+# The time together of the last ticks waits for its minute; SIGTERM must still write it.
+defaults="$XDG_CONFIG_HOME/pellwick/defaults.json"
+gifts=$(tr -d ' \n' <"$defaults" | grep -o '"vessaGifts_v1":{"data":"[^"]*"' | sed 's/.*"data":"//; s/"$//' | base64 -d 2>/dev/null)
+printf '%s' "$gifts" | grep -Eq '"sessionSeconds":[1-9]' || fail "the counters of the last ticks were lost at SIGTERM: $gifts"
 
 # Without any display it says so in one line and exits non-zero.
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" 2>&1)

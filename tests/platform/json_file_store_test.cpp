@@ -1,8 +1,18 @@
 #include "platform/json_file_store.h"
 
+#include "platform/unix_signal_watcher.h"
+#include "support/child_routine.h"
+#include "support/test_application.h"
+
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <signal.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -29,7 +39,84 @@ void writeAll(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
+// A program's life in a process of its own: a setting made, a counter changed, then it
+// waits for its end through the event loop as the program does.
+const pellwick::testing::ChildRoutine storeChild("json-file-store-until-signal", [](int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    UnixSignalWatcher signals_;
+    QObject::connect(&signals_, &UnixSignalWatcher::terminationRequested, &app, [] { QCoreApplication::quit(); });
+    JsonFileStore store(QString::fromLocal8Bit(qgetenv("STORE_PATH")));
+    store.setValue(QStringLiteral("theme"), QStringLiteral("dark"));
+    store.setValueLater(QStringLiteral("companionSeconds"), 1234.5);
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+});
+
 }  // namespace
+
+TEST(JsonFileStore, ASettingAndTheCountersSurviveATerminationSignal)
+{
+    pellwick::testing::ensureApplication();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.json");
+    QProcess child;
+    pellwick::testing::startChild(child, "json-file-store-until-signal", {"STORE_PATH=" + path});
+    ASSERT_TRUE(child.waitForStarted(10'000));
+    QByteArray said;
+    while (!said.contains("ready") && child.waitForReadyRead(20'000))
+        said += child.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("ready")) << child.readAllStandardError().toStdString();
+
+    // The setting is on disk at once; the counter waits for its minute.
+    auto written = JsonFileStore::decode(readAll(path));
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(written->at("theme"), QVariant(QStringLiteral("dark")));
+    EXPECT_FALSE(written->count("companionSeconds"));
+
+    // A moment later the session ends the program.
+    ::kill(static_cast<pid_t>(child.processId()), SIGTERM);
+    ASSERT_TRUE(child.waitForFinished(20'000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
+    written = JsonFileStore::decode(readAll(path));
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(written->at("theme"), QVariant(QStringLiteral("dark")));
+    EXPECT_EQ(written->at("companionSeconds").toDouble(), 1234.5);
+}
+
+TEST(JsonFileStore, CountersAreWrittenAtMostOnceAWhileAndUnchangedValuesNever)
+{
+    pellwick::testing::ensureApplication();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.json");
+    {
+        JsonFileStore store(path, 300);
+        store.setValue("a", 1);
+        EXPECT_EQ(store.writes(), 1u);
+        store.setValue("a", 1);  // settings are written back whole: no change, no write
+        EXPECT_EQ(store.writes(), 1u);
+
+        for (int i = 0; i < 50; ++i)
+            store.setValueLater("seconds", 3.0 * i);
+        EXPECT_EQ(store.writes(), 1u);
+        EXPECT_TRUE(store.hasPendingChanges());
+        EXPECT_EQ(store.value("seconds").toDouble(), 147.0) << "readers see the value at once";
+        ASSERT_TRUE(pellwick::testing::waitFor([&] { return !store.hasPendingChanges(); }));
+        EXPECT_EQ(store.writes(), 2u);
+        EXPECT_EQ(JsonFileStore::decode(readAll(path))->at("seconds").toDouble(), 147.0);
+
+        // A change the user makes takes the pending counters with it.
+        store.setValueLater("seconds", 150.0);
+        store.setValue("theme", QStringLiteral("light"));
+        EXPECT_FALSE(store.hasPendingChanges());
+        EXPECT_EQ(JsonFileStore::decode(readAll(path))->at("seconds").toDouble(), 150.0);
+
+        store.setValueLater("seconds", 153.0);
+    }
+    // Pending at the end: written when the store goes.
+    EXPECT_EQ(JsonFileStore::decode(readAll(path))->at("seconds").toDouble(), 153.0);
+}
 
 TEST(JsonFileStore, KeepsEveryKindAcrossARestart)
 {

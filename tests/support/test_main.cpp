@@ -1,6 +1,8 @@
 // The entry point of every test suite: widgets draw offscreen, and the suites learn where
 // the sources and the build tree are (PELLWICK_SOURCE_DIR, PELLWICK_BUILD_DIR) even when a
 // test binary is run by hand.
+#include "support/child_routine.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +12,8 @@ int main(int argc, char** argv)
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::setenv("PELLWICK_SOURCE_DIR", PELLWICK_TEST_SOURCE_DIR, 0);
     ::setenv("PELLWICK_BUILD_DIR", PELLWICK_TEST_BUILD_DIR, 0);
+    if (int status = 0; pellwick::testing::runChildRoutineIfAsked(argc, argv, status))
+        return status;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
