@@ -10,10 +10,11 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6svg6
   libgl-dev libvulkan-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  procps dbus libxcb1-dev libxss-dev libx11-dev libx11-xcb-dev libxcb-screensaver0-dev
+  procps dbus libxcb1-dev libxss-dev libx11-dev libx11-xcb-dev libxcb-screensaver0-dev libxcb-res0-dev
   fonts-nanum
   xvfb openbox xcompmgr tint2 dunst dbus-x11 x11-utils imagemagick
   xdotool x11-xserver-utils desktop-file-utils
+  htop bc
 
 )
 # npm fetches the pixel font; a machine that already has Node.js keeps its own.
