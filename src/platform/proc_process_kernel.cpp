@@ -284,13 +284,21 @@ bool ProcProcessKernel::list(std::vector<KernelProcessRecord>& records, QString&
         ssize_t size = 0;
         {
             Fd fd(::openat(rootfd, path, O_RDONLY | O_CLOEXEC));
-            if (fd.fd < 0)
-                continue;  // ended since the folder was listed
-            do
-                size = ::read(fd.fd, text, sizeof text);
-            while (size < 0 && errno == EINTR);
+            if (fd.fd >= 0) {
+                do
+                    size = ::read(fd.fd, text, sizeof text);
+                while (size < 0 && errno == EINTR);
+            }
+            if (fd.fd < 0 || size < 0) {
+                if (errno == ENOENT || errno == ESRCH)
+                    continue;  // ended since the folder was listed
+                // Out of descriptors or memory: a pass that drops live processes is no pass.
+                error = QString::fromLocal8Bit(std::strerror(errno));
+                records.clear();
+                return false;
+            }
         }
-        if (size <= 0)
+        if (size == 0)
             continue;
         auto stat = parseStat(QByteArrayView(text, size));
         if (!stat)

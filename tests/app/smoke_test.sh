@@ -18,6 +18,7 @@ second=$?
 count=$(pgrep -u "$(id -u)" -x -f "$program" | wc -l)
 [ "$count" -eq 1 ] || fail "expected one instance, found $count"
 
+sleep 6  # a few ticks of time together, which wait for their minute before reaching the disk
 kill -TERM "$pid"
 for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "the program did not end after SIGTERM"

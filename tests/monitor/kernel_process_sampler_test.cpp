@@ -175,30 +175,37 @@ TEST(KernelProcessSampler, SameProcessesParentsUsersAndPathsAsPs)
 {
     KernelProcessSampler kernelSampler;
     ProcessSampler psSampler;
-    // Processes start and end between the two listings: compare those both saw, and
-    // require that nearly all were seen by both.
+    // Processes start and end between the listings, which are taken in the order a, b, c.
+    // A process at least ten seconds old in one listing was alive at the one before it:
+    // ps must list every such process of c, and a every such process of ps.
     const SamplingResult a = kernelSampler.sample();
     const SamplingResult b = psSampler.sample();
     const SamplingResult c = kernelSampler.sample();
     ASSERT_TRUE(a.ok() && b.ok() && c.ok());
-    std::map<qint32, const ProcessSample*> before, after;
+    constexpr double settled = 10;
+    std::map<qint32, const ProcessSample*> before, listedByPs, after;
     for (const auto& s : a.samples)
         before[s.pid] = &s;
+    for (const auto& s : b.samples)
+        listedByPs[s.pid] = &s;
     for (const auto& s : c.samples)
         after[s.pid] = &s;
+    for (const ProcessSample& s : c.samples)
+        if (s.elapsedSeconds >= settled + 1)
+            EXPECT_TRUE(listedByPs.count(s.pid)) << "ps misses " << s.pid << " " << s.name.toStdString();
 
-    size_t compared = 0, missing = 0;
+    size_t compared = 0;
     for (const ProcessSample& ps : b.samples) {
-        const auto x = before.find(ps.pid);
-        const auto y = after.find(ps.pid);
-        if (x == before.end() || y == after.end() || x->second->instance != y->second->instance) {
-            ++missing;  // started or ended during the comparison
+        if (ps.elapsedSeconds < settled)
             continue;
-        }
+        const auto x = before.find(ps.pid);
+        ASSERT_NE(x, before.end()) << "the kernel list misses " << ps.pid << " " << ps.name.toStdString();
+        const auto y = after.find(ps.pid);
         const ProcessSample& k = *x->second;
-        if (k.parentPID != y->second->parentPID || k.name != y->second->name ||
-            k.executablePath != y->second->executablePath || k.state != y->second->state || k.elapsedSeconds < 10)
-            continue;  // reparented, renamed, ended or just started meanwhile
+        if (y == after.end() || k.instance != y->second->instance || k.parentPID != y->second->parentPID ||
+            k.name != y->second->name || k.executablePath != y->second->executablePath ||
+            k.state != y->second->state)
+            continue;  // ended, reparented, renamed or replaced by an exec meanwhile
         SCOPED_TRACE(ps.name.toStdString());
         ++compared;
         EXPECT_EQ(k.parentPID, ps.parentPID);
@@ -210,7 +217,6 @@ TEST(KernelProcessSampler, SameProcessesParentsUsersAndPathsAsPs)
         EXPECT_EQ(k.state.size(), 1);
     }
     EXPECT_GE(compared, 5u);
-    EXPECT_LE(missing, compared / 10 + 3);
     // And nothing the kernel lists twice.
     std::set<qint32> pids;
     for (const auto& s : a.samples)
