@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# The settings and welcome windows in a real session: the welcome window on the first start
+# only (Return steps through it, closing records it), the CPU panel's footer opens the settings
+# window at the Rules page, the sidebar switches pages, the panel's menu brings the welcome
+# window back. Screenshots of each step go to <shots folder>.
+# Usage (inside scripts/desktop-session.sh): settings_e2e.sh <path to pellwick> <shots folder> <en|ko>
+set -u
+program="$1"
+shots="$2"
+language="${3:-en}"
+mkdir -p "$shots"
+pid=""
+fail() { echo "FAIL: $*" >&2; [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; exit 1; }
+shot() { import -window root "$shots/$language-$1.png"; }
+
+# The visible window of the program with this size, if any.
+window_of_size() {
+  local w
+  for w in $(xdotool search --onlyvisible --classname pellwick 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    if [ "$WIDTH" = "$1" ] && [ "$HEIGHT" = "$2" ]; then echo "$w"; return 0; fi
+  done
+  return 1
+}
+wait_window() {
+  local i w
+  for i in $(seq 1 50); do
+    if w=$(window_of_size "$1" "$2"); then echo "$w"; return 0; fi
+    sleep 0.2
+  done
+  return 1
+}
+# The top-left corner of a window's contents on the screen (without the frame): X and Y.
+origin() {
+  X=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {print $4}')
+  Y=$(xwininfo -id "$1" | awk '/Absolute upper-left Y/ {print $4}')
+}
+# Clicks at a point given relative to a window's top-left corner.
+click_in() {
+  origin "$1"
+  xdotool mousemove --sync $((X + $2)) $((Y + $3)) click 1
+}
+# The colour (RRGGBB) at a point of a window, from a screenshot of the whole screen.
+pixel_in() {
+  origin "$1"
+  import -window root "$shots/.probe.png"
+  convert "$shots/.probe.png" -format "%[hex:p{$((X + $2)),$((Y + $3))}]" info: | cut -c1-6
+}
+
+config="$XDG_CONFIG_HOME/pellwick"
+mkdir -p "$config"
+if [ "$language" = "ko" ]; then
+  printf '{"format": 1, "values": {"interfaceLanguage_v1": "ko"}}\n' > "$config/defaults.json"
+fi
+
+"$program" >"$PELLWICK_SESSION_DIR/e2e.log" 2>&1 &
+pid=$!
+
+# First start: the welcome window, centred, two steps by Return.
+welcome=$(wait_window 520 560) || fail "no welcome window on the first start"
+sleep 1
+shot 01-welcome
+xdotool windowactivate --sync "$welcome" key Return
+sleep 0.7
+shot 02-welcome-ready
+xdotool windowactivate --sync "$welcome" key Return
+sleep 0.7
+window_of_size 520 560 >/dev/null && fail "Return on the last step did not close the welcome window"
+grep -q '"hasShownPurchaseOnboarding_v1": true' "$config/defaults.json" || fail "closing did not record the welcome"
+
+# The CPU panel (a second start opens it), then its footer's rules button.
+"$program" >/dev/null 2>&1
+panel=$(wait_window 420 590) || fail "no CPU panel"
+sleep 0.5
+shot 03-panel
+click_in "$panel" 340 567
+settings=$(wait_window 710 610) || fail "the footer did not open the settings window"
+sleep 1
+shot 04-settings-rules
+paper="F8F5FF"
+[ "$(pixel_in "$settings" 140 317)" = "$paper" ] || fail "the settings window did not open at the rules page"
+[ "$(pixel_in "$settings" 140 82)" != "$paper" ] || fail "the general row is marked too"
+
+# The sidebar switches pages.
+click_in "$settings" 80 82
+sleep 0.7
+shot 05-settings-general
+[ "$(pixel_in "$settings" 140 82)" = "$paper" ] || fail "the sidebar did not switch to the general page"
+[ "$(pixel_in "$settings" 140 317)" != "$paper" ] || fail "the rules row is still marked"
+for row in 1 2 3 4; do
+  click_in "$settings" 80 $((82 + row * 47))
+  sleep 0.5
+  shot "06-settings-row$row"
+done
+xdotool windowactivate --sync "$settings" key ctrl+w
+sleep 0.5
+window_of_size 710 610 >/dev/null && fail "Ctrl+W did not close the settings window"
+
+# The panel's menu brings the welcome window back.
+"$program" >/dev/null 2>&1
+panel=$(wait_window 420 590) || fail "no CPU panel the second time"
+click_in "$panel" 390 567
+sleep 0.7
+shot 07-panel-menu
+xdotool key Down Down Return
+welcome=$(wait_window 520 560) || fail "the menu item did not bring the welcome window back"
+sleep 0.5
+shot 08-welcome-again
+xdotool windowactivate --sync "$welcome" key Escape
+sleep 0.5
+window_of_size 520 560 >/dev/null && fail "Escape did not close the welcome window"
+
+kill -TERM "$pid"; wait "$pid"; pid=""
+
+# A later start shows no welcome window.
+"$program" >"$PELLWICK_SESSION_DIR/e2e-2.log" 2>&1 &
+pid=$!
+sleep 4
+window_of_size 520 560 >/dev/null && fail "the welcome window came back at a later start"
+kill -TERM "$pid"; wait "$pid"
+rm -f "$shots/.probe.png"
+echo "settings e2e ($language): ok"
