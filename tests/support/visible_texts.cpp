@@ -83,19 +83,63 @@ std::vector<ShownText> hangulTexts(const QWidget* root, const QStringList& allow
     return out;
 }
 
+namespace {
+
+class CatalogueMatcher {
+public:
+    explicit CatalogueMatcher(const QStringList& keys) : keys_(keys)
+    {
+        patterns_.reserve(static_cast<size_t>(keys.size()));
+        for (const QString& key : keys)
+            patterns_.push_back(keyPattern(key));
+    }
+
+    bool matches(const QString& text) const
+    {
+        if (knownPiece(text))
+            return true;
+        // A text joined from pieces by " · " (an accessible name made of several labels).
+        for (const QString& piece : text.split(QStringLiteral(" · "))) {
+            if (!knownPiece(piece))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    bool knownPiece(const QString& piece) const
+    {
+        if (!containsHangul(piece) || keys_.contains(piece))
+            return true;
+        for (size_t i = 0; i < patterns_.size(); ++i) {
+            if (patterns_[i].match(piece).hasMatch())
+                return true;
+            // A key that ends in a blank is the lead of a text followed by a value.
+            const QString& key = keys_[static_cast<qsizetype>(i)];
+            if (key.endsWith(QLatin1Char(' ')) && piece.startsWith(key))
+                return true;
+        }
+        return false;
+    }
+
+    const QStringList& keys_;
+    std::vector<QRegularExpression> patterns_;
+};
+
+}  // namespace
+
+bool isCatalogueText(const QString& text, const QStringList& catalogueKeys)
+{
+    return CatalogueMatcher(catalogueKeys).matches(text);
+}
+
 std::vector<ShownText> koreanTextsOutsideCatalogue(const QWidget* root, const QStringList& catalogueKeys,
                                                    const QStringList& allowed, bool includeHidden)
 {
-    std::vector<QRegularExpression> patterns;
-    patterns.reserve(static_cast<size_t>(catalogueKeys.size()));
-    for (const QString& key : catalogueKeys)
-        patterns.push_back(keyPattern(key));
+    const CatalogueMatcher matcher(catalogueKeys);
     std::vector<ShownText> out;
     for (ShownText& t : hangulTexts(root, allowed, includeHidden)) {
-        bool known = catalogueKeys.contains(t.text);
-        for (size_t i = 0; !known && i < patterns.size(); ++i)
-            known = patterns[i].match(t.text).hasMatch();
-        if (!known)
+        if (!matcher.matches(t.text))
             out.push_back(std::move(t));
     }
     return out;

@@ -30,11 +30,16 @@ std::vector<ShownText> hangulTexts(const QWidget* root, const QStringList& allow
                                    bool includeHidden = false);
 
 // The texts with Hangul that are not a rendering of one of `catalogueKeys`: a key matches a
-// text when the text equals it with each {n} placeholder standing for any non-empty text.
+// text when the text equals it with each {n} placeholder standing for any non-empty text; a
+// key ending in a blank also matches a text it begins; a text joined from pieces by " · "
+// matches when each piece with Hangul does.
 // Texts in `allowed` and texts that come from the test's own data are left out by the caller.
 std::vector<ShownText> koreanTextsOutsideCatalogue(const QWidget* root, const QStringList& catalogueKeys,
                                                    const QStringList& allowed = {QStringLiteral("한국어")},
                                                    bool includeHidden = false);
+
+// Whether a text is a rendering of the catalogue's keys by the rules above.
+bool isCatalogueText(const QString& text, const QStringList& catalogueKeys);
 
 // One line per text, for a failure message.
 QString describe(const std::vector<ShownText>& texts);
