@@ -442,7 +442,7 @@ void AppSettings::refreshLaunchAtLoginStatus()
         setLastSettingsError(L("앱을 응용 프로그램 폴더에 설치한 뒤 자동 실행을 다시 설정해 주세요."));
         break;
     case LoginItemStatus::requiresApproval:
-        setLastSettingsError(L("자동 실행을 켜려면 시스템 설정의 로그인 항목에서 Pellwick를 허용해 주세요."));
+        setLastSettingsError(L("자동 실행을 켜려면 시스템 설정의 자동 실행에서 Pellwick를 허용해 주세요."));
         break;
     default:
         setLastSettingsError(std::nullopt);

@@ -27,7 +27,7 @@ LocalizedCopy PetWalkBlocks::copy(PetWalkBlock block)
     case PetWalkBlock::notCool:
         return Lc("컴퓨터가 식으면 걸을 수 있어요.");
     case PetWalkBlock::reduceMotion:
-        return Lc("데스크톱의 애니메이션 줄이기가 켜져 있어요.");
+        return Lc("시스템의 애니메이션 줄이기가 켜져 있어요.");
     case PetWalkBlock::lowPower:
         return Lc("절전 모드에서는 걷지 않아요.");
     case PetWalkBlock::dashboard:

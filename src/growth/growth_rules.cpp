@@ -38,7 +38,7 @@ QString title(GrowthMission mission)
     switch (mission) {
     case GrowthMission::companionTime: return L("오늘 30분 함께 있기");
     case GrowthMission::reviewProcesses: return L("CPU 창 한 번 열어보기");
-    case GrowthMission::coolDown: return L("더워진 Mac 다시 식히기");
+    case GrowthMission::coolDown: return L("더워진 컴퓨터 다시 식히기");
     case GrowthMission::pat: return L("쓰다듬어 주기");
     }
     return {};
@@ -86,7 +86,7 @@ QString title(WeeklyMission mission)
 {
     switch (mission) {
     case WeeklyMission::daysTogether: return L("이번 주 5일 30분 함께하기");
-    case WeeklyMission::coolDowns: return L("이번 주 Mac 3번 식히기");
+    case WeeklyMission::coolDowns: return L("이번 주 컴퓨터 3번 식히기");
     case WeeklyMission::pats: return L("이번 주 5일 쓰다듬기");
     }
     return {};
@@ -180,7 +180,7 @@ std::vector<GrowthMilestone> milestones()
         {5, L("익숙한 사이"), L("이제 네 작업 리듬이 조금 보여.")},
         {10, L("믿음직한 파트너"), L("뜨거워지면 내가 먼저 알려줄게.")},
         {15, L("단골 동료"), L("오늘도 같이 왔네. 반가워.")},
-        {20, L("오랜 단짝"), L("네 Mac은 이제 내 집 같아.")},
+        {20, L("오랜 단짝"), L("네 컴퓨터는 이제 내 집 같아.")},
         {25, L("특별한 사이"), L("네 옆자리는 역시 편해.")},
         {30, L("하나뿐인 파트너"), L("앞으로도 네 곁에 있을게.")},
         {35, L("깊은 인연"), L("네가 오는 시간이 기다려져.")},

@@ -115,7 +115,7 @@ SafetyDecision SafetyEvaluator::evaluate(const ProcessSample& s, const SafetySet
     if (const auto list = systemList(s)) {
         if (*list == SystemList::session)
             return {ProtectionKind::system, L("데스크톱 세션을 유지하는 프로세스입니다."), true, true};
-        return {ProtectionKind::system, L("macOS 동작에 필요한 시스템 프로세스입니다."), true, true};
+        return {ProtectionKind::system, L("컴퓨터 동작에 필요한 시스템 프로세스입니다."), true, true};
     }
 
     if (settings.isIgnored && settings.isIgnored(s))

@@ -577,7 +577,7 @@ TEST_F(SettingsTest, LanguageChangeRendersTheLoginMessageAgain)
 {
     login.status = LoginItemStatus::requiresApproval;
     const auto settings = make();
-    const LocalizedCopy approval("자동 실행을 켜려면 시스템 설정의 로그인 항목에서 Pellwick를 허용해 주세요.");
+    const LocalizedCopy approval("자동 실행을 켜려면 시스템 설정의 자동 실행에서 Pellwick를 허용해 주세요.");
     settings->setLanguage(AppLanguage::korean);
     EXPECT_EQ(settings->lastSettingsError(), L10n::render(approval, AppLanguage::korean));
     settings->setLanguage(AppLanguage::english);

@@ -172,7 +172,7 @@ TEST(EnglishCatalogue, LookupIsByTheExactTemplate)
         {Lc(QStringLiteral("node"), "\n무시 목록에 추가했어요"), "node\nAdded to the ignore list"},
         {Lc(QStringLiteral("node"), " 무시 목록에 추가했어요"), "node 무시 목록에 추가했어요"},
         {Lc(QStringLiteral("node"), "\r\n무시 목록에 추가했어요"), "node\r\n무시 목록에 추가했어요"},
-        {LocalizedCopy("Mac과 함께하는\n작은 친구"), "A little company\nfor your Mac"},
+        {LocalizedCopy("Mac과 함께하는\n작은 친구"), "A little company\nfor your computer"},
         {LocalizedCopy("Mac과 함께하는 작은 친구"), "Mac과 함께하는 작은 친구"},
         {LocalizedCopy("Mac과 함께하는\n\n작은 친구"), "Mac과 함께하는\n\n작은 친구"},
     };

@@ -95,7 +95,7 @@ TEST(GrowthRules, MissionsAndWeeklyGoals)
         EXPECT_EQ(WeeklyMissions::fromRawValue(WeeklyMissions::rawValue(w)), w);
 
     L10n::setLanguage(AppLanguage::korean);
-    EXPECT_EQ(GrowthMissions::title(GrowthMission::coolDown), QStringLiteral("더워진 Mac 다시 식히기"));
+    EXPECT_EQ(GrowthMissions::title(GrowthMission::coolDown), QStringLiteral("더워진 컴퓨터 다시 식히기"));
     EXPECT_EQ(WeeklyMissions::title(WeeklyMission::pats), QStringLiteral("이번 주 5일 쓰다듬기"));
     EXPECT_EQ((GrowthLevelUp{MuseCharacter::blonde, 12}.message()), QStringLiteral("Lv. 12 달성!"));
     L10n::setLanguage(AppLanguage::english);

@@ -144,7 +144,7 @@ TEST(SafetyEvaluator, DecisionsInOrder)
         EXPECT_EQ(d.blocksManualTermination, c.manual);
     }
     World w;
-    EXPECT_EQ(w.evaluate(sample("app", "/usr/bin/app", 1)).reason, L("macOS 동작에 필요한 시스템 프로세스입니다."));
+    EXPECT_EQ(w.evaluate(sample("app", "/usr/bin/app", 1)).reason, L("컴퓨터 동작에 필요한 시스템 프로세스입니다."));
     // The desktop's own list says so in its own words.
     EXPECT_EQ(w.evaluate(sample("pipewire", "/usr/bin/pipewire")).reason, L("데스크톱 세션을 유지하는 프로세스입니다."));
     EXPECT_FALSE(L("데스크톱 세션을 유지하는 프로세스입니다.").contains("macOS"));
