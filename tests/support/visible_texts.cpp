@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QTextDocumentFragment>
 #include <QWidget>
 
 namespace pellwick::testing {
@@ -29,7 +30,9 @@ void collect(const QWidget* w, bool includeHidden, std::vector<ShownText>& out)
     const QVariant text = w->property("text");
     if (text.isValid() && text.canConvert<QString>())
         add(out, w, "text", text.toString());
-    add(out, w, "tool tip", w->toolTip());
+    // A tool tip may be rich text (outside text escaped inside it): what shows is its plain text.
+    const QString tip = w->toolTip();
+    add(out, w, "tool tip", Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip);
     add(out, w, "accessible name", w->accessibleName());
     add(out, w, "accessible description", w->accessibleDescription());
     if (const auto* field = qobject_cast<const QLineEdit*>(w))
