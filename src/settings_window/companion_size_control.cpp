@@ -88,7 +88,7 @@ void CharacterSizeControl::retranslate()
     reset_->setAccessibleName(reset_->text());
     slider_->setAccessibleName(L("바탕화면 캐릭터 크기"));
     percent_->setAccessibleName(L("바탕화면 캐릭터 크기"));
-    note_->setText(L("70~200% · 즉시 적용되며 다음 실행에도 유지됩니다. 메뉴바와 관리 화면 크기는 바뀌지 않습니다."));
+    note_->setText(L("70~200% · 즉시 적용되며 다음 실행에도 유지됩니다. 트레이와 관리 화면 크기는 바뀌지 않습니다."));
 }
 
 }  // namespace pellwick

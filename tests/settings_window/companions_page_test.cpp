@@ -148,7 +148,7 @@ TEST_F(CompanionsPage, StageSegmentsFollowTheThresholds)
 
     settings->setLanguage(AppLanguage::english);
     EXPECT_EQ(sheet.stagePicker()->segment(1)->text(), QStringLiteral("150.5% · Stage 2"));
-    EXPECT_EQ(sheet.useButton()->text(), QStringLiteral("Use this character"));
+    EXPECT_EQ(sheet.useButton()->text(), QStringLiteral("Use this companion"));
 
     // A companion without a speech line gets no bubble.
     PremiumCharacterDetail free(MuseCharacter::midnight, *settings, *artwork);
