@@ -72,7 +72,12 @@ for d in /proc/[0-9]*; do
   [ "$(cat "$d/comm" 2>/dev/null)" = "xcompmgr" ] || continue
   tr '\0' '\n' <"$d/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" && kill "${d#/proc/}"
 done
-sleep 1.5
+# The window learns of the compositor's end and cuts its shape a moment later; on a loaded
+# machine that moment varies, so wait until the corners read clear (a few seconds at most).
+for _ in $(seq 1 20); do
+  sleep 0.5
+  (pid=; corners_clear "without a compositor") >/dev/null 2>&1 && break
+done
 import -window root "$shots/companion-no-compositor.png"
 corners_clear "without a compositor"
 
