@@ -44,9 +44,10 @@ QScrollArea* pageScrollArea(QWidget* content, const QString& objectName)
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setWidget(content);
+    // setWidget turns background filling back on for both, which paints the default grey.
     scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
-    scroll->setWidget(content);
     return scroll;
 }
 
