@@ -31,10 +31,14 @@ function(pellwick_library folder)
   pellwick_autogen_follows_sources(${target} ${sources})
 endfunction()
 
-# pellwick_tests(<folder> [DEPS targets...])
-# Builds every .cpp under tests/<folder> into tests_<folder> and registers each test with CTest.
+# pellwick_tests(<folder> [SESSION] [DEPS targets...])
+# Builds every .cpp under tests/<folder> into tests_<folder> and registers each test with CTest,
+# plus one run of the whole suite in shuffled order (tests_<folder>.shuffled), which shows a test
+# that passes only because of what another test left behind. SESSION runs the suite inside a
+# throw-away desktop session (scripts/desktop-session.sh: Xvfb, window manager, tray host,
+# notification daemon, session bus), where a test that needs one of them may not skip.
 function(pellwick_tests folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SESSION" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   if(NOT sources)
     return()
@@ -43,9 +47,20 @@ function(pellwick_tests folder)
   add_executable(${target} ${sources})
   pellwick_autogen_follows_sources(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} pellwick_test_support GTest::gtest GTest::gmock)
+  # Qt's text types print as text in every failure message.
+  target_compile_options(${target} PRIVATE -include "${PROJECT_SOURCE_DIR}/tests/support/qt_printers.h")
+  set(launcher "")
+  set(environment "QT_QPA_PLATFORM=offscreen")
+  if(ARG_SESSION)
+    set(launcher "${PROJECT_SOURCE_DIR}/scripts/desktop-session.sh")
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
+    set(environment "PELLWICK_REQUIRE_DESKTOP=1")
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    PROPERTIES ENVIRONMENT "${environment}"
                TIMEOUT 300)
+  add_test(NAME ${target}.shuffled COMMAND ${launcher} $<TARGET_FILE:${target}> --gtest_shuffle)
+  set_tests_properties(${target}.shuffled PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 600)
 endfunction()

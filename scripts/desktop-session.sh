@@ -6,7 +6,9 @@
 #   scripts/desktop-session.sh <command> [args...]
 #
 # Inside the command: DISPLAY, DBUS_SESSION_BUS_ADDRESS, XDG_RUNTIME_DIR and XDG_CONFIG_HOME
-# (both private temporary folders) are set; PELLWICK_SESSION_DIR names the session's folder.
+# (both private temporary folders) are set; PELLWICK_SESSION_DIR names the session's folder,
+# PELLWICK_SESSION_TRAY_PID and PELLWICK_SESSION_NOTIFIER_PID the tray host's and the
+# notification daemon's process ids (a test may stop them; stopping them again is harmless).
 set -u
 
 if [ "$#" -eq 0 ]; then
@@ -20,7 +22,9 @@ if [ "${1:-}" = "--inner" ]; then
   openbox --sm-disable >/dev/null 2>&1 & pids+=($!)
   xcompmgr >/dev/null 2>&1 & pids+=($!)
   tint2 >/dev/null 2>&1 & pids+=($!)
+  export PELLWICK_SESSION_TRAY_PID=$!
   dunst >/dev/null 2>&1 & pids+=($!)
+  export PELLWICK_SESSION_NOTIFIER_PID=$!
   sleep 1
   "$@"
   status=$?
@@ -33,17 +37,9 @@ session_dir="$(mktemp -d /tmp/pellwick-session.XXXXXX)"
 chmod 700 "$session_dir"
 mkdir -m 700 "$session_dir/runtime" "$session_dir/config"
 
-# A free display number: the first without a lock file.
-display=""
-for n in $(seq 90 189); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-done
-if [ -z "$display" ]; then
-  echo "desktop-session: no free display number" >&2
-  exit 70
-fi
-
-Xvfb "$display" -screen 0 1440x900x24 -nolisten tcp >"$session_dir/xvfb.log" 2>&1 &
+# Xvfb picks a free display number itself and writes it once it accepts connections, so
+# that sessions started at the same time (parallel tests) never race for one number.
+Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp 3>"$session_dir/display" >"$session_dir/xvfb.log" 2>&1 &
 xvfb_pid=$!
 cleanup() {
   kill "$xvfb_pid" 2>/dev/null
@@ -52,14 +48,22 @@ cleanup() {
 }
 trap cleanup EXIT
 
-ready=0
-for _ in $(seq 1 100); do
-  if xdpyinfo -display "$display" >/dev/null 2>&1; then ready=1; break; fi
+display=""
+for _ in $(seq 1 200); do
+  if [ -s "$session_dir/display" ]; then display=":$(tr -dc '0-9' <"$session_dir/display")"; break; fi
   if ! kill -0 "$xvfb_pid" 2>/dev/null; then break; fi
-  sleep 0.1
+  sleep 0.05
 done
+ready=0
+if [ -n "$display" ] && [ "$display" != ":" ]; then
+  for _ in $(seq 1 100); do
+    if xdpyinfo -display "$display" >/dev/null 2>&1; then ready=1; break; fi
+    if ! kill -0 "$xvfb_pid" 2>/dev/null; then break; fi
+    sleep 0.1
+  done
+fi
 if [ "$ready" -ne 1 ]; then
-  echo "desktop-session: Xvfb did not come up on $display" >&2
+  echo "desktop-session: Xvfb did not come up${display:+ on $display}" >&2
   cat "$session_dir/xvfb.log" >&2
   exit 70
 fi
@@ -68,6 +72,8 @@ export DISPLAY="$display"
 export XDG_RUNTIME_DIR="$session_dir/runtime"
 export XDG_CONFIG_HOME="$session_dir/config"
 export PELLWICK_SESSION_DIR="$session_dir"
+# Tests inside the session may not skip for a missing X server, bus or daemon.
+export PELLWICK_REQUIRE_DESKTOP=1
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 dbus-run-session -- "$0" --inner "$@" 2> >(grep -v 'Failed to set fd limit' >&2)
 exit $?

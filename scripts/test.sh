@@ -6,7 +6,11 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$here/scripts/setup.sh"
 type="${PELLWICK_BUILD_TYPE:-RelWithDebInfo}"
 build="${PELLWICK_BUILD_DIR:-$here/build-test-$type}"
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DPELLWICK_BUILD_TESTS=ON >/dev/null
+# Benchmarks measure the normal build only; a sanitized build skips them.
+benchmarks=ON
+[ "$type" = Sanitize ] && benchmarks=OFF
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DPELLWICK_BUILD_TESTS=ON \
+  -DPELLWICK_BUILD_BENCHMARKS="$benchmarks" >/dev/null
 cmake --build "$build" -j "$(nproc)"
 cd "$build"
 ctest --output-on-failure -j "$(nproc)" --timeout 600

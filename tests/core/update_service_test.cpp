@@ -1,5 +1,7 @@
 #include "core/update_service.h"
 
+#include "support/test_application.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -477,10 +479,7 @@ TEST(UpdateService, StatusTexts)
 
 TEST(UpdateService, NetworkFetchRefusesAnAddressThatFailsTheRules)
 {
-    int argc = 1;
-    char name[] = "update_service_test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+    pellwick::testing::ensureApplication(pellwick::testing::ApplicationKind::gui);
     for (const char* address : {"http://127.0.0.1:9/update.json", "https://user@127.0.0.1:9/update.json"}) {
         std::optional<FetchResult> result;
         QEventLoop loop;

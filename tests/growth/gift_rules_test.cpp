@@ -3,6 +3,7 @@
 #include "growth/vessa_gift_talk.h"
 
 #include "core/localization.h"
+#include "support/language_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -234,20 +235,29 @@ TEST(GiftRules, PickWithoutOutfitArtFallsToColours)
 
 TEST(VessaGiftTalk, RevealLines)
 {
-    L10n::setLanguage(AppLanguage::korean);
+    const pellwick::testing::LanguageGuard language(AppLanguage::korean);
     EXPECT_EQ(VessaGiftTalk::reveal(GiftItem::affection(), GiftTier::epic, 7),
               QStringLiteral("오늘은 제 마음이에요. 늘 고마워요!"));
     EXPECT_EQ(VessaGiftTalk::reveal(GiftItem::hair(HairColor::lavender), GiftTier::fine, std::nullopt),
               QStringLiteral("[고급] 머리색 · 라벤더 골라 봤어요!"));
     EXPECT_EQ(VessaGiftTalk::reveal(GiftItem::shoe(ShoeColor::sky), GiftTier::fine, 100),
               QStringLiteral("함께한 지 100일 기념! [고급] 신발 · 스카이 블루"));
+    // The announcement and the teasers are rendered on their first use in this program, which
+    // another test may have made in either language: they read as one of the two and keep it.
     const QString announced = VessaGiftTalk::announce();
-    EXPECT_EQ(announced, QStringLiteral("선물을 준비했어요!"));
+    const QString firstHint = VessaGiftTalk::hints().at(0);
+    const bool announcedInKorean = announced == QStringLiteral("선물을 준비했어요!");
+    const bool hintInKorean = firstHint == QStringLiteral("오늘 오래 같이 있으면… 뭔가 준비해 볼게요.");
+    EXPECT_TRUE(announcedInKorean || announced == L10n::render("선물을 준비했어요!", AppLanguage::english));
+    EXPECT_TRUE(hintInKorean ||
+                firstHint == L10n::render("오늘 오래 같이 있으면… 뭔가 준비해 볼게요.", AppLanguage::english));
+    EXPECT_NE(L10n::render("선물을 준비했어요!", AppLanguage::english), QStringLiteral("선물을 준비했어요!"));
     EXPECT_EQ(VessaGiftTalk::hints().size(), 5);
-    EXPECT_EQ(VessaGiftTalk::hints().at(0), QStringLiteral("오늘 오래 같이 있으면… 뭔가 준비해 볼게요."));
 
-    L10n::setLanguage(AppLanguage::english);
+    L10n::setLanguage(announcedInKorean ? AppLanguage::english : AppLanguage::korean);
     EXPECT_EQ(VessaGiftTalk::announce(), announced) << "kept in the language of its first use";
+    EXPECT_EQ(VessaGiftTalk::hints().at(0), firstHint) << "kept in the language of its first use";
+    L10n::setLanguage(AppLanguage::english);
     EXPECT_EQ(VessaGiftTalk::reveal(GiftItem::hair(HairColor::lavender), GiftTier::fine, std::nullopt),
               QStringLiteral("[Fine] I picked Hair · Lavender for you!"));
     EXPECT_EQ(VessaGiftTalk::reveal(GiftItem::shoe(ShoeColor::sky), GiftTier::fine, 100),

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace pellwick;
-using pellwick::testing::CountingDefaults;
+using pellwick::testing::CountingStore;
 using pellwick::testing::FakeClock;
 using pellwick::testing::localTime;
 using pellwick::testing::ScriptedRandom;
@@ -51,7 +51,7 @@ protected:
 
     QTimeZone zone;
     FakeClock clock;
-    CountingDefaults defaults;
+    CountingStore defaults;
     ScriptedRandom random;
     int level = 1;
     double idle = 0;
@@ -140,7 +140,9 @@ TEST_P(GiftStoreTest, DailyHint)
         auto store = make();
         store->tick(4, now);
         store->tick(4, now + 2);  // 2698: too early, no roll
+        store->tick(4, now + 3);  // 2699: one second early, still no roll
         EXPECT_EQ(random.drawn(), 0u);
+        EXPECT_EQ(store->state().sessionSeconds, 2699);
         for (double r : c.rolls)
             random.push(r);
         store->tick(4, now + 4);  // 2700
@@ -160,7 +162,7 @@ TEST_P(GiftStoreTest, DailyHint)
             EXPECT_EQ(*store->hint(), VessaGiftTalk::hints().at(0));
         }
         random = ScriptedRandom{};
-        defaults = CountingDefaults{};
+        defaults = CountingStore{};
     }
 }
 
@@ -207,7 +209,7 @@ TEST_P(GiftStoreTest, ChanceOfATimedGift)
     const Case cases[] = {{0.35, 0, false}, {0.3499, 0, true}, {0.44, 0.1, true}, {0.45, 0.1, false},
                           {0.54, 0.2, true}};
     for (const auto& c : cases) {
-        defaults = CountingDefaults{};
+        defaults = CountingStore{};
         const double now = at("2024-05-02T10:00:00");
         GiftState s = running(now);
         s.sessionSeconds = 7198;
@@ -231,7 +233,7 @@ TEST_P(GiftStoreTest, MinimumGapSinceTheLastTimedGift)
     const Case cases[] = {{30, 10, false}, {39.9, 10, false}, {40, 10, true}, {std::nullopt, 10, true},
                           {30, 44, true}};  // 28.9 h from level 44
     for (const auto& c : cases) {
-        defaults = CountingDefaults{};
+        defaults = CountingStore{};
         level = c.level;
         const double now = at("2024-05-02T10:00:00");
         GiftState s = running(now);
@@ -347,7 +349,7 @@ TEST_P(GiftStoreTest, PendingItemsAreNotGivenTwiceAndTheHeartComesLast)
     full.lastGiftDay.clear();
     full.lastGift.reset();
     full.nextCheckAt = full.sessionSeconds + 2;
-    defaults = CountingDefaults{};
+    defaults = CountingStore{};
     seed(full);
     store = make();
     store->tick(4, now + 10);
@@ -405,7 +407,7 @@ TEST_P(GiftStoreTest, RarePicks)
     };
     const Case cases[] = {{44, 0, 0}, {45, 0, 1}, {45, 1, 0}, {50, 0, 2}, {50, 1, 1}, {50, 5, 0}, {50, -3, 2}};
     for (const auto& c : cases) {
-        defaults = CountingDefaults{};
+        defaults = CountingStore{};
         GiftState s = running(now);
         s.rarePicksUsed = c.used;
         seed(s);
@@ -413,7 +415,7 @@ TEST_P(GiftStoreTest, RarePicks)
         EXPECT_EQ(make()->rarePicksLeft(), c.left) << c.level << "/" << c.used;
     }
 
-    defaults = CountingDefaults{};
+    defaults = CountingStore{};
     GiftState s = running(now);
     s.owned = {"outfit.redcarpet"};
     s.pending = {{"outfit.champagne", GiftTier::rare, {}}};
@@ -477,7 +479,7 @@ TEST_P(GiftStoreTest, DaysTogetherCountsCalendarDays)
         EXPECT_EQ(store->daysTogether(at(c.local)), c.days) << c.local;
 
     s.firstDay = "not a day";
-    defaults = CountingDefaults{};
+    defaults = CountingStore{};
     seed(s);
     EXPECT_EQ(make()->daysTogether(at("2024-03-11T00:00:30")), 1);
 }

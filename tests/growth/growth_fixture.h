@@ -1,9 +1,10 @@
-// Shared pieces of the growth and gift suites: local times in a chosen zone, a defaults
-// store that counts its writes and a recorder of posted rewards.
+// Shared pieces of the growth and gift suites: local times in a chosen zone and a recorder
+// of posted rewards.
 #pragma once
 
 #include "growth/event_hub.h"
 #include "platform/key_value_store.h"
+#include "support/counting_store.h"
 #include "support/fakes.h"
 #include "support/test_application.h"
 
@@ -21,16 +22,6 @@ inline double localTime(const QTimeZone& zone, const char* iso)
     t.setTimeZone(zone);
     return static_cast<double>(t.toMSecsSinceEpoch()) / 1000.0;
 }
-
-class CountingDefaults : public MemoryKeyValueStore {
-public:
-    void setValue(const QString& key, const QVariant& value) override
-    {
-        ++writes[key];
-        MemoryKeyValueStore::setValue(key, value);
-    }
-    std::map<QString, int> writes;
-};
 
 // Everything the hub delivered, in order.
 struct RewardRecorder {

@@ -1,6 +1,7 @@
 #include "growth/growth_rules.h"
 
 #include "core/localization.h"
+#include "support/language_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -74,10 +75,9 @@ TEST(GrowthRules, Milestones)
         EXPECT_EQ(m ? std::optional<int>(m->level) : std::nullopt, milestone) << level;
     }
 
-    L10n::setLanguage(AppLanguage::korean);
+    const pellwick::testing::LanguageGuard korean(AppLanguage::korean);
     EXPECT_EQ(GrowthRules::milestone(50).title, QStringLiteral("영원한 단짝"));
     EXPECT_EQ(GrowthRules::milestone(50).line, QStringLiteral("처음 만난 날부터 지금까지, 고마워."));
-    L10n::setLanguage(AppLanguage::english);
 }
 
 TEST(GrowthRules, MissionsAndWeeklyGoals)
@@ -94,9 +94,8 @@ TEST(GrowthRules, MissionsAndWeeklyGoals)
     for (WeeklyMission w : WeeklyMissions::allCases())
         EXPECT_EQ(WeeklyMissions::fromRawValue(WeeklyMissions::rawValue(w)), w);
 
-    L10n::setLanguage(AppLanguage::korean);
+    const pellwick::testing::LanguageGuard korean(AppLanguage::korean);
     EXPECT_EQ(GrowthMissions::title(GrowthMission::coolDown), QStringLiteral("더워진 컴퓨터 다시 식히기"));
     EXPECT_EQ(WeeklyMissions::title(WeeklyMission::pats), QStringLiteral("이번 주 5일 쓰다듬기"));
     EXPECT_EQ((GrowthLevelUp{MuseCharacter::blonde, 12}.message()), QStringLiteral("Lv. 12 달성!"));
-    L10n::setLanguage(AppLanguage::english);
 }

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 using namespace pellwick;
-using pellwick::testing::CountingDefaults;
+using pellwick::testing::CountingStore;
 using pellwick::testing::FakeClock;
 using pellwick::testing::localTime;
 using pellwick::testing::RewardRecorder;
@@ -44,7 +44,7 @@ protected:
 
     QTimeZone zone;
     FakeClock clock;
-    CountingDefaults defaults;
+    CountingStore defaults;
     EventHub hub;
     RewardRecorder recorder;
 };
@@ -124,7 +124,7 @@ TEST_P(GrowthStoreTest, StreakContinuesFromYesterdayAndRestartsAfterAGap)
         {2, 6, 1, 20, {}},
     };
     for (const auto& c : cases) {
-        defaults = CountingDefaults{};
+        defaults = CountingStore{};
         GrowthState s;
         s.day = GrowthStore::dayKey(now, zone);
         s.week = GrowthStore::weekKey(now, zone);
@@ -238,7 +238,7 @@ TEST_P(GrowthStoreTest, LevelRiseIsAnnounced)
     };
     const Case cases[] = {{35, GrowthLevelUp{vessa, 2}}, {20, std::nullopt}, {-50, std::nullopt}};
     for (const auto& c : cases) {
-        defaults = CountingDefaults{};
+        defaults = CountingStore{};
         GrowthState s;
         s.xpByCharacter = {{"blonde", c.xp}};
         seed(s);
@@ -325,7 +325,7 @@ TEST(GrowthStoreClock, TicksAtTheClocksTimeAndTellsObserversOfChanges)
     pellwick::testing::ensureApplication();
     const QTimeZone zone("America/New_York");
     FakeClock clock(localTime(zone, "2024-03-10T01:59:00"), zone);
-    CountingDefaults defaults;
+    CountingStore defaults;
     EventHub hub;
     GrowthStore store(defaults, clock, &hub);
     int changes = 0;
@@ -357,7 +357,7 @@ TEST(GrowthStoreCounters, CountersFromDiskSaturate)
     const QTimeZone zone("Asia/Seoul");
     const double now = localTime(zone, "2024-05-02T10:00:00");
     FakeClock clock(now, zone);
-    CountingDefaults defaults;
+    CountingStore defaults;
     EventHub hub;
     constexpr auto top = std::numeric_limits<std::int64_t>::max();
     GrowthState s;

@@ -2,6 +2,7 @@
 #include "growth/vessa_rewards.h"
 
 #include "core/localization.h"
+#include "support/language_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,7 @@ using namespace pellwick;
 
 namespace {
 struct KoreanInterface : ::testing::Test {
-    void SetUp() override { L10n::setLanguage(AppLanguage::korean); }
-    void TearDown() override { L10n::setLanguage(AppLanguage::english); }
+    pellwick::testing::LanguageGuard language{AppLanguage::korean};
 };
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "platform/key_value_store.h"
 #include "support/fakes.h"
 #include "support/monitor_fakes.h"
+#include "support/process_samples.h"
 
 #include <gtest/gtest.h>
 
@@ -121,16 +122,10 @@ inline LoginItemService quietLogin()
 inline ProcessSample proc(qint32 pid, double cpu, qint32 parent = 1, QString name = QStringLiteral("worker"),
                           QString path = {})
 {
-    ProcessSample s;
-    s.pid = pid;
-    s.parentPID = parent;
-    s.userID = userID;
-    s.cpuPercent = cpu;
-    s.state = QStringLiteral("R");
-    s.name = name;
-    s.executablePath = path.isEmpty() ? QStringLiteral("/opt/work/") + name : path;
-    s.instance = ProcessInstance{pid, userID, parent, 1'699'000'000 + static_cast<quint64>(pid), 0, s.executablePath};
-    return s;
+    const QString executable = path.isEmpty() ? QStringLiteral("/opt/work/") + name : path;
+    return pellwick::testing::verifiedSample(
+        ProcessInstance{pid, userID, parent, 1'699'000'000 + static_cast<quint64>(pid), 0, executable}, name, cpu,
+        QStringLiteral("R"));
 }
 
 class EngineTest : public ::testing::Test {

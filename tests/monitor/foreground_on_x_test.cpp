@@ -6,6 +6,7 @@
 #include "platform/x11_foreground_source.h"
 #include "support/fakes.h"
 #include "support/monitor_fakes.h"
+#include "support/desktop_requirement.h"
 #include "support/private_x_server.h"
 #include "support/test_application.h"
 
@@ -26,8 +27,7 @@ protected:
     void SetUp() override
     {
         QString reason;
-        if (!server.start(reason))
-            GTEST_SKIP() << reason.toStdString();
+        PELLWICK_NEEDS_DESKTOP(server.start(reason), reason.toStdString());
         kernel.add(kBystander, kUser, 1, QStringLiteral("/usr/bin/bystander"));
         kernel.add(::getpid(), kUser, 1, QStringLiteral("/usr/bin/editor"));
     }

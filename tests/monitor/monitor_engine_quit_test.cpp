@@ -1,6 +1,7 @@
 #include "engine_fixture.h"
 
 #include "core/localization.h"
+#include "support/language_guard.h"
 
 #include <cerrno>
 #include <cstring>
@@ -18,11 +19,11 @@ class QuitTest : public EngineTest {
 protected:
     QuitTest()
     {
-        L10n::setLanguage(AppLanguage::korean);
         make();
         tick(0, {proc(42, 90, 1, QStringLiteral("spinner")), proc(frontPID, 5, 1, QStringLiteral("editor"))});
     }
-    ~QuitTest() override { L10n::setLanguage(AppLanguage::english); }
+
+    pellwick::testing::LanguageGuard language{AppLanguage::korean};
 
     MonitoredProcess listed(qint32 pid) const { return *row(pid); }
 };

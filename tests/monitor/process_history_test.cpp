@@ -1,4 +1,5 @@
 #include "monitor/process_history.h"
+#include "support/process_samples.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +22,8 @@ ProcessInstance instanceOf(qint32 pid, quint64 startMicroseconds = 500)
 
 ProcessSample sampleOf(double cpu = 150)
 {
-    ProcessSample s;
-    s.pid = 42;
-    s.parentPID = 1;
-    s.userID = 1000;
-    s.cpuPercent = cpu;
-    s.name = QStringLiteral("spinner");
-    s.executablePath = path;
-    s.instance = instanceOf(42);
+    ProcessSample s = pellwick::testing::verifiedSample(instanceOf(42), QStringLiteral("spinner"), cpu);
+    s.state.clear();
     return s;
 }
 

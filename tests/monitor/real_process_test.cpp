@@ -1,6 +1,7 @@
 // Against processes the test starts itself: identities, signals and CPU shares as the
 // kernel really reports them.
 #include "core/process_instance.h"
+#include "support/process_samples.h"
 #include "monitor/process_sampler.h"
 #include "monitor/process_termination_gate.h"
 
@@ -113,13 +114,8 @@ std::optional<ProcessInstance> waitForInstance(pid_t pid)
 
 ProcessSample sampleFor(const ProcessInstance& i)
 {
-    ProcessSample s;
-    s.pid = i.pid;
-    s.parentPID = i.parentPID;
-    s.userID = i.userID;
-    s.name = "sleep";
-    s.executablePath = i.executablePath;
-    s.instance = i;
+    ProcessSample s = pellwick::testing::verifiedSample(i, QStringLiteral("sleep"));
+    s.state.clear();
     return s;
 }
 

@@ -3,6 +3,7 @@
 #include "core/localization.h"
 #include "support/fakes.h"
 #include "support/monitor_fakes.h"
+#include "support/process_samples.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +20,10 @@ constexpr double kNow = 1'700'000'000;
 
 ProcessSample sample(QString name, QString path, qint32 pid = 500, quint32 uid = kMe, bool verified = true)
 {
-    ProcessSample s;
-    s.pid = pid;
-    s.parentPID = 1;
-    s.userID = uid;
-    s.name = std::move(name);
-    s.executablePath = std::move(path);
-    if (verified)
-        s.instance = ProcessInstance{pid, uid, 1, 1'600'000'000, 0, s.executablePath};
+    ProcessSample s = pellwick::testing::verifiedSample(ProcessInstance{pid, uid, 1, 1'600'000'000, 0, path}, name);
+    s.state.clear();
+    if (!verified)
+        s.instance.reset();
     return s;
 }
 

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "support/desktop_requirement.h"
 #include "support/test_application.h"
 
 #include <gtest/gtest.h>
@@ -80,8 +81,7 @@ protected:
                      "</busconfig>\n");
         config.close();
         daemon.start("dbus-daemon", {"--config-file=" + config.fileName(), "--nofork", "--print-address=1"});
-        if (!daemon.waitForStarted(5000))
-            GTEST_SKIP() << "no dbus-daemon";
+        PELLWICK_NEEDS_DESKTOP(daemon.waitForStarted(5000), "no dbus-daemon");
         ASSERT_TRUE(daemon.waitForReadyRead(5000));
         address = QString::fromUtf8(daemon.readLine()).trimmed();
         static int n = 0;

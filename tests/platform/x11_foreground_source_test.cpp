@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "support/desktop_requirement.h"
 #include "support/private_x_server.h"
 #include "support/test_application.h"
 
@@ -26,8 +27,7 @@ protected:
     void SetUp() override
     {
         QString reason;
-        if (!server.start(reason))
-            GTEST_SKIP() << reason.toStdString();
+        PELLWICK_NEEDS_DESKTOP(server.start(reason), reason.toStdString());
         display = server.display();
     }
     pellwick::testing::PrivateXServer server;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 
+#include "support/desktop_requirement.h"
 #include "support/test_application.h"
 
 #include <gtest/gtest.h>
@@ -18,13 +19,12 @@ using namespace pellwick;
 TEST(SystemIdleSource, ReadsTheXSessionIdleTime)
 {
     const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        GTEST_SKIP() << "no X session";
+    PELLWICK_NEEDS_DESKTOP(display && *display, "no X session");
     SystemIdleSource source;
     const double first = source.secondsSinceInput();
     EXPECT_GE(first, 0.0);
     double later = 0;
-    for (int i = 0; i < 50 && later <= 0; ++i) {
+    for (int i = 0; i < 150 && later <= 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         later = source.secondsSinceInput();
     }
@@ -70,8 +70,7 @@ protected:
     void SetUp() override
     {
         application();
-        if (!QDBusConnection::sessionBus().isConnected())
-            GTEST_SKIP() << "no session bus";
+        PELLWICK_NEEDS_DESKTOP(QDBusConnection::sessionBus().isConnected(), "no session bus");
         savedDisplay = qgetenv("DISPLAY");
         qunsetenv("DISPLAY");  // the bus is the fallback when there is no X session
     }
