@@ -38,12 +38,20 @@ protected:
         QDir().mkpath(shots);
     }
 
-    void save(QWidget& view, const QString& name, QColor background = QColor(236, 232, 224))
+    // Renders the view over `background` and keeps the shot for a person to look at. The view
+    // must have drawn something: a render that leaves (almost) only the background fails.
+    QImage save(QWidget& view, const QString& name, QColor background = QColor(236, 232, 224))
     {
         QImage shot(view.size(), QImage::Format_ARGB32_Premultiplied);
         shot.fill(background);
         view.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
         EXPECT_TRUE(shot.save(shots + QLatin1Char('/') + name + QStringLiteral(".png")));
+        int drawn = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                drawn += shot.pixel(x, y) != background.rgba() ? 1 : 0;
+        EXPECT_GE(drawn, 256) << name.toStdString() << ": a blank render";
+        return shot;
     }
 
     QString folder;

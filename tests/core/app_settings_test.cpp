@@ -1,6 +1,7 @@
 #include "core/app_settings.h"
 
 #include "platform/key_value_store.h"
+#include "support/counting_store.h"
 
 #include <QGuiApplication>
 
@@ -17,16 +18,7 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// Counts writes per key, so a test can tell that a store was rewritten.
-class CountingStore : public MemoryKeyValueStore {
-public:
-    void setValue(const QString& key, const QVariant& value) override
-    {
-        ++writes[key];
-        MemoryKeyValueStore::setValue(key, value);
-    }
-    std::map<QString, int> writes;
-};
+using pellwick::testing::CountingStore;
 
 // A login service whose status is set by the test and whose operations are recorded.
 struct ScriptedLogin {
@@ -246,6 +238,25 @@ TEST_F(SettingsTest, StoredValuesOfTheWrongKindOrFormGiveDefaults)
              EXPECT_EQ(s.customCharacterStages(), (std::set<int>{4}));
          },
          {}},
+        {"custom stages stored as text", {{"characterStageCustomModes_v1", QString("2,3")}},
+         [](const AppSettings& s, const KeyValueStore& d) {
+             EXPECT_TRUE(s.customCharacterStages().empty());
+             EXPECT_EQ(d.array("characterStageCustomModes_v1"), QVariantList());
+         },
+         {"characterStageCustomModes_v1"}},
+        {"custom stages stored as a dictionary",
+         {{"characterStageCustomModes_v1", QVariantMap{{"warm", qint64(2)}}}},
+         [](const AppSettings& s, const KeyValueStore&) { EXPECT_TRUE(s.customCharacterStages().empty()); },
+         {"characterStageCustomModes_v1"}},
+        {"ignore list stored as text", {{"ignoredIdentities", QString("/usr/bin/yes")}},
+         [](const AppSettings& s, const KeyValueStore& d) {
+             EXPECT_TRUE(s.ignoredIdentities().isEmpty());
+             EXPECT_EQ(d.array("ignoredIdentities"), QVariantList());
+         },
+         {"ignoredIdentities"}},
+        {"ignore list stored as data", {{"ignoredIdentities", QByteArray("[\"a\"]")}},
+         [](const AppSettings& s, const KeyValueStore&) { EXPECT_TRUE(s.ignoredIdentities().isEmpty()); },
+         {"ignoredIdentities"}},
         {"ignore list unsorted", {{"ignoredIdentities", texts({"b", "a"})}},
          [](const AppSettings& s, const KeyValueStore& d) {
              EXPECT_EQ(s.ignoredIdentities(), (QSet<QString>{"a", "b"}));

@@ -199,10 +199,21 @@ TEST_F(DressupStoreTest, GrowthRewardsWithBoxesEnabled)
     EXPECT_EQ(store->state().shards, 1);
     EXPECT_EQ(stored(), store->state());
 
-    // A store that is gone no longer answers.
+    // A store that is gone no longer answers: the reward reaches nobody and the saved state
+    // stays as the store left it.
+    const std::optional<DressupState> saved = stored();
+    const QVariant savedBytes = defaults.value(DressupStore::storageKey());
     store.reset();
     hub.postDressupGrowthReward(EventHub::streakReward());
+    hub.postDressupGrowthReward(EventHub::weeklyReward());
     deliver();
+    EXPECT_EQ(defaults.value(DressupStore::storageKey()), savedBytes);
+    EXPECT_EQ(stored(), saved);
+
+    // A new store over the same defaults starts from what was saved, without the late rewards.
+    auto again = make(true);
+    EXPECT_EQ(again->state().unopened, (std::vector<DressupBox>{DressupBox::streak, DressupBox::weekly}));
+    EXPECT_EQ(again->state().shards, 1);
 }
 
 TEST_F(DressupStoreTest, OpeningBoxesAndExchangingShards)

@@ -182,4 +182,16 @@ TEST(TerminationGate, KernelRefusalsCarryTheSystemText)
                                               false, reader, &gone, kMe),
               ProcessTerminationResult::protectedBy(L("종료 직전 프로세스가 변경되어 요청을 취소했습니다.")));
     EXPECT_TRUE(gone.sent.empty());
+
+    // Any other reason the process cannot be pinned is a failure in the system's words, not
+    // "the process changed", and nothing is sent.
+    for (const int error : {EPERM, EMFILE, ENOMEM}) {
+        SCOPED_TRACE(error);
+        RecordingSignalSender unpinnable;
+        unpinnable.pinError = error;
+        EXPECT_EQ(ProcessTerminationGate::request(sampleOf(me), sampleOf(me), SafetyDecision::allowed(), false, false,
+                                                  false, reader, &unpinnable, kMe),
+                  ProcessTerminationResult::failed(QString::fromLocal8Bit(std::strerror(error))));
+        EXPECT_TRUE(unpinnable.sent.empty());
+    }
 }
