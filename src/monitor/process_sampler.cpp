@@ -94,6 +94,9 @@ std::optional<double> floating(QStringView text)
     const auto [end, ec] = std::from_chars(first, last, value);
     if (ec != std::errc() || end != last || first == last)
         return std::nullopt;
+    // "nan" and "inf" read as numbers, but no process uses such a share of a core.
+    if (!std::isfinite(value))
+        return std::nullopt;
     return value;
 }
 
@@ -256,7 +259,8 @@ double ProcessSampler::parseElapsed(const QString& text)
     else if (n.size() == 3)
         seconds = saturatingAdd(saturatingAdd(saturatingMul(n[0], 3600), saturatingMul(n[1], 60)), n[2]);
     seconds = saturatingAdd(seconds, saturatingMul(days, 86'400));
-    return static_cast<double>(seconds);
+    // Signed pieces can add up below zero ("0:-5", "0--3"); no process is younger than new.
+    return static_cast<double>(std::max<qint64>(seconds, 0));
 }
 
 QString ProcessSampler::executablePath(qint32 pid) const

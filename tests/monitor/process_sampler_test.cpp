@@ -61,6 +61,9 @@ TEST(ProcessSamplerParse, DroppedAndKeptRows)
         {"8 1 0 1e2 1 S x", true, 8, "x"},
         {"9 1\t0 0.0 1 R\tname\twith tabs", true, 9, "name\twith tabs"},
         {"10 1 0 0,5 1 S comma", false, 0, {}},          // a decimal comma is not C's number
+        {"11 1 0 nan 1 S x", false, 0, {}},              // reads as a number, is no share of a core
+        {"11 1 0 -inf 1 S x", false, 0, {}},
+        {"11 1 0 +infinity 1 S x", false, 0, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -98,6 +101,8 @@ TEST(ProcessSamplerParse, ElapsedTimes)
         {"01:02:03", 3723},     {"::5", 5},     {"x-10", 10},     {"1-2-3", 86'400},  // "2-3" is no number
         // Saturates instead of wrapping around.
         {"999999999999999999-00:00:01", 9'223'372'036'854'775'807.0},
+        // Signed pieces that add up below zero: no process is younger than new.
+        {"0--3", 0},            {"--02:03", 0}, {"1:00--30", 0},  {"1--60", 86'340}, {"-1:00", 60},
     };
     for (const auto& [text, seconds] : cases) {
         SCOPED_TRACE(text);

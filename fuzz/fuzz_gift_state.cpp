@@ -1,0 +1,22 @@
+// The stored surprise-gift state: decode, encode, decode gives the same state.
+#include "growth/gift_state.h"
+
+#include "fuzz_check.h"
+
+#include <cstddef>
+#include <cstdint>
+
+using namespace pellwick;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const auto state = GiftState::decode(bytes);
+    if (!state)
+        return 0;
+    const QByteArray encoded = state->encode();
+    const auto again = GiftState::decode(encoded);
+    FUZZ_CHECK(again.has_value() && *again == *state, "decode, encode, decode gives the same state");
+    FUZZ_CHECK(again->encode() == encoded, "encoding is stable");
+    return 0;
+}

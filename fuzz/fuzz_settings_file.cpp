@@ -1,0 +1,159 @@
+// The settings file and the settings read from it. The file format decodes, encodes and
+// decodes to the same values; an unreadable file is moved aside byte for byte; and the
+// settings store loses nothing: every stored value it cannot use as its own kind is still
+// there afterwards, under its key or kept aside, and every setting it publishes is usable.
+#include "core/app_settings.h"
+#include "platform/json_file_store.h"
+#include "platform/key_value_store.h"
+
+#include "fuzz_check.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+using namespace pellwick;
+
+namespace {
+
+enum class Kind { number, boolean, text, array, data };
+
+bool hasKind(const QVariant& value, Kind kind)
+{
+    switch (kind) {
+    case Kind::number:
+        return KeyValueStore::isNumber(value);
+    case Kind::boolean:
+        return value.typeId() == QMetaType::Bool;
+    case Kind::text:
+        return value.typeId() == QMetaType::QString;
+    case Kind::array:
+        return value.typeId() == QMetaType::QVariantList;
+    case Kind::data:
+        return value.typeId() == QMetaType::QByteArray;
+    }
+    return false;
+}
+
+// Whether `value` is still somewhere under `key`: in place or kept aside.
+bool keptSomewhere(const KeyValueStore& store, const QString& key, const QVariant& value)
+{
+    if (store.value(key) == value)
+        return true;
+    for (const QString& other : store.keys())
+        if (other.startsWith(key + AppSettings::unreadableSuffix) && store.value(other) == value)
+            return true;
+    return false;
+}
+
+LoginItemService noLoginItems()
+{
+    LoginItemService s;
+    s.status = [] { return LoginItemStatus::notRegistered; };
+    s.registerItem = [] { return std::optional<LoginItemError>(); };
+    s.unregisterItem = [] { return std::optional<LoginItemError>(); };
+    s.openSettings = [] {};
+    return s;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static int argc = 1;
+    static char name[] = "fuzz_settings_file";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    (void)app;
+
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const auto decoded = JsonFileStore::decode(bytes);
+
+    // The file itself.
+    const QString path = pellwick::fuzz::scratchFolder() + QStringLiteral("/defaults.json");
+    for (const QString& leftover : QDir(pellwick::fuzz::scratchFolder()).entryList({"defaults.json*"}))
+        QFile::remove(pellwick::fuzz::scratchFolder() + QLatin1Char('/') + leftover);
+    {
+        QFile file(path);
+        FUZZ_CHECK(file.open(QIODevice::WriteOnly), "the scratch file opens");
+        file.write(bytes);
+    }
+    {
+        JsonFileStore store(path);
+        if (decoded) {
+            FUZZ_CHECK(store.setAsidePath().isEmpty(), "a readable file stays in place");
+            FUZZ_CHECK(store.keys().size() == qsizetype(decoded->size()), "every stored key is loaded");
+        } else {
+            FUZZ_CHECK(!store.setAsidePath().isEmpty(), "an unreadable file is moved aside");
+            QFile aside(store.setAsidePath());
+            FUZZ_CHECK(aside.open(QIODevice::ReadOnly) && aside.readAll() == bytes,
+                       "the file moved aside holds exactly the unreadable bytes");
+            FUZZ_CHECK(store.keys().isEmpty(), "an unreadable file gives an empty store");
+        }
+    }
+    if (!decoded)
+        return 0;
+
+    const auto again = JsonFileStore::decode(JsonFileStore::encode(*decoded));
+    FUZZ_CHECK(again.has_value(), "what the store writes it can read");
+    FUZZ_CHECK(*again == *decoded, "decode, encode, decode gives the same values");
+
+    // The settings over those values.
+    MemoryKeyValueStore store;
+    for (const auto& [key, value] : *decoded)
+        store.setValue(key, value);
+    const std::vector<std::pair<QString, Kind>> kinds{
+        {QStringLiteral("interfaceLanguage_v1"), Kind::text},
+        {AppSettings::samplingIntervalKey, Kind::number},
+        {AppSettings::cpuThresholdKey, Kind::number},
+        {AppSettings::requiredDurationKey, Kind::number},
+        {AppSettings::recentUseProtectionKey, Kind::number},
+        {AppSettings::notificationsEnabledKey, Kind::boolean},
+        {AppSettings::characterStyleKey, Kind::text},
+        {AppSettings::characterScaleKey, Kind::number},
+        {AppSettings::showMenuBarCharacterKey, Kind::boolean},
+        {AppSettings::showMenuBarPercentageKey, Kind::boolean},
+        {AppSettings::showFloatingPetAtLaunchKey, Kind::boolean},
+        {AppSettings::petWalkEnabledKey, Kind::boolean},
+        {AppSettings::petAlwaysShowCPUKey, Kind::boolean},
+        {AppSettings::warmMoodThresholdKey, Kind::number},
+        {AppSettings::hotMoodThresholdKey, Kind::number},
+        {AppSettings::overloadMoodThresholdKey, Kind::number},
+        {AppSettings::characterStageCustomModesKey, Kind::array},
+        {AppSettings::ignoredIdentitiesKey, Kind::array},
+        {AppSettings::autoTerminationRulesKey, Kind::data},
+    };
+    installStandardDefaults(&store);
+    {
+        AppSettings settings(store, noLoginItems());
+        for (const auto& [key, kind] : kinds) {
+            const auto original = decoded->find(key);
+            if (original == decoded->end() || hasKind(original->second, kind))
+                continue;
+            FUZZ_CHECK(keptSomewhere(store, key, original->second), "a value of the wrong kind is kept");
+        }
+        const auto rules = decoded->find(AppSettings::autoTerminationRulesKey);
+        if (rules != decoded->end() && hasKind(rules->second, Kind::data) &&
+            !AutoTerminationRule::decodeList(rules->second.toByteArray()))
+            FUZZ_CHECK(keptSomewhere(store, rules->first, rules->second), "unreadable rules are kept");
+        const auto ignored = decoded->find(AppSettings::ignoredIdentitiesKey);
+        if (ignored != decoded->end() && hasKind(ignored->second, Kind::array)) {
+            bool allTexts = true;
+            for (const QVariant& element : ignored->second.toList())
+                allTexts = allTexts && element.typeId() == QMetaType::QString;
+            if (!allTexts)
+                FUZZ_CHECK(keptSomewhere(store, ignored->first, ignored->second), "an unreadable ignore list is kept");
+        }
+        FUZZ_CHECK(settings.characterScale() >= 0.7 && settings.characterScale() <= 2.0, "the scale is in range");
+        const auto& stages = settings.characterStages();
+        FUZZ_CHECK(stages.warm() <= stages.hot() && stages.hot() <= stages.overload(), "stages are ordered");
+        FUZZ_CHECK(std::isfinite(settings.samplingInterval()) && std::isfinite(settings.cpuThreshold()) &&
+                       std::isfinite(settings.requiredDuration()) && std::isfinite(settings.recentUseProtection()),
+                   "numeric settings are finite");
+    }
+    installStandardDefaults(nullptr);
+    return 0;
+}
