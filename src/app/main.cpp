@@ -12,6 +12,7 @@
 #include "desktop/tray_item.h"
 #include "desktop/welcome_window.h"
 #include "platform/display_check.h"
+#include "platform/display_loss.h"
 #include "platform/json_file_store.h"
 #include "platform/key_value_store.h"
 #include "platform/resource_bundle.h"
@@ -46,6 +47,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(PELLWICK_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("pellwick"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // The X server going away ends the program cleanly (status 0, one line); every store
+    // writes its changes as they happen, so nothing is left to save.
+    installDisplayLossHandler();
 
     // A second start (from the application menu, say) hands "show" to the running program.
     // "--walk-now" asks the running program for a walk at once (as the General page's button does).

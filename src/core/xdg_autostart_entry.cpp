@@ -279,7 +279,7 @@ std::optional<LoginItemError> XdgAutostartEntry::install() const
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         return LoginItemError{file.errorString()};
-    if (file.write(*data) != data->size()) {
+    if (file.write(*data) != data->size() || !file.flush()) {  // a full disk fails at the flush
         const QString error = file.errorString();
         file.cancelWriting();
         return LoginItemError{error};

@@ -275,8 +275,15 @@ void JsonFileStore::save()
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly))
         return;
-    file.write(encode(values_));
-    file.commit();  // renames over the old file only when everything was written
+    const QByteArray bytes = encode(values_);
+    // On a full disk the buffered bytes fail only when they are flushed, and commit() would
+    // still rename the short (even empty) file over the earlier one: every step is checked,
+    // and the earlier file stays unless the whole new one was written.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.cancelWriting();
+        return;
+    }
+    file.commit();
 }
 
 }  // namespace pellwick

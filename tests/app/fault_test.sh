@@ -1,0 +1,264 @@
+#!/usr/bin/env bash
+# The whole program in broken surroundings, inside the desktop session: a read-only settings
+# folder, a full disk, the settings file replaced by garbage while it runs, no session bus,
+# the notification daemon killed and started again, the X server gone, and SIGTERM while the
+# settings are being written. Each case checks what the user sees (the program keeps running,
+# what it prints, how it ends) and what is on disk afterwards.
+# Usage (inside scripts/desktop-session.sh): fault_test.sh <path to pellwick> [case...]
+set -u
+program="$1"; shift
+cases=("$@")
+[ "${#cases[@]}" -gt 0 ] || cases=(read_only_folder disk_full garbage_while_running no_session_bus
+                                    notifier_killed x_server_gone sigterm_during_write)
+root="$PELLWICK_SESSION_DIR/faults"
+mkdir -p "$root"
+failures=0
+pid=""
+helpers=()
+mounts=()
+
+fail() { echo "FAIL [$current]: $*" >&2; failures=$((failures + 1)); }
+note() { echo "  [$current] $*"; }
+
+cleanup_case() {
+  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  pid=""
+  for h in "${helpers[@]}"; do kill -KILL "$h" 2>/dev/null; wait "$h" 2>/dev/null; done
+  helpers=()
+  for m in "${mounts[@]}"; do umount "$m" 2>/dev/null || umount -l "$m" 2>/dev/null; done
+  mounts=()
+}
+trap cleanup_case EXIT
+
+# A fresh settings folder for the case; the program reads $XDG_CONFIG_HOME/pellwick/defaults.json.
+new_config() {
+  export XDG_CONFIG_HOME="$root/$current/config"
+  settings_dir="$XDG_CONFIG_HOME/pellwick"
+  settings="$settings_dir/defaults.json"
+  mkdir -p "$settings_dir"
+}
+
+# Settings the user had: the CPU threshold and one ignored program; every other key missing,
+# so a start writes the whole set back.
+seed_settings() {
+  printf '{\n    "format": 1,\n    "values": {\n        "cpuThreshold": 55,\n        "ignoredIdentities": ["/usr/bin/keepme"]\n    }\n}\n' >"$settings"
+}
+
+start() {
+  "$program" >"$root/$current/program.log" 2>&1 &
+  pid=$!
+}
+
+alive_for() {  # alive_for SECONDS: the program is still running after that long
+  local end=$((SECONDS + $1))
+  while [ $SECONDS -lt "$end" ]; do
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.2
+  done
+  kill -0 "$pid" 2>/dev/null
+}
+
+stop() {  # ends the program with SIGTERM; sets `status`
+  kill -TERM "$pid" 2>/dev/null
+  for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then fail "did not end after SIGTERM"; kill -KILL "$pid"; fi
+  wait "$pid"; status=$?
+  pid=""
+}
+
+# A settings file as the program writes it: the whole object, keys and values, nothing cut.
+complete_settings() {
+  local f="$1"
+  [ -s "$f" ] && [ "$(head -c 1 "$f")" = "{" ] && [ "$(tail -c 2 "$f" | tr -d '\n')" = "}" ] &&
+    grep -q '"format": 1' "$f" && grep -q '"values"' "$f"
+}
+
+readonly_mount() {  # makes a folder read-only by a read-only bind mount over itself
+  mount --bind "$1" "$1" 2>/dev/null || return 1
+  mounts+=("$1")
+  mount -o remount,ro,bind "$1" 2>/dev/null
+}
+
+notifications_shown() {  # everything dunst has shown or holds
+  local total=0 n
+  for what in displayed waiting history; do
+    n=$(dunstctl count "$what" 2>/dev/null || echo 0)
+    total=$((total + n))
+  done
+  echo "$total"
+}
+
+busy() {  # a process that uses a whole core until stopped
+  sh -c 'while :; do :; done' &
+  helpers+=($!)
+}
+
+case_read_only_folder() {
+  new_config; seed_settings
+  cp "$settings" "$root/$current/before.json"
+  if ! readonly_mount "$settings_dir"; then
+    if [ "$(id -u)" -eq 0 ]; then echo "SKIP [$current]: cannot mount a read-only folder here" >&2; return; fi
+    chmod 555 "$settings_dir"
+  fi
+  touch "$settings_dir/probe" 2>/dev/null && fail "the folder is not read-only"
+  start
+  alive_for 4 || { cat "$root/$current/program.log" >&2; fail "the program did not keep running"; }
+  cmp -s "$settings" "$root/$current/before.json" || fail "the earlier settings file changed"
+  stop
+  [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+  cmp -s "$settings" "$root/$current/before.json" || fail "the earlier settings file changed at exit"
+  [ "$(ls -A "$settings_dir" | wc -l)" -eq 1 ] || fail "files left beside the settings: $(ls -A "$settings_dir")"
+  cleanup_case; chmod 755 "$settings_dir" 2>/dev/null
+  # The same start with the folder writable again writes every setting, keeping the user's.
+  start; alive_for 3; stop
+  grep -q '"samplingInterval"' "$settings" || fail "a writable folder did not get the full settings"
+  grep -q '"cpuThreshold": 55' "$settings" || fail "the user's threshold was not kept"
+  grep -q '/usr/bin/keepme' "$settings" || fail "the user's ignore list was not kept"
+}
+
+case_disk_full() {
+  new_config
+  if ! mount -t tmpfs -o size=64k,mode=700 pellwick-full "$settings_dir" 2>/dev/null; then
+    echo "SKIP [$current]: cannot mount a small tmpfs here (needs root)" >&2; return
+  fi
+  mounts+=("$settings_dir")
+  seed_settings
+  cp "$settings" "$root/$current/before.json"
+  # Fill the disk: one large file, then whatever small pieces still fit, until a one-byte
+  # file cannot be written any more.
+  dd if=/dev/zero of="$settings_dir/filler" bs=1k count=1024 2>/dev/null
+  for i in $(seq 1 64); do head -c 512 /dev/zero >>"$settings_dir/filler" 2>/dev/null || break; done
+  if (printf x >"$settings_dir/probe") 2>/dev/null && [ -s "$settings_dir/probe" ]; then
+    fail "the disk is not full"
+  fi
+  rm -f "$settings_dir/probe"
+  start
+  alive_for 4 || { cat "$root/$current/program.log" >&2; fail "the program did not keep running"; }
+  cmp -s "$settings" "$root/$current/before.json" || { diff "$root/$current/before.json" "$settings" >&2; ls -la "$settings_dir" >&2; fail "the earlier settings file was damaged"; }
+  stop
+  [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+  cmp -s "$settings" "$root/$current/before.json" || fail "the earlier settings file was damaged at exit"
+  [ "$(ls -A "$settings_dir" | sort | tr '\n' ' ')" = "defaults.json filler " ] ||
+    fail "half-written files left on the full disk: $(ls -A "$settings_dir")"
+  # Room again: the next start saves.
+  rm -f "$settings_dir/filler"
+  start; alive_for 3; stop
+  grep -q '"samplingInterval"' "$settings" || fail "with room again the settings were not written"
+}
+
+case_garbage_while_running() {
+  new_config; seed_settings
+  start
+  alive_for 3 || fail "the program did not start"
+  printf '{"format": 1, "values": {"cpuThreshold": \x00\xff garbage' >"$root/$current/garbage"
+  cp "$root/$current/garbage" "$settings"
+  alive_for 3 || { cat "$root/$current/program.log" >&2; fail "the program ended after the file was replaced"; }
+  stop
+  [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+  # The next start keeps the unreadable file aside, byte for byte, and runs on defaults.
+  start
+  alive_for 3 || { cat "$root/$current/program.log" >&2; fail "the program did not start over an unreadable file"; }
+  stop
+  [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+  complete_settings "$settings" || fail "no complete settings file after the restart"
+  if cmp -s "$settings_dir/defaults.json.unreadable-1" "$root/$current/garbage"; then
+    note "the unreadable file was kept aside"
+    grep -q '"cpuThreshold": 80' "$settings" || fail "the defaults were not used"
+  else
+    # The running program saved over the garbage before it ended: its own settings stand.
+    grep -q '"cpuThreshold": 55' "$settings" || fail "the garbage was neither kept aside nor replaced"
+    note "the running program wrote its settings over the garbage"
+  fi
+}
+
+case_no_session_bus() {
+  new_config; seed_settings
+  DBUS_SESSION_BUS_ADDRESS="unix:path=$root/$current/no-bus" "$program" >"$root/$current/program.log" 2>&1 &
+  pid=$!
+  alive_for 5 || { cat "$root/$current/program.log" >&2; fail "the program did not run without a bus"; }
+  stop
+  [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+  [ "$(wc -l <"$root/$current/program.log")" -le 5 ] || { cat "$root/$current/program.log" >&2; fail "a flood of messages"; }
+  grep -q '"samplingInterval"' "$settings" || fail "settings not written without a bus"
+}
+
+case_notifier_killed() {
+  new_config
+  printf '{"format": 1, "values": {"cpuThreshold": 20, "requiredDuration": 1, "samplingInterval": 1}}\n' >"$settings"
+  start
+  alive_for 2 || fail "the program did not start"
+  local before; before=$(notifications_shown)
+  busy
+  local shown=0
+  for _ in $(seq 1 40); do [ "$(notifications_shown)" -gt "$before" ] && { shown=1; break; }; sleep 0.5; done
+  [ "$shown" -eq 1 ] || fail "no notification for a busy process while the daemon ran"
+  kill "${helpers[-1]}"
+  # The daemon goes away; the next busy spell has nowhere to go.
+  kill -TERM "$PELLWICK_SESSION_NOTIFIER_PID" 2>/dev/null
+  busy
+  alive_for 6 || { cat "$root/$current/program.log" >&2; fail "the program ended with the daemon gone"; }
+  kill "${helpers[-1]}"
+  # A daemon again: notifications arrive again.
+  dunst >/dev/null 2>&1 &
+  helpers+=($!)
+  for _ in $(seq 1 50); do dunstctl count history >/dev/null 2>&1 && break; sleep 0.1; done
+  busy
+  shown=0
+  for _ in $(seq 1 40); do [ "$(notifications_shown)" -gt 0 ] && { shown=1; break; }; sleep 0.5; done
+  [ "$shown" -eq 1 ] || fail "no notification after the daemon came back"
+  stop
+  [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+}
+
+case_x_server_gone() {
+  new_config; seed_settings
+  local displayfile="$root/$current/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
+  local xvfb=$!
+  helpers+=("$xvfb")
+  for _ in $(seq 1 100); do [ -s "$displayfile" ] && break; sleep 0.05; done
+  local display=":$(tr -dc '0-9' <"$displayfile")"
+  DISPLAY="$display" "$program" >"$root/$current/program.log" 2>&1 &
+  pid=$!
+  alive_for 4 || { cat "$root/$current/program.log" >&2; fail "the program did not start on its display"; }
+  kill -KILL "$xvfb"
+  for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then fail "still running after the X server went away"; return; fi
+  wait "$pid"; status=$?; pid=""
+  [ "$status" -eq 0 ] || { cat "$root/$current/program.log" >&2; fail "exit status $status after the X server went away"; }
+  [ "$(wc -l <"$root/$current/program.log")" -eq 1 ] ||
+    { cat "$root/$current/program.log" >&2; fail "expected one line when the display went away"; }
+  grep -q 'X display went away' "$root/$current/program.log" || fail "the line does not say what happened"
+  complete_settings "$settings" || fail "the settings are not saved"
+  grep -q '"cpuThreshold": 55' "$settings" || fail "the user's settings were lost"
+}
+
+case_sigterm_during_write() {
+  new_config
+  local delays=(0.05 0.1 0.15 0.2 0.25 0.3 0.4 0.5 0.7 1.0)
+  for d in "${delays[@]}"; do
+    seed_settings
+    start
+    sleep "$d"
+    stop
+    # Before the signal handler is in place SIGTERM ends the program the default way.
+    [ "$status" -eq 0 ] || [ "$status" -eq 143 ] || fail "exit status $status after SIGTERM at ${d}s"
+    if ! cmp -s "$settings" <(seed_settings_to_stdout) && ! complete_settings "$settings"; then
+      cp "$settings" "$root/$current/cut-at-$d.json"
+      fail "the settings file was cut by SIGTERM at ${d}s"
+    fi
+    grep -q '"cpuThreshold": 55' "$settings" || fail "the user's threshold was lost at ${d}s"
+  done
+}
+seed_settings_to_stdout() {
+  printf '{\n    "format": 1,\n    "values": {\n        "cpuThreshold": 55,\n        "ignoredIdentities": ["/usr/bin/keepme"]\n    }\n}\n'
+}
+
+for current in "${cases[@]}"; do
+  echo "fault case: $current"
+  mkdir -p "$root/$current"
+  "case_$current"
+  cleanup_case
+done
+[ "$failures" -eq 0 ] || { echo "faults: $failures failure(s)" >&2; exit 1; }
+echo "faults: ok"
