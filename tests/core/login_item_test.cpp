@@ -3,6 +3,7 @@
 #include "core/xdg_autostart_entry.h"
 
 #include "platform/key_value_store.h"
+#include "support/file_size_limit.h"
 
 #include <QDir>
 #include <QFile>
@@ -200,6 +201,23 @@ TEST_F(AutostartTest, AwkwardPathRoundTripsThroughTheEntry)
     // Installing again rewrites our own entry.
     EXPECT_FALSE(entry.install());
     EXPECT_EQ(entry.status(), LoginItemStatus::enabled);
+}
+
+TEST_F(AutostartTest, AFullDiskLeavesTheEarlierEntryAndSaysSo)
+{
+    const QString program = home.path() + QStringLiteral("/pellwick");
+    ASSERT_TRUE(makeExecutable(program));
+    const XdgAutostartEntry entry = entryFor(program);
+    ASSERT_FALSE(entry.install());
+    const QByteArray before = readAll(entry.entryPath());
+    ASSERT_FALSE(before.isEmpty());
+    {
+        pellwick::testing::FileSizeLimit full(0);
+        ASSERT_TRUE(full.active());
+        EXPECT_TRUE(entry.install()) << "a write that did not reach the disk is no success";
+    }
+    EXPECT_EQ(readAll(entry.entryPath()), before);
+    EXPECT_EQ(QDir(entry.folder()).entryList(QDir::Files), QStringList{"pellwick.desktop"});
 }
 
 TEST_F(AutostartTest, StatusFollowsTheEntry)

@@ -2,6 +2,7 @@
 
 #include "platform/unix_signal_watcher.h"
 #include "support/child_routine.h"
+#include "support/file_size_limit.h"
 #include "support/test_application.h"
 
 #include <QCoreApplication>
@@ -185,6 +186,32 @@ TEST(JsonFileStore, WritesWholeFilesOnly)
     }
     // No temporary files are left beside it.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+TEST(JsonFileStore, AFullDiskKeepsTheEarlierFileWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.json");
+    JsonFileStore store(path);
+    store.setValue("language", QStringLiteral("ko"));
+    store.setValue("threshold", 80.0);
+    const QByteArray before = readAll(path);
+    ASSERT_FALSE(before.isEmpty());
+    {
+        // Room for nothing at all, then for less than the new file.
+        for (rlim_t room : {rlim_t(0), rlim_t(before.size() / 2)}) {
+            pellwick::testing::FileSizeLimit full(room);
+            ASSERT_TRUE(full.active());
+            store.setValue("threshold", 95.0);
+            store.setValue("note", QString(4000, QChar('x')));
+            EXPECT_EQ(readAll(path), before) << "room for " << room << " bytes";
+        }
+    }
+    // No half-written temporary file is left beside it, and the store still saves afterwards.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"defaults.json"});
+    store.setValue("threshold", 70.0);
+    EXPECT_EQ(JsonFileStore(path).number("threshold"), 70.0);
+    EXPECT_EQ(JsonFileStore(path).text("note"), QString(4000, QChar('x')));
 }
 
 TEST(JsonFileStore, DropsNumbersJsonCannotHold)
