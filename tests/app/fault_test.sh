@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # The whole program in broken surroundings, inside the desktop session: a read-only settings
 # folder, a full disk, the settings file replaced by garbage while it runs, no session bus,
-# the notification daemon killed and started again, the X server gone, and SIGTERM while the
-# settings are being written. Each case checks what the user sees (the program keeps running,
+# the notification daemon killed and started again, the tray host killed and started again,
+# the X server gone, and SIGTERM while the settings are being written. Each case checks what the user sees (the program keeps running,
 # what it prints, how it ends) and what is on disk afterwards.
 # Usage (inside scripts/desktop-session.sh): fault_test.sh <path to pellwick> [case...]
+# Screenshots go to $PELLWICK_TEST_OUTPUT when it is set.
 set -u
 program="$1"; shift
 cases=("$@")
 [ "${#cases[@]}" -gt 0 ] || cases=(read_only_folder disk_full garbage_while_running no_session_bus
-                                    notifier_killed x_server_gone sigterm_during_write)
+                                    notifier_killed x_server_gone sigterm_during_write tray_host_restarted)
 root="$PELLWICK_SESSION_DIR/faults"
 mkdir -p "$root"
 failures=0
@@ -91,6 +92,32 @@ notifications_shown() {  # everything dunst has shown or holds
 busy() {  # a process that uses a whole core until stopped
   sh -c 'while :; do :; done' &
   helpers+=($!)
+}
+
+# The program's tray icon embedded in the tray host: a small viewable window of ours with
+# tint2's window among its ancestors. Prints its id; fails after SECONDS.
+embedded_icon() {
+  local end=$((SECONDS + $1)) w p
+  while :; do
+    for w in $(xdotool search --classname pellwick 2>/dev/null); do
+      eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
+      [ "${WIDTH:-0}" -ge 16 ] && [ "${WIDTH:-0}" -le 48 ] && [ "${HEIGHT:-0}" -le 48 ] || continue
+      xwininfo -id "$w" 2>/dev/null | grep -q IsViewable || continue
+      p="$w"
+      for _ in 1 2 3 4 5 6; do
+        p="$(xwininfo -children -id "$p" 2>/dev/null | sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p')"
+        [ -n "$p" ] || break
+        if xprop -id "$p" WM_CLASS 2>/dev/null | grep -q '"tint2"'; then echo "$w"; return 0; fi
+      done
+    done
+    [ $SECONDS -lt "$end" ] || return 1
+    sleep 0.2
+  done
+}
+
+shot() {  # shot NAME: the whole screen into the test output, when there is one
+  [ -n "${PELLWICK_TEST_OUTPUT:-}" ] || return 0
+  mkdir -p "$PELLWICK_TEST_OUTPUT" && import -window root "$PELLWICK_TEST_OUTPUT/$1.png" 2>/dev/null
 }
 
 case_read_only_folder() {
@@ -250,6 +277,28 @@ case_sigterm_during_write() {
     grep -q '"cpuThreshold": 55' "$settings" || fail "the user's threshold was lost at ${d}s"
   done
 }
+case_tray_host_restarted() {
+  new_config; seed_settings
+  start
+  local icon
+  icon="$(embedded_icon 15)" || { cat "$root/$current/program.log" >&2; fail "no tray icon was embedded"; return; }
+  shot tray-before
+  # The tray host goes away: the program keeps running without it.
+  kill -TERM "$PELLWICK_SESSION_TRAY_PID" 2>/dev/null
+  for _ in $(seq 1 50); do kill -0 "$PELLWICK_SESSION_TRAY_PID" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$PELLWICK_SESSION_TRAY_PID" 2>/dev/null && fail "the tray host did not end"
+  alive_for 3 || { cat "$root/$current/program.log" >&2; fail "the program ended with the tray host gone"; return; }
+  embedded_icon 0 >/dev/null && fail "an icon is still embedded in a tray that is gone"
+  shot tray-gone
+  # A tray host again: the icon comes back into it.
+  tint2 >/dev/null 2>&1 &
+  helpers+=($!)
+  icon="$(embedded_icon 20)" || { shot tray-not-back; fail "the icon did not come back into the restarted tray host"; }
+  shot tray-back
+  stop
+  [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+}
+
 seed_settings_to_stdout() {
   printf '{\n    "format": 1,\n    "values": {\n        "cpuThreshold": 55,\n        "ignoredIdentities": ["/usr/bin/keepme"]\n    }\n}\n'
 }

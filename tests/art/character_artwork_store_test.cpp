@@ -263,14 +263,25 @@ TEST_F(ArtworkStoreTest, LookChangePurgesAfterTheEventLoopRuns)
                                    QStringLiteral("thermal-muse-sprites-v2")}));
 }
 
-TEST_F(ArtworkStoreTest, PurgeOfADeletedStoreIsDropped)
+TEST_F(ArtworkStoreTest, PurgeOfADeletedStoreIsDroppedAndTheLivingOneIsPurgedOnce)
 {
+    ASSERT_TRUE(files.write(QStringLiteral("thermal-muse-sprites-v2"), moodSheet()));
     EventHub hub;
+    CharacterArtworkStore living = makeStore(&hub);
+    ASSERT_FALSE(living.image(MuseCharacter::blonde, ThermalMood::cool).isNull());
+    int livingPublished = 0;
+    QObject::connect(&living, &CharacterArtworkStore::revisionChanged, [&](int) { ++livingPublished; });
     {
-        CharacterArtworkStore store = makeStore(&hub);
+        CharacterArtworkStore gone = makeStore(&hub);
+        ASSERT_FALSE(gone.image(MuseCharacter::blonde, ThermalMood::hot).isNull());
         hub.postDressupLookChanged();
-        deliverQueued();  // the hub's own delivery; the store's purge is now queued
+        deliverQueued();  // the hub's own delivery; both stores' purges are now queued
+        EXPECT_EQ(gone.revision(), 0);
     }
-    deliverQueued();  // must not touch the destroyed store
-    SUCCEED();
+    deliverQueued();  // the destroyed store's purge is dropped (the sanitizers see any touch of it)
+    EXPECT_EQ(living.revision(), 1);
+    EXPECT_EQ(livingPublished, 1);
+    EXPECT_TRUE(living.images().isEmpty()) << "the first companion's pictures are drawn afresh";
+    deliverQueued();
+    EXPECT_EQ(living.revision(), 1) << "one change, one purge";
 }
