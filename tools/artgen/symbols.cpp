@@ -36,70 +36,60 @@ Mask rows(std::initializer_list<std::string_view> lines)
     return m;
 }
 
-Mask unite(const Mask& a, const Mask& b)
+// The mask whose pixel (x, y) is on where `on(x, y)` says so.
+template <typename On>
+Mask where(On on)
 {
     Mask m;
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x)
-            m.set(x, y, a.at(x, y) || b.at(x, y));
+            m.set(x, y, on(x, y));
     return m;
+}
+
+// A filled rectangle of art pixels.
+Mask block(int left, int top, int width, int height)
+{
+    return where([=](int x, int y) { return x >= left && x < left + width && y >= top && y < top + height; });
+}
+
+Mask unite(const Mask& a, const Mask& b)
+{
+    return where([&](int x, int y) { return a.at(x, y) || b.at(x, y); });
 }
 
 Mask subtract(const Mask& a, const Mask& b)
 {
-    Mask m;
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x)
-            m.set(x, y, a.at(x, y) && !b.at(x, y));
-    return m;
+    return where([&](int x, int y) { return a.at(x, y) && !b.at(x, y); });
 }
 
 // The mask's pixels that touch an off pixel (or the edge) on one of their four sides.
 Mask outline(const Mask& a)
 {
-    Mask m;
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x)
-            m.set(x, y, a.at(x, y) && (!a.at(x - 1, y) || !a.at(x + 1, y) || !a.at(x, y - 1) || !a.at(x, y + 1)));
-    return m;
+    return where([&](int x, int y) {
+        return a.at(x, y) && (!a.at(x - 1, y) || !a.at(x + 1, y) || !a.at(x, y - 1) || !a.at(x, y + 1));
+    });
 }
 
 // Mirror images and the quarter turn are exact: the arrows are one drawing.
 Mask mirroredX(const Mask& a)
 {
-    Mask m;
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x)
-            m.set(kSide - 1 - x, y, a.at(x, y));
-    return m;
+    return where([&](int x, int y) { return a.at(kSide - 1 - x, y); });
 }
 
 Mask mirroredY(const Mask& a)
 {
-    Mask m;
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x)
-            m.set(x, kSide - 1 - y, a.at(x, y));
-    return m;
+    return where([&](int x, int y) { return a.at(x, kSide - 1 - y); });
 }
 
 Mask transposed(const Mask& a)
 {
-    Mask m;
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x)
-            m.set(y, x, a.at(x, y));
-    return m;
+    return where([&](int x, int y) { return a.at(y, x); });
 }
 
 Mask shifted(const Mask& a, int dx, int dy)
 {
-    Mask m;
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x)
-            if (a.at(x, y))
-                m.set(x + dx, y + dy);
-    return m;
+    return where([&](int x, int y) { return a.at(x - dx, y - dy); });
 }
 
 // The 14-pixel circle every round symbol shares.
@@ -120,28 +110,6 @@ Mask ring()
         "..#..........#..",
         "..##........##..",
         "...###....###...",
-        ".....######.....",
-        "................",
-    });
-}
-
-Mask disc()
-{
-    return rows({
-        "................",
-        ".....######.....",
-        "...##########...",
-        "..############..",
-        "..############..",
-        ".##############.",
-        ".##############.",
-        ".##############.",
-        ".##############.",
-        ".##############.",
-        ".##############.",
-        "..############..",
-        "..############..",
-        "...##########...",
         ".....######.....",
         "................",
     });
@@ -195,6 +163,18 @@ Mask check(int left, int top)
                        "...#.....",
                    }),
                    left, top);
+}
+
+// Three 2 × 2 dots on rows 7 and 8, `step` pixels apart.
+Mask dotRow(int left, int step)
+{
+    return unite(unite(block(left, 7, 2, 2), block(left + step, 7, 2, 2)), block(left + 2 * step, 7, 2, 2));
+}
+
+// A centred exclamation mark: a bar from row 4 and its dot on rows 10 and 11.
+Mask exclamation(int barHeight)
+{
+    return unite(block(7, 4, 2, barHeight), block(7, 10, 2, 2));
 }
 
 Mask arrowRight()
@@ -297,19 +277,8 @@ std::vector<std::pair<QString, Canvas>> symbolCanvases()
                      "................",
                      "................",
                  }));
-    const Mask dots = rows({
-        "................",
-        "................",
-        "................",
-        "................",
-        "................",
-        "................",
-        "................",
-        "..##...##...##..",
-        "..##...##...##..",
-    });
-    add("ellipsis", dots);
-    add("ellipsis-circle", unite(ring(), rows({"", "", "", "", "", "", "", "....##.##.##", "....##.##.##"})));
+    add("ellipsis", dotRow(2, 5));
+    add("ellipsis-circle", unite(ring(), dotRow(4, 3)));
     // Eight teeth round a solid wheel with a small hub hole: a gear, not a ring.
     add("gear", rows({
                     "......####......",
@@ -332,10 +301,8 @@ std::vector<std::pair<QString, Canvas>> symbolCanvases()
     add("shield", shield());
     add("bolt-shield-fill", subtract(shield(), smallBolt(5, 4)));
     add("bolt-shield", unite(outline(shield()), smallBolt(5, 4)));
-    add("stop-circle", unite(ring(), rows({"", "", "", "", "", ".....######", ".....######", ".....######",
-                                          ".....######", ".....######", ".....######"})));
-    add("exclamationmark-circle", unite(ring(), rows({"", "", "", "", ".......##", ".......##", ".......##",
-                                                     ".......##", ".......##", "", ".......##", ".......##"})));
+    add("stop-circle", unite(ring(), block(5, 5, 6, 6)));
+    add("exclamationmark-circle", unite(ring(), exclamation(5)));
     const Mask seal = rows({
         "................",
         ".......##.......",
@@ -355,23 +322,7 @@ std::vector<std::pair<QString, Canvas>> symbolCanvases()
         "................",
     });
     add("checkmark-seal-fill", subtract(seal, check(4, 5)));
-    const Mask square = rows({
-        "................",
-        "................",
-        "..############..",
-        "..############..",
-        "..############..",
-        "..############..",
-        "..############..",
-        "..############..",
-        "..############..",
-        "..############..",
-        "..############..",
-        "..############..",
-        "..############..",
-        "..############..",
-    });
-    add("checkmark-square-fill", subtract(square, check(4, 5)));
+    add("checkmark-square-fill", subtract(block(2, 2, 12, 12), check(4, 5)));
     add("eye-slash", rows({
                          "................",
                          "..##............",
@@ -405,24 +356,7 @@ std::vector<std::pair<QString, Canvas>> symbolCanvases()
         "..############..",
     });
     add("person", person);
-    add("person-crop-square", unite(outline(rows({
-                                        "................",
-                                        "................",
-                                        ".##############.",
-                                        ".##############.",
-                                        ".##############.",
-                                        ".##############.",
-                                        ".##############.",
-                                        ".##############.",
-                                        ".##############.",
-                                        ".##############.",
-                                        ".##############.",
-                                        ".##############.",
-                                        ".##############.",
-                                        ".##############.",
-                                        ".##############.",
-                                        ".##############.",
-                                    })),
+    add("person-crop-square", unite(outline(block(1, 2, 14, 14)),
                                     rows({
                                         "................",
                                         "................",
@@ -476,10 +410,7 @@ std::vector<std::pair<QString, Canvas>> symbolCanvases()
         "..#..........#..",
         "................",
     });
-    Mask leadingHalf;
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide / 2; ++x)
-            leadingHalf.set(x, y, star.at(x, y));
+    const Mask leadingHalf = where([&](int x, int y) { return x < kSide / 2 && star.at(x, y); });
     add("star-leadinghalf-filled", unite(outline(star), leadingHalf));
     add("arrow-up-right", rows({
                               "................",
@@ -553,24 +484,7 @@ std::vector<std::pair<QString, Canvas>> symbolCanvases()
                     "...##...........",
                     "................",
                 }));
-    add("pause", rows({
-                     "................",
-                     "................",
-                     "...####..####...",
-                     "...####..####...",
-                     "...####..####...",
-                     "...####..####...",
-                     "...####..####...",
-                     "...####..####...",
-                     "...####..####...",
-                     "...####..####...",
-                     "...####..####...",
-                     "...####..####...",
-                     "...####..####...",
-                     "...####..####...",
-                     "................",
-                     "................",
-                 }));
+    add("pause", unite(block(3, 2, 4, 12), block(9, 2, 4, 12)));
     add("trash", rows({
                      "................",
                      "......####......",
@@ -660,8 +574,7 @@ std::vector<std::pair<QString, Canvas>> symbolCanvases()
                                 ".##############.",
                                 "................",
                             }),
-                            rows({"", "", "", "", ".......##", ".......##", ".......##", ".......##", "", "",
-                                  ".......##", ".......##"})));
+                            exclamation(4)));
     add("arrow-right", arrowRight());
     add("arrow-left", mirroredX(arrowRight()));
     add("arrow-up", arrowUp());
