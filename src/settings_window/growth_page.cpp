@@ -50,13 +50,55 @@ protected:
     }
 };
 
-QWidget* missionLikeRow(QWidget* parent, int verticalPadding)
+// A panel of one row a mission (a daily or a weekly one): a check box, the title, a hint and
+// the experience it gives, with a line between rows. The rows are kept in `rows` by mission.
+template <typename Cases, typename Mission, typename Row>
+QWidget* missionList(const Cases& all, int verticalPadding, const QString& namePrefix, std::map<Mission, Row>& rows)
 {
-    auto* row = new QWidget(parent);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(12, verticalPadding, 12, verticalPadding);
-    line->setSpacing(10);
-    return row;
+    // Both kinds of mission name their raw value and experience alike.
+    using GrowthMissions::rawValue, WeeklyMissions::rawValue, GrowthMissions::xp, WeeklyMissions::xp;
+    auto* panel = new VelmPanel;
+    auto* list = new QVBoxLayout(panel);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(0);
+    for (size_t i = 0; i < all.size(); ++i) {
+        const Mission mission = all[i];
+        Row row;
+        row.row = new QWidget(panel);
+        row.row->setObjectName(namePrefix + rawValue(mission));
+        auto* line = new QHBoxLayout(row.row);
+        line->setContentsMargins(12, verticalPadding, 12, verticalPadding);
+        line->setSpacing(10);
+        row.check = new GlyphView(GlyphView::Glyph::emptyBox, VelmTheme::muted(), 14);
+        row.title = plainLabel(QString(), systemFont(12, QFont::Medium));
+        row.hint = plainLabel(QString(), VelmControlStyle::monospaced(11), VelmTheme::muted());
+        row.xp = plainLabel(QStringLiteral("+") + QString::number(xp(mission)) + QStringLiteral(" XP"),
+                            VelmControlStyle::monospaced(11), VelmTheme::muted());
+        line->addWidget(row.check);
+        line->addWidget(row.title);
+        line->addWidget(row.hint);
+        line->addStretch(1);
+        line->addWidget(row.xp);
+        list->addWidget(row.row);
+        if (i + 1 < all.size())
+            list->addWidget(dividerLine());
+        rows[mission] = row;
+    }
+    return panel;
+}
+
+void showDone(GlyphView* check, bool done)
+{
+    check->setGlyph(done ? GlyphView::Glyph::checkedBox : GlyphView::Glyph::emptyBox,
+                    done ? VelmTheme::calm() : VelmTheme::muted());
+}
+
+// One part of a row kept by key, or null for a key without a row.
+template <typename Key, typename Row, typename Part>
+Part* rowPart(const std::map<Key, Row>& rows, Key key, Part* Row::*part)
+{
+    const auto it = rows.find(key);
+    return it == rows.end() ? nullptr : it->second.*part;
 }
 
 
@@ -187,33 +229,7 @@ QWidget* GrowthSettingsView::buildCard()
 
 QWidget* GrowthSettingsView::buildMissions()
 {
-    auto* panel = new VelmPanel;
-    auto* list = new QVBoxLayout(panel);
-    list->setContentsMargins(0, 0, 0, 0);
-    list->setSpacing(0);
-    const auto& all = GrowthMissions::allCases();
-    for (size_t i = 0; i < all.size(); ++i) {
-        const GrowthMission mission = all[i];
-        MissionRow row;
-        row.row = missionLikeRow(panel, 10);
-        row.row->setObjectName(QStringLiteral("growth-mission-") + GrowthMissions::rawValue(mission));
-        auto* line = static_cast<QHBoxLayout*>(row.row->layout());
-        row.check = new GlyphView(GlyphView::Glyph::emptyBox, VelmTheme::muted(), 14);
-        row.title = plainLabel(QString(), systemFont(12, QFont::Medium));
-        row.hint = plainLabel(QString(), VelmControlStyle::monospaced(11), VelmTheme::muted());
-        row.xp = plainLabel(QStringLiteral("+") + QString::number(GrowthMissions::xp(mission)) + QStringLiteral(" XP"),
-                            VelmControlStyle::monospaced(11), VelmTheme::muted());
-        line->addWidget(row.check);
-        line->addWidget(row.title);
-        line->addWidget(row.hint);
-        line->addStretch(1);
-        line->addWidget(row.xp);
-        list->addWidget(row.row);
-        if (i + 1 < all.size())
-            list->addWidget(dividerLine());
-        missions_[mission] = row;
-    }
-    return panel;
+    return missionList(GrowthMissions::allCases(), 10, QStringLiteral("growth-mission-"), missions_);
 }
 
 QWidget* GrowthSettingsView::buildWeekly()
@@ -225,33 +241,7 @@ QWidget* GrowthSettingsView::buildWeekly()
     column->setSpacing(8);
     weeklyHeading_ = plainLabel(QString(), VelmTheme::heading(13));
     column->addWidget(weeklyHeading_);
-    auto* panel = new VelmPanel;
-    auto* list = new QVBoxLayout(panel);
-    list->setContentsMargins(0, 0, 0, 0);
-    list->setSpacing(0);
-    const auto& all = WeeklyMissions::allCases();
-    for (size_t i = 0; i < all.size(); ++i) {
-        const WeeklyMission mission = all[i];
-        MissionRow row;
-        row.row = missionLikeRow(panel, 9);
-        row.row->setObjectName(QStringLiteral("growth-weekly-") + WeeklyMissions::rawValue(mission));
-        auto* line = static_cast<QHBoxLayout*>(row.row->layout());
-        row.check = new GlyphView(GlyphView::Glyph::emptyBox, VelmTheme::muted(), 14);
-        row.title = plainLabel(QString(), systemFont(12, QFont::Medium));
-        row.hint = plainLabel(QString(), VelmControlStyle::monospaced(11), VelmTheme::muted());
-        row.xp = plainLabel(QStringLiteral("+") + QString::number(WeeklyMissions::xp(mission)) + QStringLiteral(" XP"),
-                            VelmControlStyle::monospaced(11), VelmTheme::muted());
-        line->addWidget(row.check);
-        line->addWidget(row.title);
-        line->addWidget(row.hint);
-        line->addStretch(1);
-        line->addWidget(row.xp);
-        list->addWidget(row.row);
-        if (i + 1 < all.size())
-            list->addWidget(dividerLine());
-        weekly_[mission] = row;
-    }
-    column->addWidget(panel);
+    column->addWidget(missionList(WeeklyMissions::allCases(), 9, QStringLiteral("growth-weekly-"), weekly_));
     return section;
 }
 
@@ -323,8 +313,7 @@ void GrowthSettingsView::refresh()
     missionsHeading_->setText(L("오늘의 미션"));
     for (auto& [mission, row] : missions_) {
         const bool done = state.completedMissions.count(mission) > 0;
-        row.check->setGlyph(done ? GlyphView::Glyph::checkedBox : GlyphView::Glyph::emptyBox,
-                            done ? VelmTheme::calm() : VelmTheme::muted());
+        showDone(row.check, done);
         row.title->setText(GrowthMissions::title(mission));
         QString hint;
         if (!done && mission == GrowthMission::pat)
@@ -348,8 +337,7 @@ void GrowthSettingsView::refresh()
     weeklyHeading_->setText(L("이번 주 목표"));
     for (auto& [mission, row] : weekly_) {
         const bool done = state.weeklyDone.count(mission) > 0;
-        row.check->setGlyph(done ? GlyphView::Glyph::checkedBox : GlyphView::Glyph::emptyBox,
-                            done ? VelmTheme::calm() : VelmTheme::muted());
+        showDone(row.check, done);
         row.title->setText(WeeklyMissions::title(mission));
         row.hint->setText(QString::number(state.weeklyCount(mission)) + QStringLiteral(" / ") +
                           QString::number(WeeklyMissions::target(mission)));
@@ -382,62 +370,52 @@ void GrowthSettingsView::refresh()
 
 QWidget* GrowthSettingsView::missionRow(GrowthMission mission) const
 {
-    const auto it = missions_.find(mission);
-    return it == missions_.end() ? nullptr : it->second.row;
+    return rowPart(missions_, mission, &MissionRow::row);
 }
 
 GlyphView* GrowthSettingsView::missionCheck(GrowthMission mission) const
 {
-    const auto it = missions_.find(mission);
-    return it == missions_.end() ? nullptr : it->second.check;
+    return rowPart(missions_, mission, &MissionRow::check);
 }
 
 QLabel* GrowthSettingsView::missionHint(GrowthMission mission) const
 {
-    const auto it = missions_.find(mission);
-    return it == missions_.end() ? nullptr : it->second.hint;
+    return rowPart(missions_, mission, &MissionRow::hint);
 }
 
 QWidget* GrowthSettingsView::weeklyRow(WeeklyMission mission) const
 {
-    const auto it = weekly_.find(mission);
-    return it == weekly_.end() ? nullptr : it->second.row;
+    return rowPart(weekly_, mission, &MissionRow::row);
 }
 
 GlyphView* GrowthSettingsView::weeklyCheck(WeeklyMission mission) const
 {
-    const auto it = weekly_.find(mission);
-    return it == weekly_.end() ? nullptr : it->second.check;
+    return rowPart(weekly_, mission, &MissionRow::check);
 }
 
 QLabel* GrowthSettingsView::weeklyCount(WeeklyMission mission) const
 {
-    const auto it = weekly_.find(mission);
-    return it == weekly_.end() ? nullptr : it->second.hint;
+    return rowPart(weekly_, mission, &MissionRow::hint);
 }
 
 PixelTile* GrowthSettingsView::companionRow(MuseCharacter character) const
 {
-    const auto it = companions_.find(character);
-    return it == companions_.end() ? nullptr : it->second.tile;
+    return rowPart(companions_, character, &CompanionRow::tile);
 }
 
 QLabel* GrowthSettingsView::companionRowLevel(MuseCharacter character) const
 {
-    const auto it = companions_.find(character);
-    return it == companions_.end() ? nullptr : it->second.level;
+    return rowPart(companions_, character, &CompanionRow::level);
 }
 
 QLabel* GrowthSettingsView::companionRowState(MuseCharacter character) const
 {
-    const auto it = companions_.find(character);
-    return it == companions_.end() ? nullptr : it->second.state;
+    return rowPart(companions_, character, &CompanionRow::state);
 }
 
 XpBar* GrowthSettingsView::companionRowBar(MuseCharacter character) const
 {
-    const auto it = companions_.find(character);
-    return it == companions_.end() ? nullptr : it->second.bar;
+    return rowPart(companions_, character, &CompanionRow::bar);
 }
 
 }  // namespace pellwick
