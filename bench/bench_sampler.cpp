@@ -33,9 +33,11 @@ void BM_BareStatReads(benchmark::State& state)
 }
 BENCHMARK(BM_BareStatReads)->Unit(benchmark::kMicrosecond);
 
-void BM_RowSourceTick(benchmark::State& state)
+// One whole sample by a sampler, with the number of processes it saw.
+template <typename Sampler>
+void sampleWith(benchmark::State& state)
 {
-    KernelProcessSampler sampler;
+    Sampler sampler;
     size_t rows = 0;
     for (auto _ : state) {
         const SamplingResult r = sampler.sample();
@@ -44,18 +46,16 @@ void BM_RowSourceTick(benchmark::State& state)
     }
     state.counters["processes"] = static_cast<double>(rows);
 }
+
+void BM_RowSourceTick(benchmark::State& state)
+{
+    sampleWith<KernelProcessSampler>(state);
+}
 BENCHMARK(BM_RowSourceTick)->Unit(benchmark::kMicrosecond);
 
 void BM_PsSample(benchmark::State& state)
 {
-    ProcessSampler sampler;
-    size_t rows = 0;
-    for (auto _ : state) {
-        const SamplingResult r = sampler.sample();
-        rows = r.samples.size();
-        benchmark::DoNotOptimize(r);
-    }
-    state.counters["processes"] = static_cast<double>(rows);
+    sampleWith<ProcessSampler>(state);
 }
 BENCHMARK(BM_PsSample)->Unit(benchmark::kMillisecond);
 
