@@ -101,20 +101,7 @@ FloatingPetCoordinator& FloatingPetCoordinator::shared()
         FloatingPetCoordinator::WalkHooks walk;
         walk.attach = [](PetWindow& window, std::function<double()> scale,
                          std::function<FloatingPetConditions(bool)> conditions) {
-            PetWalkController::shared().attach(&window, std::move(scale), [conditions](bool includeFullScreen) {
-                const FloatingPetConditions c = conditions(includeFullScreen);
-                PetWalkConditions w;
-                w.enabled = c.enabled;
-                w.isVessa = c.isVessa;
-                w.isCool = c.isCool;
-                w.reduceMotion = c.reduceMotion;
-                w.lowPower = c.lowPower;
-                w.dashboardOpen = c.dashboardOpen;
-                w.petVisible = c.petVisible;
-                w.pointerOnPet = c.pointerOnPet;
-                w.fullScreen = c.fullScreen;
-                return w;
-            });
+            PetWalkController::shared().attach(&window, std::move(scale), std::move(conditions));
         };
         walk.setEnabled = [](bool on) { PetWalkController::shared().setEnabled(on); };
         walk.noteWindowMoved = [] { return PetWalkController::shared().noteWindowMoved(); };

@@ -6,6 +6,7 @@
 
 #include "core/thermal_mood.h"
 #include "desktop/floating_pet_presentation.h"
+#include "desktop/pet_walk_rules.h"
 #include "desktop/pet_window.h"
 
 #include <QObject>
@@ -27,20 +28,9 @@ class AppSettings;
 class KeyValueStore;
 class MonitorEngine;
 
-// The nine inputs that may forbid a walk or a motion, as the window sees them.
-struct FloatingPetConditions {
-    bool enabled = true;        // the user's walking switch
-    bool isVessa = true;        // the selected companion is a living one
-    bool isCool = true;         // her held mood is cool
-    bool reduceMotion = false;  // the desktop asks for reduced animations
-    bool lowPower = false;      // the power profile is power-saver
-    bool dashboardOpen = false; // the CPU panel beside her is open
-    bool petVisible = true;     // her window exists, is shown and not minimised
-    bool pointerOnPet = false;  // the pointer is inside her window's frame
-    bool fullScreen = false;    // another program's window covers her screen (only when asked)
-
-    bool operator==(const FloatingPetConditions&) const = default;
-};
+// The inputs that may forbid a walk or a motion, as the window sees them: the walk rules'
+// own conditions, so the walk controller takes them as they are.
+using FloatingPetConditions = PetWalkConditions;
 
 class FloatingPetCoordinator : public QObject {
     Q_OBJECT
