@@ -6,6 +6,7 @@
 #include "art/pet_pose_art.h"
 #include "art/premium_character_art.h"
 #include "art/static_character_artwork.h"
+#include "art/system_symbols.h"
 #include "core/app_settings.h"
 #include "core/localization.h"
 #include "growth/dressup_store.h"
@@ -24,16 +25,6 @@ namespace pellwick {
 
 namespace {
 
-// The figure's alpha filled with one colour.
-QImage silhouetteOf(const QImage& picture, const QColor& colour)
-{
-    QImage out = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QPainter p(&out);
-    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    p.fillRect(out.rect(), colour);
-    return out;
-}
-
 // The placeholder: the generated person symbol when the resources carry it, else a small
 // head-and-shoulders shape drawn here.
 void paintPlaceholder(QPainter& painter, const QRectF& area)
@@ -47,7 +38,7 @@ void paintPlaceholder(QPainter& painter, const QRectF& area)
         return path.isEmpty() ? QImage() : QImageReader(path).read();
     }();
     if (!symbol.isNull()) {
-        painter.drawImage(box, silhouetteOf(symbol, secondary));
+        painter.drawImage(box, alphaFilled(symbol, secondary));
         return;
     }
     painter.save();
@@ -164,7 +155,7 @@ void StaticCharacterView::paintEvent(QPaintEvent*)
         return;
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(shown.target, silhouette_ ? silhouetteOf(shown.picture, QColor(128, 128, 128)) : shown.picture);
+    painter.drawImage(shown.target, silhouette_ ? alphaFilled(shown.picture, QColor(128, 128, 128)) : shown.picture);
 }
 
 // ---- ThermalMuseView ----

@@ -97,6 +97,15 @@ QImage SystemSymbols::mask(const QString& name) const
     return picture;
 }
 
+QImage alphaFilled(const QImage& picture, const QColor& colour)
+{
+    QImage out = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&out);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(out.rect(), colour);
+    return out;
+}
+
 QImage SystemSymbols::image(const QString& name, const QColor& color, int pixels) const
 {
     pixels = std::max(1, pixels);
@@ -109,12 +118,7 @@ QImage SystemSymbols::image(const QString& name, const QColor& color, int pixels
     const int factor = std::max(1, pixels / std::max(1, longest));
     const QImage scaled =
         source.scaled(source.width() * factor, source.height() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    QImage tinted = scaled;
-    {
-        QPainter p(&tinted);
-        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(tinted.rect(), color);
-    }
+    const QImage tinted = alphaFilled(scaled, color);
     QPainter p(&out);
     p.drawImage((pixels - tinted.width()) / 2, (pixels - tinted.height()) / 2, tinted);
     return out;

@@ -18,6 +18,9 @@ namespace pellwick {
 
 class ResourceBundle;
 
+// The picture's shape (its alpha) filled with one colour: a symbol's tint, a figure's silhouette.
+QImage alphaFilled(const QImage& picture, const QColor& colour);
+
 class SystemSymbols {
 public:
     static constexpr int side = 16;  // the masks' size in pixels

@@ -129,15 +129,6 @@ int textColumns(const QString& text, bool large)
 const QColor digitColor(255, 255, 255);
 const QColor outlineColor(0x26, 0x22, 0x38);
 
-QImage tinted(const QImage& mask, const QColor& color)
-{
-    QImage out = mask.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QPainter p(&out);
-    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    p.fillRect(out.rect(), color);
-    return out;
-}
-
 }  // namespace
 
 const std::vector<int>& TrayIconPainter::sizes()

@@ -1,6 +1,7 @@
 #include "settings_window/pixel_art_view.h"
 
 #include "art/premium_character_art.h"
+#include "art/system_symbols.h"
 
 #include <QHash>
 #include <QPainter>
@@ -140,12 +141,8 @@ void PixelArtView::paintEvent(QPaintEvent*)
             const QSize scaled(std::max(1, static_cast<int>(std::lround(figure.width() * scale_))),
                                std::max(1, static_cast<int>(std::lround(figure.height() * scale_))));
             QImage art = picture.copy(figure).scaled(scaled, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-            if (silhouette_) {
-                art = art.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-                QPainter ink(&art);
-                ink.setCompositionMode(QPainter::CompositionMode_SourceIn);
-                ink.fillRect(art.rect(), Qt::black);
-            }
+            if (silhouette_)
+                art = alphaFilled(art, Qt::black);
             cached_ = QPixmap::fromImage(art);
             cached_.setDevicePixelRatio(ratio);
             // Whole device pixels, so the art grid lands on the screen's grid.
