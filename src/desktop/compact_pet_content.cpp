@@ -3,6 +3,7 @@
 #include "core/localization.h"
 #include "core/pet_sizing.h"
 #include "core/velm_theme.h"
+#include "core/whole_number.h"
 #include "desktop/pet_character_interaction.h"
 
 #include <QEnterEvent>
@@ -130,9 +131,7 @@ CompactPetContent::~CompactPetContent() = default;
 
 QString CompactPetContent::badgeText(double cpu)
 {
-    // std::round rounds halves away from zero; keep the conversion inside int's range.
-    const double rounded = std::isfinite(cpu) ? std::round(std::clamp(cpu, -1.0e9, 1.0e9)) : 0.0;
-    return QStringLiteral("CPU ") + QString::number(static_cast<qint64>(rounded)) + QLatin1Char('%');
+    return QStringLiteral("CPU ") + QString::number(WholeNumber::rounded(cpu, 1e9)) + QLatin1Char('%');
 }
 
 QFont CompactPetContent::bubbleFont() const

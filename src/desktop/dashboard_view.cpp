@@ -7,6 +7,7 @@
 #include "core/localization.h"
 #include "core/thermal_mood.h"
 #include "core/velm_theme.h"
+#include "core/whole_number.h"
 #include "desktop/panel_style.h"
 #include "desktop/pellwick_app_model.h"
 #include "desktop/pet_drop_zone.h"
@@ -75,20 +76,11 @@ QColor withAlpha(QColor c, double alpha)
     return c;
 }
 
-// A whole number of a threshold, fraction dropped, guarded against values no integer holds.
-long long wholeNumber(double value)
-{
-    if (!std::isfinite(value))
-        return 0;
-    return static_cast<long long>(std::trunc(std::clamp(value, -1e12, 1e12)));
-}
-
 }  // namespace
 
 QString DashboardView::totalText(double totalCPU)
 {
-    const double rounded = std::isfinite(totalCPU) ? std::round(std::clamp(totalCPU, -1e12, 1e12)) : 0.0;
-    return QString::number(static_cast<long long>(rounded)) + QLatin1Char('%');
+    return QString::number(WholeNumber::rounded(totalCPU, 1e12)) + QLatin1Char('%');
 }
 
 int DashboardView::attentionCount(const std::vector<MonitoredProcess>& rows, double requiredDuration)
@@ -100,7 +92,7 @@ int DashboardView::attentionCount(const std::vector<MonitoredProcess>& rows, dou
 
 QString DashboardView::thresholdCaption(double cpuThreshold, double requiredDuration)
 {
-    return L("기준 ", QString::number(wholeNumber(cpuThreshold)), "% · ", compactDuration(requiredDuration));
+    return L("기준 ", QString::number(WholeNumber::truncated(cpuThreshold, 1e12)), "% · ", compactDuration(requiredDuration));
 }
 
 QString DashboardView::actionMessage(const ProcessTerminationResult& result, bool force)

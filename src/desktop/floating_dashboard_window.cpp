@@ -1,6 +1,7 @@
 #include "desktop/floating_dashboard_window.h"
 
 #include "core/velm_theme.h"
+#include "core/whole_number.h"
 #include "desktop/pet_window.h"
 
 #include <QGuiApplication>
@@ -153,8 +154,7 @@ void FloatingDashboardWindow::position(PetWindow& pet)
     const QRectF area = visibleArea(&pet).value_or(petFrame);
     const QRectF f = FloatingDashboardPlacement::frame(petFrame, area);
     // Whole points: the frame is built from whole points, but guard anything odd from a screen.
-    auto whole = [](double v) { return std::isfinite(v) ? static_cast<int>(std::clamp(std::round(v), -1e9, 1e9)) : 0; };
-    window_->setGeometry(QRect(whole(f.x()), whole(f.y()), whole(f.width()), whole(f.height())));
+    window_->setGeometry(WholeNumber::rect(f));
 }
 
 }  // namespace pellwick

@@ -4,6 +4,7 @@
 #include "core/app_settings.h"
 #include "core/muse_character.h"
 #include "core/pet_sizing.h"
+#include "core/whole_number.h"
 #include "desktop/dashboard_view.h"
 #include "desktop/panel_style.h"  // completes the panel's alert type
 #include "desktop/design_geometry.h"
@@ -42,17 +43,6 @@ constexpr double kFarthestCoordinate = 1.0e7;
 bool sane(double v)
 {
     return std::isfinite(v) && std::abs(v) < kFarthestCoordinate;
-}
-
-QPoint toPoint(QPointF p)
-{
-    // Callers pass finite, bounded values; keep the conversion defined regardless.
-    const auto clampInt = [](double v) {
-        if (!std::isfinite(v))
-            return 0;
-        return static_cast<int>(std::lround(std::clamp(v, -kFarthestCoordinate, kFarthestCoordinate)));
-    };
-    return {clampInt(p.x()), clampInt(p.y())};
 }
 
 }  // namespace
@@ -195,7 +185,7 @@ FloatingPetCoordinator::Desktop FloatingPetCoordinator::qtDesktop()
             screen = QGuiApplication::primaryScreen();
         if (!screen)
             return false;
-        const QSize size = (QSizeF(screen->geometry().size()) * screen->devicePixelRatio()).toSize();
+        const QSize size = WholeNumber::size(QSizeF(screen->geometry().size()) * screen->devicePixelRatio());
         return PetWalkRules::coversScreen(LinuxDesktopEnv::shared().onScreenWindows(), size,
                                           static_cast<qint64>(::getpid()));
     };
@@ -242,7 +232,7 @@ void FloatingPetCoordinator::show()
 
     const std::vector<QRectF> areas = desktop_.visibleAreas ? desktop_.visibleAreas() : std::vector<QRectF>{};
     const QPointF origin = FloatingPetPlacement::initialOrigin(areas, savedAnchor(), size);
-    window->move(toPoint(origin));
+    window->move(WholeNumber::point(origin));
     panel_ = window;
     connect(window, &PetWindow::moved, this, [this] {
         if (placed_)
@@ -299,7 +289,7 @@ void FloatingPetCoordinator::fitToScale(double scale)
     if (panel_) {
         const QRectF frame(panel_->geometry());
         const QRectF fitted = FloatingPetPlacement::fit(frame, size, visibleAreaFor(frame));
-        panel_->setGeometry(QRect(toPoint(fitted.topLeft()), size.toSize()));
+        panel_->setGeometry(QRect(WholeNumber::point(fitted.topLeft()), size.toSize()));
         panel_->update();
     }
     positionDashboard();

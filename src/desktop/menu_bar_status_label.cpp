@@ -3,6 +3,7 @@
 #include "art/character_artwork_store.h"
 #include "art/premium_character_art.h"
 #include "art/system_symbols.h"
+#include "core/whole_number.h"
 #include "platform/resource_bundle.h"
 
 #include <QImageReader>
@@ -17,9 +18,7 @@ namespace pellwick {
 
 QString MenuBarStatus::percentage(double totalCPU)
 {
-    double value = std::isfinite(totalCPU) ? std::round(totalCPU) : 0.0;
-    value = std::clamp(value, -1'000'000.0, 1'000'000.0);
-    return QString::number(static_cast<long long>(value)) + QLatin1Char('%');
+    return QString::number(WholeNumber::rounded(totalCPU, 1e6)) + QLatin1Char('%');
 }
 
 MenuBarContent MenuBarStatus::content(bool showCharacter, bool showPercentage)

@@ -3,6 +3,7 @@
 #include "art/pet_motion_player.h"
 #include "art/pet_outfit_store.h"
 #include "art/pet_pose_art.h"
+#include "core/whole_number.h"
 #include "desktop/pet_behavior.h"
 #include "growth/dressup_store.h"
 #include "growth/growth_store.h"
@@ -17,18 +18,6 @@
 #include <cmath>
 
 namespace pellwick {
-
-namespace {
-
-// Whole points, halves away from zero; a coordinate that is not a number stays where it was.
-int wholePoint(double value, int fallback)
-{
-    if (!std::isfinite(value))
-        return fallback;
-    return static_cast<int>(std::clamp(std::round(value), -1.0e9, 1.0e9));
-}
-
-}  // namespace
 
 PetWalkServices PetWalkServices::live()
 {
@@ -147,7 +136,8 @@ std::optional<PetWalkBlock> PetWalkController::walkNow()
     auto load = [&](const QString& resource) {
         return services_.loadFrames ? services_.loadFrames(resource, look) : std::vector<QImage>{};
     };
-    const QPoint to(wholePoint(*x, f.x()), wholePoint(y, f.y()));
+    // A coordinate that is not a number stays where it was.
+    const QPoint to(WholeNumber::coordinate(*x, f.x()), WholeNumber::coordinate(y, f.y()));
     PetWalkRules::Heading heading = PetWalkRules::heading(to.x() - f.x(), to.y() - f.y());
     std::vector<QImage> frames;
     if (heading != PetWalkRules::Heading::side) {
@@ -206,8 +196,8 @@ void PetWalkController::step()
     const double now = clock_.uptime();
     const double elapsed = now - start_;
     const double progress = duration_ > 0 ? std::clamp(elapsed / duration_, 0.0, 1.0) : 1.0;
-    const QPoint origin(wholePoint(from_.x() + (to_.x() - from_.x()) * progress, from_.x()),
-                        wholePoint(from_.y() + (to_.y() - from_.y()) * progress, from_.y()));
+    const QPoint origin(WholeNumber::coordinate(from_.x() + (to_.x() - from_.x()) * progress, from_.x()),
+                        WholeNumber::coordinate(from_.y() + (to_.y() - from_.y()) * progress, from_.y()));
     lastWalkOrigin_ = origin;
     if (window->pos() != origin)
         window->move(origin);

@@ -3,6 +3,7 @@
 #include "art/system_symbols.h"
 #include "core/localization.h"
 #include "core/velm_theme.h"
+#include "core/whole_number.h"
 #include "desktop/panel_style.h"
 #include "desktop/process_drag_payload.h"
 
@@ -22,15 +23,6 @@
 namespace pellwick {
 
 namespace {
-
-// A whole number of a CPU value with its fraction dropped; not-a-number shows as 0 and a
-// huge value is held, so no conversion can overflow.
-long long wholePercent(double value)
-{
-    if (!std::isfinite(value))
-        return 0;
-    return static_cast<long long>(std::trunc(std::clamp(value, -1e12, 1e12)));
-}
 
 class CpuBadge : public QWidget {
 public:
@@ -109,7 +101,7 @@ void setToolTipIfChanged(QWidget* w, const QString& plain)
 
 QString ProcessRow::badgeText(double cpuPercent)
 {
-    return QString::number(wholePercent(cpuPercent));
+    return QString::number(WholeNumber::truncated(cpuPercent, 1e12));
 }
 
 QString ProcessRow::cpuText(double cpuPercent)

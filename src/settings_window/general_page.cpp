@@ -2,6 +2,7 @@
 
 #include "core/app_settings.h"
 #include "core/update_service.h"
+#include "core/whole_number.h"
 #include "desktop/launch_at_login_control.h"
 #include "desktop/velm_control_style.h"
 #include "settings_window/character_stage_control.h"
@@ -51,8 +52,7 @@ QString GeneralSettingsPage::thresholdText(double percent)
 {
     if (!std::isfinite(percent))
         return QStringLiteral("–%");
-    const double whole = std::trunc(std::clamp(percent, -1e15, 1e15));
-    return QString::number(static_cast<long long>(whole)) + QLatin1Char('%');
+    return QString::number(WholeNumber::truncated(percent, 1e15)) + QLatin1Char('%');
 }
 
 GeneralSettingsPage::GeneralSettingsPage(AppSettings& settings, UpdateService& updates,
@@ -187,7 +187,7 @@ void GeneralSettingsPage::sync()
     const double cpu = settings_.cpuThreshold();
     {
         const QSignalBlocker block(threshold_);
-        const double tens = std::isfinite(cpu) ? std::round(std::clamp(cpu, 0.0, 10000.0) / 10.0) : kSliderMinimum;
+        const std::int64_t tens = WholeNumber::rounded(cpu / 10.0, kSliderMaximum, kSliderMinimum);
         threshold_->setValue(std::clamp(static_cast<int>(tens), kSliderMinimum, kSliderMaximum));
     }
     thresholdValue_->setText(thresholdText(cpu));

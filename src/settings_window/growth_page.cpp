@@ -5,6 +5,7 @@
 #include "core/app_settings.h"
 #include "core/localization.h"
 #include "core/velm_theme.h"
+#include "core/whole_number.h"
 #include "desktop/velm_control_style.h"
 #include "desktop/velm_widgets.h"
 #include "growth/gift_store.h"
@@ -130,10 +131,8 @@ QString GrowthSettingsView::experienceText(const GrowthProgress& progress)
 
 qint64 GrowthSettingsView::wholeMinutes(double seconds)
 {
-    if (!std::isfinite(seconds) || seconds <= 0)
-        return 0;
     // A day has 1440 minutes; anything far beyond is a damaged value and is shown capped.
-    return static_cast<qint64>(std::min(seconds / 60.0, 1e12));
+    return seconds > 0 ? WholeNumber::truncated(seconds / 60.0, 1e12) : 0;
 }
 
 GrowthSettingsView::GrowthSettingsView(AppSettings& settings, const CompanionPageStores& stores, QWidget* parent)

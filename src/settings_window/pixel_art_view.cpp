@@ -2,6 +2,7 @@
 
 #include "art/premium_character_art.h"
 #include "art/system_symbols.h"
+#include "core/whole_number.h"
 
 #include <QHash>
 #include <QPainter>
@@ -130,7 +131,7 @@ void PixelArtView::paintEvent(QPaintEvent*)
     }
 
     const double ratio = devicePixelRatioF();
-    const QSize device = (QSizeF(size()) * ratio).toSize();
+    const QSize device = WholeNumber::size(QSizeF(size()) * ratio);
     if (picture.cacheKey() != cachedKey_ || device != cachedSize_ || silhouette_ != cachedSilhouette_) {
         cachedKey_ = picture.cacheKey();
         cachedSize_ = device;

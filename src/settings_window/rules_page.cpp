@@ -2,6 +2,7 @@
 
 #include "core/app_settings.h"
 #include "core/localization.h"
+#include "core/whole_number.h"
 #include "desktop/velm_control_style.h"
 #include "desktop/velm_widgets.h"
 
@@ -20,8 +21,7 @@ QString cpuText(double percent)
 {
     if (!std::isfinite(percent))
         return QStringLiteral("CPU –%");
-    const double whole = std::trunc(std::clamp(percent, -1e15, 1e15));
-    return QStringLiteral("CPU ") + QString::number(static_cast<long long>(whole)) + QLatin1Char('%');
+    return QStringLiteral("CPU ") + QString::number(WholeNumber::truncated(percent, 1e15)) + QLatin1Char('%');
 }
 
 QString durationText(double seconds)
