@@ -18,15 +18,37 @@ ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 + $14 + $15 }' "/proc/$1/sta
 switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'; }
 inode() { stat -c %i "$1" 2>/dev/null || echo none; }
 
+# Every process below $1, the first found named $2.
+descendant() {
+  local pid child found
+  for child in $(pgrep -P "$1"); do
+    if [ "$(cat /proc/"$child"/comm 2>/dev/null)" = "$2" ]; then echo "$child"; return; fi
+    found=$(descendant "$child" "$2")
+    if [ -n "$found" ]; then echo "$found"; return; fi
+  done
+}
+
+work="$(mktemp -d)"
+trap 'exec 7>&-; rm -rf "$work"' EXIT
+# htop reads its keys from the terminal script gives it: that terminal's input is a fifo
+# nobody writes to (held open here, so it never ends), or htop takes what it reads for keys
+# and quits.
+mkfifo "$work/keys"
+exec 7<>"$work/keys"
+
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg), $(ls -d /proc/[0-9]* | wc -l) processes"
 "$program" >/dev/null 2>&1 &
 app=$!
 top -d 3 -b >/dev/null 2>&1 &
 topPid=$!
-TERM=xterm script -q -c "htop -d 30" /dev/null >/dev/null 2>&1 </dev/zero &
+TERM=xterm script -q -c "htop -d 30" /dev/null >/dev/null 2>&1 <&7 &
 htopWrapper=$!
 sleep 5  # everyone past start-up
-htopPid=$(pgrep -P "$htopWrapper" -x htop | head -n 1)
-[ -n "$htopPid" ] || htopPid=$(pgrep -n -x htop)
+htopPid=$(descendant "$htopWrapper" htop)
+if [ -z "$htopPid" ]; then
+  echo "htop did not start" >&2
+  htopPid=0
+fi
 
 defaults="$XDG_CONFIG_HOME/pellwick/defaults.json"
 a0=$(ticks "$app"); t0=$(ticks "$topPid"); h0=$(ticks "$htopPid"); s0=$(switches "$app")
@@ -40,13 +62,16 @@ while :; do
   if [ -z "${cpuDone:-}" ] && [ "$(echo "$elapsed >= $span" | bc)" -eq 1 ]; then
     a1=$(ticks "$app"); t1=$(ticks "$topPid"); h1=$(ticks "$htopPid"); s1=$(switches "$app")
     cpuDone=1; cpuElapsed=$elapsed
+    kill -0 "$htopPid" 2>/dev/null || echo "htop ended before the span did: its figure is short" >&2
+    loadAfter="$(cut -d' ' -f1-3 /proc/loadavg)"
   fi
   [ "$(echo "$elapsed >= $writeSpan" | bc)" -eq 1 ] && break
 done
 
 kill -TERM "$app"; wait "$app" 2>/dev/null
-kill "$topPid" "$htopWrapper" 2>/dev/null; kill "$htopPid" 2>/dev/null
+kill "$topPid" "$htopWrapper" 2>/dev/null; [ "$htopPid" -gt 0 ] && kill "$htopPid" 2>/dev/null
 wait 2>/dev/null
+echo "load at the end of the CPU span: $loadAfter"
 
 app_ms=$(echo "($a1 - $a0) * 1000 / $hz" | bc -l)
 top_ms=$(echo "($t1 - $t0) * 1000 / $hz" | bc -l)

@@ -96,12 +96,27 @@ StaticCharacterView::StaticCharacterView(CharacterArtworkStore& store, MuseChara
     }
 }
 
-void StaticCharacterView::setCharacter(MuseCharacter character) { character_ = character; update(); }
-void StaticCharacterView::setMood(ThermalMood mood) { mood_ = mood; update(); }
-void StaticCharacterView::setPortrait(bool portrait) { portrait_ = portrait; update(); }
-void StaticCharacterView::setSilhouette(bool silhouette) { silhouette_ = silhouette; update(); }
-void StaticCharacterView::setOutfit(std::optional<PetOutfit> outfit) { outfit_ = outfit; update(); }
-void StaticCharacterView::setLook(std::optional<DressupLook> look) { look_ = look; update(); }
+namespace {
+
+// Sets `field` and redraws `view`, only when the value changes: the CPU picture is told the
+// companion and mood on every tick, and an unchanged picture must cost nothing.
+template <typename T>
+void setAndRedraw(QWidget* view, T& field, const T& value)
+{
+    if (field == value)
+        return;
+    field = value;
+    view->update();
+}
+
+}  // namespace
+
+void StaticCharacterView::setCharacter(MuseCharacter character) { setAndRedraw(this, character_, character); }
+void StaticCharacterView::setMood(ThermalMood mood) { setAndRedraw(this, mood_, mood); }
+void StaticCharacterView::setPortrait(bool portrait) { setAndRedraw(this, portrait_, portrait); }
+void StaticCharacterView::setSilhouette(bool silhouette) { setAndRedraw(this, silhouette_, silhouette); }
+void StaticCharacterView::setOutfit(std::optional<PetOutfit> outfit) { setAndRedraw(this, outfit_, outfit); }
+void StaticCharacterView::setLook(std::optional<DressupLook> look) { setAndRedraw(this, look_, look); }
 
 QRect StaticCharacterView::portraitSquare(QPointF head)
 {
@@ -209,8 +224,10 @@ void ThermalMuseView::refresh()
 {
     picture_->setCharacter(shownCharacter());
     picture_->setMood(shownMood());
-    setAccessibleName(accessibilityLabel());
-    picture_->setAccessibleName(accessibleName());
+    if (const QString label = accessibilityLabel(); label != accessibleName()) {
+        setAccessibleName(label);
+        picture_->setAccessibleName(label);
+    }
     place();
 }
 

@@ -6,6 +6,7 @@
 #include "core/whole_number.h"
 #include "platform/resource_bundle.h"
 
+#include <QHash>
 #include <QImageReader>
 #include <QPainter>
 
@@ -65,7 +66,13 @@ MenuBarArtwork::Picture MenuBarArtwork::image(MuseCharacter character, ThermalMo
     const QString path = resources.path(MuseCharacters::menuResource(character), QStringLiteral("png"));
     if (path.isEmpty())
         return {Picture::Kind::cpuSymbol, {}};
-    const QImage column = menuSheetColumn(QImageReader(path).read(), mood);
+    // The sheet is read from disk once per path: the label is redrawn whenever the percentage
+    // changes, and decoding the file each time would cost more than the redraw itself.
+    static QHash<QString, QImage> sheets;
+    auto sheet = sheets.find(path);
+    if (sheet == sheets.end())
+        sheet = sheets.insert(path, QImageReader(path).read());
+    const QImage column = menuSheetColumn(*sheet, mood);
     if (column.isNull())
         return {Picture::Kind::cpuSymbol, {}};
     return {Picture::Kind::picture, column};

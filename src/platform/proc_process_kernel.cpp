@@ -3,6 +3,9 @@
 #include <QList>
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/resource.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -112,6 +115,33 @@ ProcProcessKernel::ProcProcessKernel(QByteArray root, double ticksPerSecond)
         const long hz = ::sysconf(_SC_CLK_TCK);
         ticksPerSecond_ = hz > 0 ? static_cast<double>(hz) : 100.0;
     }
+    // A stat file of the kernel's /proc belongs to one process: once it has ended, reading
+    // the open file fails, even when its pid names another process by then. A fixture's
+    // files have no such tie, so they are opened anew on every pass.
+    struct statfs fs {};
+    if (::statfs(root_.constData(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC) {
+        struct rlimit limit {};
+        rlim_t soft = 1024;
+        if (::getrlimit(RLIMIT_NOFILE, &limit) == 0)
+            soft = limit.rlim_cur;
+        const rlim_t half = soft == RLIM_INFINITY ? 8192 : soft / 2;
+        statFileBudget_ = half > 64 ? static_cast<size_t>(std::min<rlim_t>(half - 64, 8192)) : 0;
+    }
+}
+
+void ProcProcessKernel::closeStatFile(Lifetime& lifetime) const
+{
+    if (lifetime.statFd < 0)
+        return;
+    ::close(lifetime.statFd);
+    lifetime.statFd = -1;
+    --openStatFiles_;
+}
+
+size_t ProcProcessKernel::openStatFiles() const
+{
+    std::lock_guard guard(listLock_);
+    return openStatFiles_;
 }
 
 std::optional<ProcProcessKernel::StatFields> ProcProcessKernel::parseStat(QByteArrayView text)
@@ -189,6 +219,8 @@ std::optional<quint64> ProcProcessKernel::bootTime() const
 
 ProcProcessKernel::~ProcProcessKernel()
 {
+    for (auto& [pid, lifetime] : lifetimes_)
+        closeStatFile(lifetime);
     if (listDir_)
         ::closedir(listDir_);
 }
@@ -279,32 +311,55 @@ bool ProcProcessKernel::list(std::vector<KernelProcessRecord>& records, QString&
         if (*c != '\0' || pid <= 0 || pid > std::numeric_limits<qint32>::max())
             continue;  // not a process folder
 
-        // The one read every process costs on every pass.
-        std::snprintf(path, sizeof path, "%lld/stat", static_cast<long long>(pid));
-        ssize_t size = 0;
-        {
+        // The one read every process costs on every pass: through the stat file kept open
+        // since an earlier pass, else through a newly opened one.
+        Lifetime& known = lifetimes_[static_cast<qint32>(pid)];
+        ssize_t size = -1;
+        if (known.statFd >= 0) {
+            do
+                size = ::pread(known.statFd, text, sizeof text, 0);
+            while (size < 0 && errno == EINTR);
+            if (size <= 0)
+                closeStatFile(known);  // that process has ended: the pid may name a new one
+        }
+        if (size <= 0) {
+            std::snprintf(path, sizeof path, "%lld/stat", static_cast<long long>(pid));
             Fd fd(::openat(rootfd, path, O_RDONLY | O_CLOEXEC));
+            size = 0;
             if (fd.fd >= 0) {
                 do
                     size = ::read(fd.fd, text, sizeof text);
                 while (size < 0 && errno == EINTR);
             }
             if (fd.fd < 0 || size < 0) {
-                if (errno == ENOENT || errno == ESRCH)
+                if (errno == ENOENT || errno == ESRCH) {
+                    closeStatFile(known);
+                    lifetimes_.erase(static_cast<qint32>(pid));
                     continue;  // ended since the folder was listed
+                }
                 // Out of descriptors or memory: a pass that drops live processes is no pass.
                 error = QString::fromLocal8Bit(std::strerror(errno));
                 records.clear();
                 return false;
             }
+            if (size > 0 && openStatFiles_ < statFileBudget_) {
+                known.statFd = fd.fd;
+                fd.fd = -1;
+                ++openStatFiles_;
+            }
         }
-        if (size == 0)
+        if (size == 0) {
+            closeStatFile(known);
+            lifetimes_.erase(static_cast<qint32>(pid));
             continue;
+        }
         auto stat = parseStat(QByteArrayView(text, size));
-        if (!stat)
+        if (!stat) {
+            closeStatFile(known);
+            lifetimes_.erase(static_cast<qint32>(pid));
             continue;
+        }
 
-        Lifetime& known = lifetimes_[static_cast<qint32>(pid)];
         const bool young = !(nowTicks - static_cast<double>(stat->startTicks) >= youngTicks);  // NaN counts as young
         if (known.pass == 0 || young || known.startTicks != stat->startTicks || known.rawName != stat->name) {
             // A new lifetime, or an exec within one: owner and executable again, through
@@ -316,6 +371,7 @@ bool ProcProcessKernel::list(std::vector<KernelProcessRecord>& records, QString&
             const auto statusText = again ? readAt(dirfd.fd, "status") : std::nullopt;
             const auto status = statusText ? parseStatus(*statusText) : std::nullopt;
             if (!again || !status || again->startTicks != stat->startTicks) {
+                closeStatFile(known);
                 lifetimes_.erase(static_cast<qint32>(pid));
                 continue;  // ended, or replaced, meanwhile
             }
@@ -332,7 +388,14 @@ bool ProcProcessKernel::list(std::vector<KernelProcessRecord>& records, QString&
         records.push_back(record(static_cast<qint32>(pid), *stat, *boot, known.userID,
                                  ended ? QString() : known.executablePath, known.name));
     }
-    std::erase_if(lifetimes_, [pass](const auto& entry) { return entry.second.pass != pass; });
+    for (auto it = lifetimes_.begin(); it != lifetimes_.end();) {
+        if (it->second.pass == pass) {
+            ++it;
+            continue;
+        }
+        closeStatFile(it->second);  // not listed in this pass: ended
+        it = lifetimes_.erase(it);
+    }
     return true;
 }
 

@@ -26,8 +26,15 @@ public:
     // One pass over the process folders that reads only each process's stat file; the
     // owner and the executable are read once per lifetime (pid, start time), again when
     // the process's name changes, which an exec does, and on every pass while the process
-    // is a few seconds young.
+    // is a few seconds young. Under the kernel's own /proc a process's stat file stays open
+    // from one pass to the next and is read again from its start (a third of the cost of
+    // opening it anew), up to a budget of descriptors below the process's limit.
     bool list(std::vector<KernelProcessRecord>& records, QString& error) const override;
+
+    // Stat files held open between passes; for tests.
+    size_t openStatFiles() const;
+    // The most it may hold open: about half the descriptors the process may open, at most 8192.
+    size_t statFileBudget() const { return statFileBudget_; }
 
     // Pure parsers, exposed for tests. The name in `stat` may hold blanks, ')' and line
     // breaks, so fields are read after the last ')'.
@@ -60,11 +67,15 @@ private:
         quint32 userID = 0;
         QString executablePath;
         quint64 pass = 0;
+        int statFd = -1;  // the process's stat file, kept open between passes
     };
+    void closeStatFile(Lifetime& lifetime) const;
     mutable std::mutex listLock_;  // the loop's sampling and a quit request may list at once
     mutable DIR* listDir_ = nullptr;
     mutable std::unordered_map<qint32, Lifetime> lifetimes_;
     mutable quint64 pass_ = 0;
+    mutable size_t openStatFiles_ = 0;
+    size_t statFileBudget_ = 0;  // 0 outside the kernel's /proc: a fixture's files are read anew
 
     QByteArray root_;
     double ticksPerSecond_;

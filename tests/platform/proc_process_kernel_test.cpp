@@ -2,11 +2,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+#include <vector>
 
 using namespace pellwick;
 
@@ -134,4 +139,80 @@ TEST(ProcProcessKernel, ReadsThisProcess)
     EXPECT_EQ(me->parentPID, ::getppid());
     EXPECT_GT(me->startSeconds, 1'600'000'000u);
     EXPECT_FALSE(me->executablePath.isEmpty());
+}
+
+namespace {
+
+size_t openDescriptors()
+{
+    return static_cast<size_t>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+const KernelProcessRecord* findPid(const std::vector<KernelProcessRecord>& records, qint32 pid)
+{
+    for (const KernelProcessRecord& r : records)
+        if (r.pid == pid)
+            return &r;
+    return nullptr;
+}
+
+}  // namespace
+
+// Under the kernel's /proc every listed process keeps its stat file open from one pass to the
+// next: that file is read afresh each time, an ended process's file is closed, and nothing is
+// left open once the kernel reader goes.
+TEST(ProcProcessKernel, StatFilesKeptOpenAreReadAfreshAndClosedWithTheirProcess)
+{
+    const size_t descriptorsBefore = openDescriptors();
+    {
+        ProcProcessKernel kernel;
+        ASSERT_GT(kernel.statFileBudget(), 0u);
+        QProcess child;
+        child.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+        ASSERT_TRUE(child.waitForStarted());
+        const auto childPid = static_cast<qint32>(child.processId());
+
+        std::vector<KernelProcessRecord> records;
+        QString error;
+        ASSERT_TRUE(kernel.list(records, error)) << error.toStdString();
+        ASSERT_NE(findPid(records, childPid), nullptr);
+        ASSERT_NE(findPid(records, ::getpid()), nullptr);
+        EXPECT_EQ(kernel.openStatFiles(), std::min(records.size(), kernel.statFileBudget()));
+        const quint64 ticksBefore = findPid(records, ::getpid())->cpuTicks;
+
+        // Half a second of this process's CPU must show through the file kept open.
+        const std::clock_t spinUntil = std::clock() + CLOCKS_PER_SEC / 2;
+        volatile quint64 sink = 0;
+        while (std::clock() < spinUntil)
+            sink = sink + 1;
+        ASSERT_TRUE(kernel.list(records, error)) << error.toStdString();
+        ASSERT_NE(findPid(records, ::getpid()), nullptr);
+        EXPECT_GE(findPid(records, ::getpid())->cpuTicks, ticksBefore + 20);
+
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished());
+        ASSERT_TRUE(kernel.list(records, error)) << error.toStdString();
+        EXPECT_EQ(findPid(records, childPid), nullptr);
+        EXPECT_EQ(kernel.openStatFiles(), std::min(records.size(), kernel.statFileBudget()));
+    }
+    EXPECT_EQ(openDescriptors(), descriptorsBefore);
+}
+
+// A folder laid out by hand is no /proc: its files are opened anew on every pass, so that
+// a file rewritten between passes is seen as it is now.
+TEST(ProcProcessKernel, AFixtureTreeKeepsNoFileOpen)
+{
+    Fixture fx;
+    ProcProcessKernel kernel(QFile::encodeName(fx.root()), 100);
+    EXPECT_EQ(kernel.statFileBudget(), 0u);
+    std::vector<KernelProcessRecord> records;
+    QString error;
+    ASSERT_TRUE(kernel.list(records, error));
+    ASSERT_NE(findPid(records, 104), nullptr);
+    EXPECT_EQ(kernel.openStatFiles(), 0u);
+    QFile::remove(fx.root() + "/104/stat");
+    write(fx.root() + "/104/stat", statLine(104, "bytes", 1, 7, 0, 100));
+    ASSERT_TRUE(kernel.list(records, error));
+    ASSERT_NE(findPid(records, 104), nullptr);
+    EXPECT_EQ(findPid(records, 104)->cpuTicks, 7u);
 }
