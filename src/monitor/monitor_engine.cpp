@@ -126,6 +126,10 @@ void MonitorEngine::cancelSleep()
         scheduler_.cancel(*sleepTask_);
         sleepTask_.reset();
     }
+    if (delayedSampling_) {
+        dispatcher_->cancelDelayed();
+        delayedSampling_ = false;
+    }
 }
 
 void MonitorEngine::refresh(quint64 generation)
@@ -158,6 +162,16 @@ void MonitorEngine::samplingFinished(quint64 generation, SamplingResult result)
 void MonitorEngine::scheduleNext(quint64 generation)
 {
     cancelSleep();
+    // Where the sampling thread can time the next sampling itself, the main thread sleeps
+    // through to its result: one wake-up a tick instead of two.
+    if (dispatcher_->dispatchAfter(loopInterval(), sampling_, [this, generation](SamplingResult result) {
+            if (generation == generation_)
+                delayedSampling_ = false;
+            samplingFinished(generation, std::move(result));
+        })) {
+        delayedSampling_ = true;
+        return;
+    }
     sleepTask_ = scheduler_.schedule(loopInterval(), [this, generation]() {
         sleepTask_.reset();
         if (generation == generation_)

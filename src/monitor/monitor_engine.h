@@ -140,6 +140,7 @@ private:
     // is stale and is dropped when it arrives.
     quint64 generation_ = 0;
     std::optional<TaskId> sleepTask_;
+    bool delayedSampling_ = false;  // the next sampling waits in the dispatcher
 
     // Last: destroyed first, so a sampling still running ends before anything it uses.
     std::unique_ptr<SamplingDispatcher> dispatcher_;
