@@ -78,6 +78,9 @@ void PetWindow::orderFront()
     if (QWindow* handle = windowHandle(); handle && !handle->property("pellwickExposeWatch").toBool()) {
         handle->installEventFilter(new ExposeWatcher([this] { scheduleShape(); }, this));
         handle->setProperty("pellwickExposeWatch", true);
+        // A compositor that starts or ends changes what the window must be cut to, though
+        // nothing in it is drawn anew.
+        X11WindowTraits::watchCompositor(this, [this] { scheduleShape(); });
     }
     X11WindowTraits::makeFloating(windowHandle());
     if (isVisible()) {

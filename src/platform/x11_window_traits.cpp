@@ -1,7 +1,10 @@
 #include "platform/x11_window_traits.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QObject>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -165,6 +168,67 @@ quint32 compositorOwnerWindow()
     const quint32 owner = reply->owner;
     std::free(reply);
     return owner;
+}
+
+namespace {
+
+// Qt's own connection already asks for XFIXES selection events on the compositing selection
+// (it tracks the compositor for itself); this filter sees them before Qt handles them.
+class CompositorWatch : public QObject, public QAbstractNativeEventFilter {
+public:
+    CompositorWatch(QObject* context, quint8 selectionNotify, xcb_atom_t selection, std::function<void()> changed)
+        : QObject(context), selectionNotify_(selectionNotify), selection_(selection), changed_(std::move(changed))
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~CompositorWatch() override
+    {
+        if (QCoreApplication::instance())
+            QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t" || !message)
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != selectionNotify_)
+            return false;
+        // The XFIXES selection-notify event: response type, subtype, sequence, window, owner,
+        // then the selection (bytes 12 to 15).
+        xcb_atom_t selection = XCB_ATOM_NONE;
+        std::memcpy(&selection, reinterpret_cast<const char*>(event) + 12, sizeof selection);
+        if (selection == selection_ && changed_)
+            changed_();
+        return false;  // Qt still needs it
+    }
+
+private:
+    quint8 selectionNotify_;
+    xcb_atom_t selection_;
+    std::function<void()> changed_;
+};
+
+}  // namespace
+
+void watchCompositor(QObject* context, std::function<void()> changed)
+{
+    const Connection c = x11();
+    if (!c.connection || !context)
+        return;
+    static constexpr char name[] = "XFIXES";
+    xcb_query_extension_reply_t* fixes = xcb_query_extension_reply(
+        c.connection, xcb_query_extension(c.connection, sizeof name - 1, name), nullptr);
+    const bool present = fixes && fixes->present;
+    const quint8 firstEvent = fixes ? fixes->first_event : 0;
+    std::free(fixes);
+    if (!present)
+        return;
+    const QByteArray selection = "_NET_WM_CM_S" + QByteArray::number(c.screen);
+    const xcb_atom_t cm = atom(c.connection, selection.constData());
+    if (cm == XCB_ATOM_NONE)
+        return;
+    new CompositorWatch(context, firstEvent /* XFixesSelectionNotify is the extension's event 0 */, cm,
+                        std::move(changed));
 }
 
 std::optional<bool> compositorRunning()

@@ -5,8 +5,10 @@
 
 #include <QtGlobal>
 
+#include <functional>
 #include <optional>
 
+class QObject;
 class QWindow;
 
 namespace pellwick::X11WindowTraits {
@@ -26,5 +28,10 @@ std::optional<bool> compositorRunning();
 
 // The window that owns the compositing selection now (0 when none or off X11).
 quint32 compositorOwnerWindow();
+
+// Calls `changed` whenever a compositing manager starts or ends, from the X server's own
+// selection events (no polling), for as long as `context` lives. Does nothing off X11 or
+// where the server lacks the XFIXES extension.
+void watchCompositor(QObject* context, std::function<void()> changed);
 
 }  // namespace pellwick::X11WindowTraits
