@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include "support/desktop_requirement.h"
+#include "support/private_session_bus.h"
 #include "support/test_application.h"
 
 #include <gtest/gtest.h>
@@ -68,39 +69,10 @@ protected:
     {
         app();
         // No service folders: the bus must not start a real notification daemon.
-        ASSERT_TRUE(folder.isValid());
-        QFile config(folder.filePath("bus.conf"));
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                     " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                     "<busconfig><type>session</type><listen>unix:dir=" +
-                     QFile::encodeName(folder.path()) +
-                     "</listen><auth>EXTERNAL</auth>"
-                     "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                     "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>"
-                     "</busconfig>\n");
-        config.close();
-        daemon.start("dbus-daemon", {"--config-file=" + config.fileName(), "--nofork", "--print-address=1"});
-        PELLWICK_NEEDS_DESKTOP(daemon.waitForStarted(5000), "no dbus-daemon");
-        ASSERT_TRUE(daemon.waitForReadyRead(5000));
-        address = QString::fromUtf8(daemon.readLine()).trimmed();
-        static int n = 0;
-        ++n;
-        client = std::make_unique<QDBusConnection>(
-            QDBusConnection::connectToBus(address, QStringLiteral("notifier-client-%1").arg(n)));
-        server = std::make_unique<QDBusConnection>(
-            QDBusConnection::connectToBus(address, QStringLiteral("notifier-server-%1").arg(n)));
-        ASSERT_TRUE(client->isConnected());
-        ASSERT_TRUE(server->isConnected());
-    }
-    void TearDown() override
-    {
-        if (client)
-            QDBusConnection::disconnectFromBus(client->name());
-        if (server)
-            QDBusConnection::disconnectFromBus(server->name());
-        daemon.kill();
-        daemon.waitForFinished(5000);
+        PELLWICK_NEEDS_DESKTOP(bus.startDaemon(), "no dbus-daemon");
+        ASSERT_TRUE(bus.connect(QStringLiteral("notifier")));
+        client = &bus.client();
+        server = &bus.server();
     }
     void serve(FakeNotificationServer& fake)
     {
@@ -108,11 +80,9 @@ protected:
         ASSERT_TRUE(server->registerService("org.freedesktop.Notifications"));
     }
 
-    QTemporaryDir folder;
-    QProcess daemon;
-    QString address;
-    std::unique_ptr<QDBusConnection> client;
-    std::unique_ptr<QDBusConnection> server;
+    pellwick::testing::PrivateSessionBus bus;
+    QDBusConnection* client = nullptr;
+    QDBusConnection* server = nullptr;
 };
 
 }  // namespace
