@@ -8,6 +8,7 @@
 #include "core/localization.h"
 #include "platform/key_value_store.h"
 #include "support/fakes.h"
+#include "support/quiet_login_items.h"
 
 #include <gtest/gtest.h>
 
@@ -271,12 +272,7 @@ TEST_F(PoseViewTest, WalkCellIsMirroredWhenFacingLeft)
 
 TEST_F(ViewTest, ThermalMuseViewFollowsTheSettingsStore)
 {
-    LoginItemService login;
-    login.status = [] { return LoginItemStatus::notRegistered; };
-    login.registerItem = [] { return std::optional<LoginItemError>(); };
-    login.unregisterItem = [] { return std::optional<LoginItemError>(); };
-    login.openSettings = [] {};
-    AppSettings app(settings, login);
+    AppSettings app(settings, pellwick::testing::quietLoginItems());
     ThermalMuseView view(artwork, settings, 250);
     view.watch(app);
     EXPECT_EQ(view.shownMood(), ThermalMood::warm);

@@ -5,6 +5,7 @@
 #include "desktop/velm_control_style.h"
 #include "platform/key_value_store.h"
 
+#include "support/quiet_login_items.h"
 #include "support/test_application.h"
 #include "support/visible_texts.h"
 
@@ -24,12 +25,7 @@ protected:
     void SetUp() override
     {
         ensureApplication(ApplicationKind::widgets);
-        LoginItemService login;
-        login.status = [] { return LoginItemStatus::notRegistered; };
-        login.registerItem = [] { return std::nullopt; };
-        login.unregisterItem = [] { return std::nullopt; };
-        login.openSettings = [] {};
-        settings = std::make_unique<AppSettings>(defaults, login);
+        settings = std::make_unique<AppSettings>(defaults, pellwick::testing::quietLoginItems());
         settings->setLanguage(AppLanguage::korean);
         coordinator = std::make_unique<WelcomeWindowCoordinator>(*settings, defaults, [](QWidget* parent) {
             auto* w = new QWidget(parent);

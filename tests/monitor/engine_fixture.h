@@ -9,6 +9,7 @@
 #include "support/fakes.h"
 #include "support/monitor_fakes.h"
 #include "support/process_samples.h"
+#include "support/quiet_login_items.h"
 
 #include <gtest/gtest.h>
 
@@ -112,12 +113,6 @@ public:
     std::function<void()> onGrowth;
 };
 
-inline LoginItemService quietLogin()
-{
-    return LoginItemService{[] { return LoginItemStatus::notRegistered; }, [] { return std::nullopt; },
-                            [] { return std::nullopt; }, [] {}};
-}
-
 // A verified process of the test's user; its instance follows pid, parent and path.
 inline ProcessSample proc(qint32 pid, double cpu, qint32 parent = 1, QString name = QStringLiteral("worker"),
                           QString path = {})
@@ -177,7 +172,7 @@ protected:
     }
 
     MemoryKeyValueStore store;
-    AppSettings settings{store, quietLogin()};
+    AppSettings settings{store, quietLoginItems()};
     FakeClock clock{T0};
     FakeScheduler scheduler{&clock};
     ScriptedSampling sampling;

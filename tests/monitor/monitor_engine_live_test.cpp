@@ -26,7 +26,7 @@ TEST(MonitorEngineLive, TicksOnTheMainThreadWithTheOwnProcessLeftOutOfTheRows)
 {
     ensureApplication();
     MemoryKeyValueStore store;
-    AppSettings settings(store, quietLogin());
+    AppSettings settings(store, quietLoginItems());
     settings.setSamplingInterval(1);
     settings.setCpuThreshold(0.0);  // list every process that has any history, to see the order
     ThreadCheckingHandoff handoff;

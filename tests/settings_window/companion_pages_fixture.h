@@ -17,7 +17,9 @@
 #include "platform/json_file_store.h"
 #include "platform/resource_bundle.h"
 #include "settings_window/companion_page_stores.h"
+#include "support/companion_store_set.h"
 #include "support/fakes.h"
+#include "support/quiet_login_items.h"
 #include "support/test_application.h"
 
 #include <QAbstractButton>
@@ -43,16 +45,6 @@ inline std::int64_t xpAtLevel(int level)
     return total;
 }
 
-inline LoginItemService quietLogin()
-{
-    LoginItemService s;
-    s.status = [] { return LoginItemStatus::notRegistered; };
-    s.registerItem = [] { return std::optional<LoginItemError>(); };
-    s.unregisterItem = [] { return std::optional<LoginItemError>(); };
-    s.openSettings = [] {};
-    return s;
-}
-
 class CompanionPagesTest : public ::testing::Test {
 protected:
     CompanionPagesTest() : clock(localNoon()), random({0.5, 0.5, 0.5, 0.5})
@@ -75,28 +67,17 @@ protected:
         defaults->setValue(QStringLiteral("interfaceLanguage_v1"), AppLanguages::rawValue(language));
         defaults->setValue(GrowthStore::storageKey(), growthState.encode());
         defaults->setValue(GiftStore::storageKey(), giftState.encode());
-        settings = std::make_unique<AppSettings>(*defaults, quietLogin());
+        settings = std::make_unique<AppSettings>(*defaults, quietLoginItems());
         settings->setLanguage(language);
-        growth = std::make_unique<GrowthStore>(*defaults, clock, &hub);
-        gifts = std::make_unique<GiftStore>(
-            *defaults, clock, random,
-            [](PetOutfit o) {
-                return FolderResourceBundle::shared().contains(PetOutfits::spriteResource(o, MuseCharacter::blonde, 0),
-                                                               QStringLiteral("png"));
-            },
-            [this] { return growth->progress(MuseCharacter::blonde).level; }, [] { return 0.0; });
-        dressup = std::make_unique<DressupStore>(
-            *defaults, false, [this] { return growth->progress(MuseCharacter::blonde).level; },
-            [this](const DressupItem& item) { return gifts->owns(GiftStore::item(item.id())); }, hub);
-        outfits = std::make_unique<PetOutfitStore>(
-            *defaults, [this](MuseCharacter c) { return growth->progress(c).level; },
-            [this](PetOutfit o) { return gifts->owns(GiftStore::item(ItemIds::outfit(o))); });
-        artwork = std::make_unique<CharacterArtworkStore>(
-            FolderResourceBundle::shared(), [this](MuseCharacter c) { return outfits->outfit(c); },
-            [this] { return dressup->look(); }, &hub);
+        companion = std::make_unique<CompanionStoreSet>(*defaults, clock, random, hub);
+        growth = companion->growth.get();
+        gifts = companion->gifts.get();
+        dressup = companion->dressup.get();
+        outfits = companion->outfits.get();
+        artwork = companion->artwork.get();
     }
 
-    CompanionPageStores stores() { return CompanionPageStores{*growth, *gifts, *dressup, *outfits, *artwork, clock}; }
+    CompanionPageStores stores() { return companion->pageStores(); }
 
     void setLevel(MuseCharacter c, int level) { growthState.xpByCharacter[MuseCharacters::rawValue(c)] = xpAtLevel(level); }
 
@@ -132,11 +113,12 @@ protected:
     GiftState giftState;
     std::unique_ptr<JsonFileStore> defaults;
     std::unique_ptr<AppSettings> settings;
-    std::unique_ptr<GrowthStore> growth;
-    std::unique_ptr<GiftStore> gifts;
-    std::unique_ptr<DressupStore> dressup;
-    std::unique_ptr<PetOutfitStore> outfits;
-    std::unique_ptr<CharacterArtworkStore> artwork;
+    std::unique_ptr<CompanionStoreSet> companion;
+    GrowthStore* growth = nullptr;
+    GiftStore* gifts = nullptr;
+    DressupStore* dressup = nullptr;
+    PetOutfitStore* outfits = nullptr;
+    CharacterArtworkStore* artwork = nullptr;
 };
 
 }  // namespace pellwick::testing

@@ -212,7 +212,7 @@ TEST_F(GrowthPage, WardrobePutsOnUnlockedOutfitsAndRefusesLockedOnes)
     EXPECT_DOUBLE_EQ(wardrobe->picture(PetOutfit::satin)->opacity(), 0.35);
     EXPECT_EQ(wardrobe->statusLabel(PetOutfit::satin)->text(),
               GiftTiers::title(*PetOutfits::giftTier(PetOutfit::satin)) + QStringLiteral(" 선물"));
-    QSignalSpy chosen(outfits.get(), &PetOutfitStore::selectionsChanged);
+    QSignalSpy chosen(outfits, &PetOutfitStore::selectionsChanged);
     satin->click();
     EXPECT_EQ(chosen.count(), 0);
     EXPECT_EQ(outfits->outfit(MuseCharacter::blonde), PetOutfit::classic);
