@@ -3,10 +3,8 @@
 // the program's memory; and the tick alone over 1,000 and 20,000 made-up rows. The summary
 // prints each figure against the one at 1,000, so that a cost growing faster than the number
 // of processes shows at once.
-#include "core/app_settings.h"
-#include "monitor/monitor_engine.h"
+#include "idle_engine.h"
 #include "monitor/process_sampler.h"
-#include "platform/key_value_store.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,32 +25,7 @@ using namespace pellwick;
 
 namespace {
 
-class IdleDispatcher : public SamplingDispatcher {
-public:
-    void dispatch(ProcessSampling&, Done) override {}
-};
-
-LoginItemService quietLogin()
-{
-    return LoginItemService{[] { return LoginItemStatus::notRegistered; }, [] { return std::nullopt; },
-                            [] { return std::nullopt; }, [] {}};
-}
-
-struct Engine {
-    MemoryKeyValueStore store;
-    AppSettings settings{store, quietLogin()};
-    ProcessSampler sampler;
-    std::unique_ptr<MonitorEngine> engine;
-
-    Engine()
-    {
-        settings.setNotificationsEnabled(false);
-        MonitorEngine::Ports ports;
-        ports.sampling = &sampler;
-        ports.dispatcher = std::make_unique<IdleDispatcher>();
-        engine = std::make_unique<MonitorEngine>(settings, std::move(ports));
-    }
-};
+using Engine = bench::IdleEngine<ProcessSampler>;
 
 // Sleeping children that end with the benchmark, even when it is killed.
 class SleepingProcesses {
@@ -107,28 +80,6 @@ std::pair<double, double> memoryKiB()
     return {rss, peak};
 }
 
-// Rows of one user in shallow trees, a few busy, one under a rule.
-std::vector<ProcessSample> syntheticRows(int count)
-{
-    std::vector<ProcessSample> rows;
-    rows.reserve(static_cast<size_t>(count));
-    const char* names[] = {"worker", "renderer", "indexer", "python3", "spotify", "helper", "node", "backup"};
-    for (qint32 i = 0; i < count; ++i) {
-        ProcessSample s;
-        s.pid = 1000 + i;
-        s.parentPID = i % 10 == 0 ? 1 : 1000 + (i / 10) * 10;
-        s.userID = 1000;
-        s.cpuPercent = i % 50 == 0 ? 120.0 : (i % 7) * 0.4;
-        s.state = QStringLiteral("S");
-        s.name = QString::fromLatin1(names[i % 8]);
-        s.executablePath = QStringLiteral("/opt/app%1/bin/").arg(i % 40) + s.name;
-        s.instance = ProcessInstance{s.pid, 1000, s.parentPID, 1'699'000'000u + static_cast<quint64>(i), 0,
-                                     s.executablePath};
-        rows.push_back(std::move(s));
-    }
-    return rows;
-}
-
 struct Figure {
     double milliseconds = 0;
     double processes = 0;
@@ -168,7 +119,7 @@ void BM_ConsumeSyntheticRows(benchmark::State& state)
     Engine e;
     e.settings.setRules({AutoTerminationRule(QStringLiteral("/opt/app3/bin/backup"), QStringLiteral("Backup"), 50,
                                              120, 300)});
-    const std::vector<ProcessSample> rows = syntheticRows(count);
+    const std::vector<ProcessSample> rows = bench::syntheticRows(count);
     double now = 1'700'000'000.0;
     QElapsedTimer timer;
     qint64 nanoseconds = 0;

@@ -7,6 +7,7 @@
 #include "desktop/menu_bar_status_label.h"
 #include "desktop/pellwick_app_model.h"
 #include "desktop/tray_item.h"
+#include "idle_engine.h"
 #include "monitor/monitor_engine.h"
 #include "platform/key_value_store.h"
 
@@ -18,21 +19,10 @@ using namespace pellwick;
 
 namespace {
 
-class IdleDispatcher : public SamplingDispatcher {
-public:
-    void dispatch(ProcessSampling&, Done) override {}
-};
-
 class NoSampling : public ProcessSampling {
 public:
     SamplingResult sample() override { return {}; }
 };
-
-LoginItemService quietLogin()
-{
-    return LoginItemService{[] { return LoginItemStatus::notRegistered; }, [] { return std::nullopt; },
-                            [] { return std::nullopt; }, [] {}};
-}
 
 QApplication& application()
 {
@@ -46,7 +36,7 @@ QApplication& application()
 
 struct Bench {
     MemoryKeyValueStore store;
-    AppSettings settings{store, quietLogin()};
+    AppSettings settings{store, testing::quietLoginItems()};
     NoSampling sampling;
     std::unique_ptr<MonitorEngine> engine;
     std::unique_ptr<PellwickAppModel> model;
@@ -59,7 +49,7 @@ struct Bench {
         settings.setNotificationsEnabled(false);
         MonitorEngine::Ports ports;
         ports.sampling = &sampling;
-        ports.dispatcher = std::make_unique<IdleDispatcher>();
+        ports.dispatcher = std::make_unique<bench::IdleDispatcher>();
         engine = std::make_unique<MonitorEngine>(settings, std::move(ports));
         model = std::make_unique<PellwickAppModel>(settings, *engine);
     }
