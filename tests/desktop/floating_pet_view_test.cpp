@@ -11,6 +11,7 @@
 #include "growth/growth_store.h"
 #include "platform/resource_bundle.h"
 #include "support/fakes.h"
+#include "support/growth_moments.h"
 #include "support/test_application.h"
 
 #include <QAction>
@@ -29,17 +30,7 @@ const QTimeZone kSeoul("Asia/Seoul");
 
 double seoul(const char* iso)
 {
-    QDateTime t = QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate);
-    t.setTimeZone(kSeoul);
-    return static_cast<double>(t.toMSecsSinceEpoch()) / 1000.0;
-}
-
-std::int64_t xpForLevel(int level)
-{
-    std::int64_t xp = 0;
-    for (int l = 1; l < level; ++l)
-        xp += GrowthRules::xpForNextLevel(l);
-    return xp;
+    return localTime(kSeoul, iso);
 }
 
 class ViewTest : public ::testing::Test {
@@ -55,7 +46,7 @@ protected:
                                           std::optional<std::int64_t> xp = std::nullopt)
     {
         GrowthState state;
-        state.xpByCharacter[MuseCharacters::rawValue(character)] = xp.value_or(xpForLevel(level));
+        state.xpByCharacter[MuseCharacters::rawValue(character)] = xp.value_or(xpAtLevel(level));
         defaults.setValue(GrowthStore::storageKey(), state.encode());
         if (hintSeen)
             defaults.setValue(FloatingPetView::hintKey, true);
@@ -436,7 +427,7 @@ TEST_F(ViewTest, WorryAndFocus)
 TEST_F(ViewTest, LevelUpLineStaysEightSeconds)
 {
     // Five points short of level 2: the pat mission's experience levels her up.
-    auto view = make(1, MuseCharacter::blonde, true, xpForLevel(2) - 5);
+    auto view = make(1, MuseCharacter::blonde, true, xpAtLevel(2) - 5);
     view->start();
     view->pat();
     ASSERT_TRUE(growth->levelUp().has_value());

@@ -3,6 +3,7 @@
 #include "core/localization.h"
 #include "platform/key_value_store.h"
 #include "support/fakes.h"
+#include "support/growth_moments.h"
 #include "support/test_application.h"
 
 #include <QDateTime>
@@ -19,9 +20,7 @@ const QTimeZone kSeoul("Asia/Seoul");
 
 double seoul(const char* iso)
 {
-    QDateTime t = QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate);
-    t.setTimeZone(kSeoul);
-    return static_cast<double>(t.toMSecsSinceEpoch()) / 1000.0;
+    return localTime(kSeoul, iso);
 }
 
 class ChatterTest : public ::testing::Test {

@@ -6,6 +6,7 @@
 #include "platform/key_value_store.h"
 #include "support/counting_store.h"
 #include "support/fakes.h"
+#include "support/growth_moments.h"
 #include "support/test_application.h"
 
 #include <QDateTime>
@@ -14,14 +15,6 @@
 #include <map>
 
 namespace pellwick::testing {
-
-// Seconds since the Unix epoch of a local wall-clock time, e.g. "2024-03-10T12:00:00".
-inline double localTime(const QTimeZone& zone, const char* iso)
-{
-    QDateTime t = QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate);
-    t.setTimeZone(zone);
-    return static_cast<double>(t.toMSecsSinceEpoch()) / 1000.0;
-}
 
 // Everything the hub delivered, in order.
 struct RewardRecorder {

@@ -19,6 +19,7 @@
 #include "settings_window/companion_page_stores.h"
 #include "support/companion_store_set.h"
 #include "support/fakes.h"
+#include "support/growth_moments.h"
 #include "support/quiet_login_items.h"
 #include "support/test_application.h"
 
@@ -35,15 +36,6 @@
 #include <memory>
 
 namespace pellwick::testing {
-
-// Total experience at the start of a level.
-inline std::int64_t xpAtLevel(int level)
-{
-    std::int64_t total = 0;
-    for (int l = 1; l < level; ++l)
-        total += GrowthRules::xpForNextLevel(l);
-    return total;
-}
 
 class CompanionPagesTest : public ::testing::Test {
 protected:
