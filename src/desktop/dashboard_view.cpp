@@ -5,6 +5,7 @@
 #include "art/system_symbols.h"
 #include "core/app_settings.h"
 #include "core/localization.h"
+#include "core/outside_text.h"
 #include "core/thermal_mood.h"
 #include "core/velm_theme.h"
 #include "core/whole_number.h"
@@ -540,7 +541,7 @@ void DashboardView::requestTermination(const MonitoredProcess& process)
     if (confirmation_)
         confirmation_->close();
     pendingTermination_ = process;
-    const QString message = process.sample.name + QStringLiteral(" · PID ") + QString::number(process.sample.pid) +
+    const QString message = OutsideText::shown(process.sample.name) + QStringLiteral(" · PID ") + QString::number(process.sample.pid) +
                             QLatin1Char('\n') +
                             L("일반 종료를 먼저 시도하세요. 강제 종료는 저장되지 않은 작업을 잃을 수 있습니다.");
     std::vector<PanelAlert::Button> buttons{
@@ -597,10 +598,10 @@ void DashboardView::dropOnZone(int zone, const QString& identity, const QString&
 {
     if (zone == 0) {
         settings_.ignore(identity);
-        dropNotice_ = L(displayName, "\n무시 목록에 추가했어요");
+        dropNotice_ = L(OutsideText::shown(displayName), "\n무시 목록에 추가했어요");
     } else {
         settings_.allowAutomaticTermination(identity, displayName);
-        dropNotice_ = L(displayName, "\n허용 규칙을 만들었어요");
+        dropNotice_ = L(OutsideText::shown(displayName), "\n허용 규칙을 만들었어요");
     }
     if (dropHint_)
         dropHint_->setText(*dropNotice_);

@@ -2,6 +2,7 @@
 
 #include "art/system_symbols.h"
 #include "core/localization.h"
+#include "core/outside_text.h"
 #include "core/velm_theme.h"
 #include "core/whole_number.h"
 #include "desktop/panel_style.h"
@@ -92,7 +93,7 @@ void setText(QLabel* label, const QString& text)
 // that quotes one) is escaped so that it always shows as written.
 void setToolTipIfChanged(QWidget* w, const QString& plain)
 {
-    const QString tip = plain.isEmpty() ? QString() : Qt::convertFromPlainText(plain, Qt::WhiteSpaceNormal);
+    const QString tip = plain.isEmpty() ? QString() : Qt::convertFromPlainText(OutsideText::shown(plain), Qt::WhiteSpaceNormal);
     if (w->toolTip() != tip)
         w->setToolTip(tip);
 }
@@ -248,7 +249,7 @@ void ProcessRow::apply(bool force)
     static_cast<CpuBadge*>(badge_)->setValue(p.sample.cpuPercent);
 
     setToolTipIfChanged(name_, p.sample.name);
-    setText(name_, p.sample.name);
+    setText(name_, OutsideText::shown(p.sample.name));
     if (force || bolt_->isVisibleTo(this) != p.hasAutomaticRule) {
         if (p.hasAutomaticRule && bolt_->pixmap().isNull())
             bolt_->setPixmap(SystemSymbols::shared().pixmap(QStringLiteral("bolt.shield.fill"), VelmTheme::cool(), 12,

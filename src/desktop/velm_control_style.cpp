@@ -1,5 +1,6 @@
 #include "desktop/velm_control_style.h"
 
+#include "core/outside_text.h"
 #include "desktop/velm_widgets.h"
 
 #include <QApplication>
@@ -380,11 +381,17 @@ void VelmControlStyle::selectPickerValue(QComboBox* picker, const QVariant& valu
 VelmSwitch::VelmSwitch(const QString& title, QWidget* parent) : QAbstractButton(parent)
 {
     setCheckable(true);
-    setText(title);
+    VelmSwitch::setText(title);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(title);
+}
+
+void VelmSwitch::setText(const QString& title)
+{
+    QAbstractButton::setText(title);
+    setShortcut(QKeySequence());
 }
 
 void VelmSwitch::setTitleFont(const QFont& font)
@@ -574,7 +581,7 @@ VelmElidedLabel::VelmElidedLabel(const QString& text, QWidget* parent) : QWidget
 void VelmElidedLabel::setText(const QString& text)
 {
     text_ = text;
-    setToolTip(text);
+    setToolTip(OutsideText::toolTip(text));
     setAccessibleName(text);
     updateGeometry();
     update();

@@ -74,6 +74,9 @@ public:
     explicit VelmSwitch(const QString& title = QString(), QWidget* parent = nullptr);
 
     void setTitleFont(const QFont& font);
+    // The title is drawn as written: an '&' in it (a rule's title is an executable's name)
+    // gives the switch no keyboard shortcut, as QAbstractButton::setText would.
+    void setText(const QString& title);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

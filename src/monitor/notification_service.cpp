@@ -1,6 +1,7 @@
 #include "monitor/notification_service.h"
 
 #include "core/localization.h"
+#include "core/outside_text.h"
 
 #include <cmath>
 #include <limits>
@@ -13,7 +14,7 @@ void NotificationService::notifyCandidate(qint32 pid, const QString& name, doubl
 {
     const QString key = QStringLiteral("candidate-") + QString::number(pid);
     notifier_.post(key, L("CPU를 오래 사용 중입니다"),
-                   L(name, "이(가) ", compactDuration(secondsAboveThreshold),
+                   L(OutsideText::shown(name), "이(가) ", compactDuration(secondsAboveThreshold),
                      " 동안 평균 기준을 넘었습니다. Pellwick에서 확인하세요."));
 }
 
@@ -25,7 +26,7 @@ void NotificationService::notifyAutomaticTermination(qint32 pid, const QString& 
     const QString key =
         QStringLiteral("automatic-") + QString::number(pid) + QLatin1Char('-') + QString::number(seconds);
     notifier_.post(key, L("허용된 프로세스에 종료를 요청했습니다"),
-                   L(name, "이(가) 자동 종료 규칙과 안전 조건을 충족해 종료 신호를 보냈습니다. 실제 종료 여부는 목록에서 확인하세요."));
+                   L(OutsideText::shown(name), "이(가) 자동 종료 규칙과 안전 조건을 충족해 종료 신호를 보냈습니다. 실제 종료 여부는 목록에서 확인하세요."));
 }
 
 }  // namespace pellwick

@@ -2,6 +2,7 @@
 
 #include "core/app_settings.h"
 #include "core/localization.h"
+#include "core/outside_text.h"
 #include "desktop/velm_control_style.h"
 #include "desktop/velm_widgets.h"
 
@@ -80,7 +81,7 @@ void IgnoreSettingsPage::rebuild()
         card->setObjectName(QStringLiteral("ignored-row-") + QString::number(index++));
         auto* h = new QHBoxLayout(card);
         h->setContentsMargins(12, 6, 8, 6);
-        auto* name = new VelmElidedLabel(identity, card);
+        auto* name = new VelmElidedLabel(OutsideText::shown(identity), card);
         name->setObjectName(QStringLiteral("ignored-identity"));
         h->addWidget(name, 1);
         auto* remove = new QPushButton(L("제거"), card);

@@ -2,6 +2,7 @@
 
 #include "core/app_settings.h"
 #include "core/localization.h"
+#include "core/outside_text.h"
 #include "core/whole_number.h"
 #include "desktop/velm_control_style.h"
 #include "desktop/velm_widgets.h"
@@ -178,10 +179,10 @@ void RulesSettingsPage::fill(Row& row, const AutoTerminationRule& rule)
         const QSignalBlocker block(row.toggle);
         row.toggle->setChecked(rule.isEnabled);
     }
-    row.toggle->setText(rule.displayName);
+    row.toggle->setText(OutsideText::shown(rule.displayName));
     row.toggle->setAccessibleName(rule.displayName);
     row.toggle->update();
-    row.identity->setText(rule.executableIdentity);
+    row.identity->setText(OutsideText::shown(rule.executableIdentity));
     row.cpu->setValue(rule.cpuThreshold);
     row.cpu->setText(cpuText(rule.cpuThreshold));
     row.duration->setValue(rule.requiredDuration);

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QShortcut>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace pellwick {
@@ -21,6 +22,12 @@ namespace pellwick {
 namespace {
 
 constexpr int kIconSize = 16;
+constexpr int kSidebarPadding = 19;
+// A row fills the sidebar inside its padding; its title starts after the icon.
+constexpr int kRowWidth = SettingsWindow::sidebarWidth - 2 * kSidebarPadding;
+constexpr int kTextLeft = 11 + kIconSize + 8;
+constexpr int kTextRight = 6;
+constexpr int kMaxTitleLines = 2;
 
 QFont rowFont()
 {
@@ -113,10 +120,40 @@ void SettingsSidebarRow::focusInEvent(QFocusEvent* event)
     QAbstractButton::focusInEvent(event);
 }
 
+QStringList SettingsSidebarRow::titleLines() const
+{
+    const QFontMetrics m(font());
+    const int width = kRowWidth - kTextLeft - kTextRight;
+    const QString title = text();
+    if (m.horizontalAdvance(title) <= width)
+        return {title};
+    QTextLayout layout(title, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << title.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    if (lines.size() > kMaxTitleLines) {
+        const QString rest = QStringList(lines.mid(kMaxTitleLines - 1)).join(QLatin1Char(' '));
+        lines = lines.mid(0, kMaxTitleLines - 1);
+        lines << rest;
+    }
+    for (QString& line : lines)
+        line = m.elidedText(line, Qt::ElideRight, width);  // a single word wider than the row
+    return lines;
+}
+
 QSize SettingsSidebarRow::sizeHint() const
 {
     const QFontMetrics m(font());
-    return {11 + kIconSize + 8 + m.horizontalAdvance(text()) + 11, 12 + std::max(m.height(), kIconSize) + 12};
+    const qsizetype lines = titleLines().size();
+    const int textHeight = lines > 1 ? static_cast<int>(lines) * m.lineSpacing() : m.height();
+    return {kRowWidth, 12 + std::max(textHeight, kIconSize) + 12};
 }
 
 void SettingsSidebarRow::paintEvent(QPaintEvent*)
@@ -143,9 +180,20 @@ void SettingsSidebarRow::paintEvent(QPaintEvent*)
     p.drawPixmap(11, y, VelmControlStyle::symbol(SettingsPages::rawValue(page_), ink, kIconSize));
     p.setPen(VelmTheme::ink());
     p.setFont(font());
-    const QRect textRect(11 + kIconSize + 8, 0, width() - (11 + kIconSize + 8) - 6, height());
-    p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               QFontMetrics(font()).elidedText(text(), Qt::ElideRight, textRect.width()));
+    const QStringList lines = titleLines();
+    const int textWidth = width() - kTextLeft - kTextRight;
+    if (lines.size() == 1) {
+        p.drawText(QRect(kTextLeft, 0, textWidth, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   lines.front());
+        return;
+    }
+    const int spacing = QFontMetrics(font()).lineSpacing();
+    int top = (height() - static_cast<int>(lines.size()) * spacing) / 2;
+    for (const QString& line : lines) {
+        p.drawText(QRect(kTextLeft, top, textWidth, spacing), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   line);
+        top += spacing;
+    }
 }
 
 // ---- SettingsWindow ------------------------------------------------------------------------
@@ -174,7 +222,7 @@ SettingsWindow::SettingsWindow(AppSettings& settings, QWidget* parent) : QWidget
     sidebar->setObjectName(QStringLiteral("settings-sidebar"));
     sidebar->setFixedWidth(sidebarWidth);
     auto* side = new QVBoxLayout(sidebar);
-    side->setContentsMargins(19, 19, 19, 19);
+    side->setContentsMargins(kSidebarPadding, kSidebarPadding, kSidebarPadding, kSidebarPadding);
     side->setSpacing(7);
     product_ = new QLabel(QStringLiteral("Pellwick"), sidebar);
     product_->setObjectName(QStringLiteral("settings-product-title"));

@@ -39,6 +39,9 @@ public:
     void retranslate();
 
     QSize sizeHint() const override;
+    // The title as drawn, line by line: one line where it fits the row, else wrapped at word
+    // boundaries onto two, the second shortened with "…" only when two are not enough.
+    QStringList titleLines() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

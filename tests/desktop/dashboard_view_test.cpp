@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTextDocument>
 
 #include <csignal>
 
@@ -337,16 +338,52 @@ TEST_F(DashboardTest, DropsChangeTheStoreAndTheNotice)
 
 TEST_F(DashboardTest, OutsideTextIsShownAsPlainText)
 {
-    auto view = panel();
+    const QString replacement(QChar(QChar::ReplacementCharacter));
+    const struct {
+        QString name;
+        QString shown;
+    } cases[] = {
+        {"<b>x</b>&y", "<b>x</b>&y"},
+        {"<img src=/etc/passwd>", "<img src=/etc/passwd>"},
+        {"<b>x</b>&amp;", "<b>x</b>&amp;"},
+        {"two\nPID 1", "two" + replacement + "PID 1"},
+        {"cod\u202Eexe.doc", "cod" + replacement + "exe.doc"},
+    };
+    auto view = panel(true);
     view->show();
-    tick(0, {proc(42, 90, 1, QStringLiteral("<b>x</b>&amp;"))});
-    view->refreshNow();
-    auto* name = view->rows()[0]->findChild<QLabel*>(QStringLiteral("processName"));
-    ASSERT_TRUE(name);
-    EXPECT_EQ(name->textFormat(), Qt::PlainText);
-    EXPECT_EQ(name->text(), QStringLiteral("<b>x</b>&amp;"));
-    // Tool tips would take markup as rich text: the name is escaped there.
-    EXPECT_TRUE(name->toolTip().contains(QStringLiteral("&lt;b&gt;x&lt;/b&gt;&amp;amp;"))) << name->toolTip().toStdString();
+    double at = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        tick(at++, {proc(42, 90, 1, c.name)});
+        view->refreshNow();
+        ASSERT_EQ(view->rows().size(), 1u);
+        ProcessRow* row = view->rows()[0];
+        auto* name = row->findChild<QLabel*>(QStringLiteral("processName"));
+        ASSERT_TRUE(name);
+        EXPECT_EQ(name->textFormat(), Qt::PlainText);
+        EXPECT_EQ(name->text(), c.shown);
+        // Tool tips take markup as rich text: the tip's document reads as the name.
+        QTextDocument tip;
+        tip.setHtml(name->toolTip());
+        EXPECT_EQ(tip.toPlainText(), c.shown);
+
+        view->requestTermination(row->process());
+        PanelAlert* confirm = view->confirmationAlert();
+        ASSERT_TRUE(confirm);
+        auto* message = confirm->findChild<QLabel*>(QStringLiteral("alertMessage"));
+        ASSERT_TRUE(message);
+        EXPECT_EQ(message->textFormat(), Qt::PlainText);
+        EXPECT_EQ(message->text().section(QLatin1Char('\n'), 0, 0), c.shown + " · PID 42");
+        confirm->close();
+        deliverQueued();
+
+        view->dropOnZone(0, "/usr/bin/" + c.name, c.name);
+        auto* notice = view->findChild<QLabel*>(QStringLiteral("dropNotice"));
+        ASSERT_TRUE(notice);
+        EXPECT_EQ(notice->textFormat(), Qt::PlainText);
+        EXPECT_EQ(notice->text(), c.shown + "\n무시 목록에 추가했어요");
+        EXPECT_TRUE(settings.ignoredIdentities().contains("/usr/bin/" + c.name)) << "the stored name keeps every byte";
+    }
 }
 
 }  // namespace

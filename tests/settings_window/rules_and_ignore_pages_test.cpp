@@ -4,8 +4,10 @@
 #include "desktop/velm_control_style.h"
 #include "settings_fixture.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QTest>
+#include <QTextDocument>
 
 using namespace pellwick;
 using namespace pellwick::testing;
@@ -171,4 +173,63 @@ TEST_F(RulesPageTest, IgnoreListSortsByScalarValueAndRemovesEntries)
                                                     "really/long/program-name"));
     ASSERT_NE(remove, nullptr);
     EXPECT_LE(remove->mapTo(&page, QPoint(remove->width(), 0)).x(), page.width());
+}
+
+TEST_F(RulesPageTest, NamesFromOutsideShowAsWrittenAndTakeNoShortcut)
+{
+    const QString replacement(QChar(QChar::ReplacementCharacter));
+    const struct {
+        QString name;
+        QString shown;
+    } cases[] = {
+        {"<b>x</b>&y", "<b>x</b>&y"},
+        {"<img src=/etc/passwd>", "<img src=/etc/passwd>"},
+        {"line\nbreak", "line" + replacement + "break"},
+        {"cod\u202Eexe.doc", "cod" + replacement + "exe.doc"},
+    };
+    const auto tipReads = [](QWidget* w) {
+        QTextDocument tip;
+        tip.setHtml(w->toolTip());
+        return Qt::mightBeRichText(w->toolTip()) ? tip.toPlainText() : w->toolTip();
+    };
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* rules = new RulesSettingsPage(*settings, &window);
+    auto* ignored = new IgnoreSettingsPage(*settings, &window);
+    layout->addWidget(rules);
+    layout->addWidget(ignored);
+    window.resize(1000, 700);
+    window.show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString path = "/opt/" + c.name;
+        const QUuid id = addRule(path, c.name);
+        settings->ignore(path);
+        settle();
+        auto* toggle = control<VelmSwitch>(rules, "toggle", id);
+        auto* identity = control<VelmElidedLabel>(rules, "identity", id);
+        ASSERT_TRUE(toggle && identity);
+        EXPECT_EQ(toggle->text(), c.shown);
+        EXPECT_TRUE(toggle->shortcut().isEmpty());
+        EXPECT_EQ(identity->text(), "/opt/" + c.shown);
+        EXPECT_EQ(tipReads(identity), "/opt/" + c.shown);
+
+        VelmElidedLabel* row = nullptr;
+        for (auto* label : ignored->findChildren<VelmElidedLabel*>("ignored-identity"))
+            if (label->text() == "/opt/" + c.shown)
+                row = label;
+        ASSERT_TRUE(row);
+        EXPECT_EQ(tipReads(row), "/opt/" + c.shown);
+        // The stored values keep every character.
+        EXPECT_TRUE(settings->ignoredIdentities().contains(path));
+        EXPECT_EQ(settings->rules().last().displayName, c.name);
+    }
+    // "&y" in a rule's name must not turn Alt+Y into a switch for that rule.
+    auto* first = control<VelmSwitch>(rules, "toggle", settings->rules().first().id);
+    const bool was = first->isChecked();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_Y, Qt::AltModifier);
+    QTest::qWait(300);  // a mnemonic clicks like a mouse press, released a moment later
+    EXPECT_EQ(first->isChecked(), was);
 }

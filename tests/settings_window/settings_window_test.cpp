@@ -114,3 +114,33 @@ TEST_F(SettingsWindowTest, VersionLineAndLanguageSwitch)
     EXPECT_EQ(find<QLabel>(&window, "settings-page-title")->text(), L("자동 종료 규칙"));
     EXPECT_FALSE(containsHangul(find<QLabel>(&window, "settings-sidebar-note")->text()));
 }
+
+TEST_F(SettingsWindowTest, SidebarTitlesShowWholeInBothLanguages)
+{
+    SettingsWindow window(*settings);
+    window.show();
+    settle();
+    std::map<QString, int> koreanHeights;
+    for (const AppLanguage language : {AppLanguage::korean, AppLanguage::english}) {
+        settings->setLanguage(language);
+        settle();
+        for (const QString& name : kPageNames) {
+            auto* row = find<SettingsSidebarRow>(&window, "settings-sidebar-" + name);
+            ASSERT_NE(row, nullptr);
+            const QStringList lines = row->titleLines();
+            SCOPED_TRACE(row->text().toStdString());
+            // The whole title is drawn, word for word, on at most two lines inside the row.
+            EXPECT_EQ(lines.join(QLatin1Char(' ')), row->text());
+            EXPECT_LE(lines.size(), 2);
+            EXPECT_GE(row->height(), row->sizeHint().height());
+            if (language == AppLanguage::korean) {
+                EXPECT_EQ(lines.size(), 1);
+                koreanHeights[name] = row->height();
+            }
+        }
+    }
+    // The long English title takes a second line; the Korean sidebar keeps its one-line rows.
+    EXPECT_EQ(find<SettingsSidebarRow>(&window, "settings-sidebar-rules")->titleLines(),
+              (QStringList{"Auto-close", "rules"}));
+    EXPECT_EQ(find<SettingsSidebarRow>(&window, "settings-sidebar-general")->height(), koreanHeights["general"]);
+}
