@@ -1,10 +1,10 @@
-// The monitor under load: one whole tick (ps, the kernel reads, the tick itself) with 1,000
+// The monitor under load: one whole tick (the kernel's process list, the tick itself) with 1,000
 // and with 5,000 extra sleeping processes started by the benchmark (and ended after it), with
 // the program's memory; and the tick alone over 1,000 and 20,000 made-up rows. The summary
 // prints each figure against the one at 1,000, so that a cost growing faster than the number
 // of processes shows at once.
 #include "idle_engine.h"
-#include "monitor/process_sampler.h"
+#include "monitor/kernel_process_sampler.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,7 +25,7 @@ using namespace pellwick;
 
 namespace {
 
-using Engine = bench::IdleEngine<ProcessSampler>;
+using Engine = bench::IdleEngine<KernelProcessSampler>;  // the program's own sampler
 
 // Sleeping children that end with the benchmark, even when it is killed.
 class SleepingProcesses {
