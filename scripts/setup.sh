@@ -15,6 +15,7 @@ packages=(
   xvfb openbox xcompmgr tint2 dunst dbus-x11 x11-utils imagemagick
   xdotool x11-xserver-utils desktop-file-utils
   htop bc
+  clang libclang-rt-14-dev
 
 )
 # npm fetches the pixel font; a machine that already has Node.js keeps its own.

@@ -1,16 +1,54 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Pellwick with its tests and runs every test.
-# PELLWICK_BUILD_TYPE=Sanitize runs them under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is missing, builds Pellwick and runs every test, as CI does: the test suites in
+# the normal build, the same suites again under AddressSanitizer and UndefinedBehaviorSanitizer
+# (the Sanitize build), then the fuzz programs (scripts/fuzz.sh). Any failure, sanitizer report
+# or fuzz finding fails the run, and so does a test that skips itself for a missing X server or
+# session bus: every test that needs one runs inside a throw-away desktop session.
+#
+#   scripts/test.sh            everything
+#   scripts/test.sh --quick    the normal build's suites only
+#
+# With --quick, PELLWICK_BUILD_TYPE=Sanitize runs the sanitized suites instead and
+# PELLWICK_BUILD_DIR names the build folder.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+quick=0
+case "${1:-}" in
+  --quick) quick=1 ;;
+  "") ;;
+  *) echo "usage: $0 [--quick]" >&2; exit 64 ;;
+esac
 "$here/scripts/setup.sh"
-type="${PELLWICK_BUILD_TYPE:-RelWithDebInfo}"
-build="${PELLWICK_BUILD_DIR:-$here/build-test-$type}"
-# Benchmarks measure the normal build only; a sanitized build skips them.
-benchmarks=ON
-[ "$type" = Sanitize ] && benchmarks=OFF
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DPELLWICK_BUILD_TESTS=ON \
-  -DPELLWICK_BUILD_BENCHMARKS="$benchmarks" >/dev/null
-cmake --build "$build" -j "$(nproc)"
-cd "$build"
-ctest --output-on-failure -j "$(nproc)" --timeout 600
+# A test that needs the X server or the session bus fails instead of skipping when it finds none.
+export PELLWICK_REQUIRE_DESKTOP=1
+jobs="$(nproc)"
+
+stage_times=()
+stage() {  # stage NAME COMMAND...: runs one stage and notes how long it took
+  local name="$1" t0=$SECONDS
+  shift
+  echo "== $name"
+  "$@"
+  stage_times+=("$name: $((SECONDS - t0)) s")
+}
+
+suites() {  # suites BUILD-TYPE BUILD-FOLDER
+  local type="$1" build="$2" benchmarks=ON
+  # Benchmarks measure the normal build only; a sanitized build leaves them out.
+  [ "$type" = Sanitize ] && benchmarks=OFF
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DPELLWICK_BUILD_TESTS=ON \
+    -DPELLWICK_BUILD_BENCHMARKS="$benchmarks" >/dev/null
+  cmake --build "$build" -j "$jobs"
+  (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
+}
+
+if [ "$quick" -eq 1 ]; then
+  type="${PELLWICK_BUILD_TYPE:-RelWithDebInfo}"
+  stage "tests ($type)" suites "$type" "${PELLWICK_BUILD_DIR:-$here/build-test-$type}"
+else
+  stage "tests (RelWithDebInfo)" suites RelWithDebInfo "$here/build-test-RelWithDebInfo"
+  stage "tests (Sanitize)" suites Sanitize "$here/build-test-Sanitize"
+  stage "fuzz" "$here/scripts/fuzz.sh"
+fi
+echo "== all passed"
+for line in "${stage_times[@]}"; do echo "  $line"; done
