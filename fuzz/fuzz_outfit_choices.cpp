@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 2)
         return 0;
 
-    const int level = data[0] % 60;
+    const int level = 1 + data[0] % 60;  // a companion's level starts at 1
     const uint8_t giftMask = data[1];
     const auto decoded = JsonFileStore::decode(QByteArray(reinterpret_cast<const char*>(data + 2), qsizetype(size - 2)));
     if (!decoded)

@@ -34,8 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A redirect is followed only to https on an allowed host, without user information.
     {
         ManifestReceiver receiver(endpoint, allowed);
-        const QUrl target(redirect, QUrl::StrictMode);
-        if (receiver.allowRedirect(target)) {
+        // A relative target (an empty one included) is taken against the address asked for.
+        const QUrl target = endpoint.resolved(QUrl(redirect, QUrl::StrictMode));
+        if (receiver.allowRedirect(QUrl(redirect, QUrl::StrictMode))) {
             FUZZ_CHECK(target.scheme() == QLatin1String("https"), "redirects stay on https");
             FUZZ_CHECK(target.userInfo().isEmpty(), "redirects carry no user information");
             const QString host = target.host().toLower();
