@@ -93,7 +93,9 @@ void FloatingDashboardWindow::create()
 
 bool FloatingDashboardWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == window_.data() && event->type() == QEvent::KeyPress &&
+    // The event's kind first: while the window is being destroyed it still sends events
+    // (children removed), and window_ must not be read as a PetWindow then.
+    if (event->type() == QEvent::KeyPress && watched == window_.data() &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
         static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
         emit closeRequested();
