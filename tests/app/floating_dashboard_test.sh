@@ -131,11 +131,14 @@ done
 [ -n "$moved" ] || fail "--walk-now did not move her"
 geo "$pet"
 dist=$(awk -v a="$sx" -v b="$sy" -v c="$X" -v d="$Y" 'BEGIN { printf "%.1f", sqrt((c-a)^2 + (d-b)^2) }')
+# The walk lasted at most from the first move seen to the last, and at least from the request
+# to the last move: on a slow machine her first steps may come late and show as one jump.
 took=$(awk -v s="$moved" -v e="$endt" 'BEGIN { printf "%.2f", e - s }')
+most=$(awk -v s="$start" -v e="$endt" 'BEGIN { printf "%.2f", e - s }')
 want=$(awk -v d="$dist" 'BEGIN { t = d / 70; if (t < 0.5) t = 0.5; printf "%.2f", t }')
-echo "walk: from $sx,$sy to $X,$Y ($dist points) in about ${took}s, expected ${want}s"
-awk -v t="$took" -v w="$want" 'BEGIN { exit !(t > w * 0.7 - 0.2 && t < w * 1.3 + 0.3) }' \
-  || fail "the walk took ${took}s for $dist points (expected about ${want}s)"
+echo "walk: from $sx,$sy to $X,$Y ($dist points) in about ${took}s (${most}s from the request), expected ${want}s"
+awk -v t="$took" -v m="$most" -v w="$want" 'BEGIN { exit !(m > w * 0.7 - 0.2 && t < w * 1.3 + 0.3) }' \
+  || fail "the walk took ${took}s (${most}s from the request) for $dist points (expected about ${want}s)"
 [ "$Y" -eq "$sy" ] || fail "a walk at level 1 stays on her line ($sy -> $Y)"
 awk -v d="$dist" 'BEGIN { exit !(d >= 70 && d <= 240) }' || fail "walk length $dist outside 70 ... 240"
 import -window root "$shots/walk-end.png"
