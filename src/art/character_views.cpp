@@ -392,6 +392,20 @@ void PetPoseView::setPlaying(bool playing)
     }
 }
 
+void PetPoseView::refreshWalkFrame()
+{
+    QImage next = branch_ == Branch::walk && isFree() && sources_.walkFrame ? sources_.walkFrame() : QImage();
+    if (next.isNull()) {
+        refresh();
+        return;
+    }
+    const QRectF before = StaticCharacterView::fitted(QSizeF(walkFrame_.size()), QRectF(rect()));
+    walkFrame_ = std::move(next);
+    facingLeft_ = sources_.facingLeft && sources_.facingLeft();
+    const QRectF after = StaticCharacterView::fitted(QSizeF(walkFrame_.size()), QRectF(rect()));
+    update(before.united(after).toAlignedRect());
+}
+
 void PetPoseView::place()
 {
     const QRect box = PetMotionFrameView::canvasBox(QSizeF(size())).toRect();

@@ -132,6 +132,9 @@ public:
     bool playing() const { return playing_; }
     // Recomputes the branch from the sources (wired to their change signals).
     void refresh();
+    // The next walking frame: while she walks already only her picture is drawn again;
+    // otherwise the same as refresh().
+    void refreshWalkFrame();
 
     ThermalMuseView* moodView() const { return mood_; }
     PetMotionFrameView* motionView() const { return motionFrame_; }

@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 #include <unistd.h>
@@ -174,7 +175,18 @@ FloatingPetCoordinator::Desktop FloatingPetCoordinator::qtDesktop()
             return std::nullopt;
         return QRectF(best->availableGeometry());
     };
-    d.pointer = [] { return QPointF(QCursor::pos()); };
+    d.pointer = [] {
+        // Asked at every step of a walk. The desktop port's own connection answers without
+        // waking Qt's event reader; its device pixels are Qt's points where no screen scales.
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        const bool unscaled = std::all_of(screens.begin(), screens.end(),
+                                          [](QScreen* s) { return s->devicePixelRatio() == 1.0; });
+        if (unscaled) {
+            if (const std::optional<QPoint> native = LinuxDesktopEnv::shared().pointerPosition())
+                return QPointF(*native);
+        }
+        return QPointF(QCursor::pos());
+    };
     d.reduceMotion = [] { return LinuxDesktopEnv::shared().reduceMotion(); };
     d.lowPower = [] { return LinuxDesktopEnv::shared().lowPower(); };
     d.compositorPresent = [] { return LinuxDesktopEnv::shared().compositorPresent(); };

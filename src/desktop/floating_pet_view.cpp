@@ -71,7 +71,8 @@ FloatingPetServices FloatingPetServices::shared()
         auto* view = new PetPoseView(std::move(sources), PetMotionPlayer::shared(), PetPoseArt::shared(),
                                      CharacterArtworkStore::shared(), standardDefaults(), 0);
         view->moodView()->watch(AppSettings::shared());
-        QObject::connect(&PetWalkController::shared(), &PetWalkController::frameChanged, view, &PetPoseView::refresh);
+        QObject::connect(&PetWalkController::shared(), &PetWalkController::frameChanged, view,
+                         &PetPoseView::refreshWalkFrame);
         QObject::connect(&PetWalkController::shared(), &PetWalkController::facingLeftChanged, view,
                          &PetPoseView::refresh);
         QObject::connect(&PetBehavior::shared(), &PetBehavior::moodChanged, view, &PetPoseView::refresh);

@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/random.h"
 #include "platform/resource_bundle.h"
+#include "platform/x11_window_traits.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -39,6 +40,10 @@ PetWalkServices PetWalkServices::live()
         if (!screen)
             return std::nullopt;
         return screen->availableGeometry();
+    };
+    s.moveWindow = [](QWidget* window, QPoint origin) {
+        if (!X11WindowTraits::moveWindow(window->windowHandle(), origin))
+            window->move(origin);
     };
     return s;
 }
@@ -198,9 +203,16 @@ void PetWalkController::step()
     const double progress = duration_ > 0 ? std::clamp(elapsed / duration_, 0.0, 1.0) : 1.0;
     const QPoint origin(WholeNumber::coordinate(from_.x() + (to_.x() - from_.x()) * progress, from_.x()),
                         WholeNumber::coordinate(from_.y() + (to_.y() - from_.y()) * progress, from_.y()));
+    // The window may learn of the last step's move only later: the first step compares with
+    // where it stands, the others with the origin the step before asked for.
+    const QPoint current = steps_ == 1 || !lastWalkOrigin_ ? window->pos() : *lastWalkOrigin_;
     lastWalkOrigin_ = origin;
-    if (window->pos() != origin)
-        window->move(origin);
+    if (current != origin) {
+        if (services_.moveWindow)
+            services_.moveWindow(window, origin);
+        else
+            window->move(origin);
+    }
     const int index = PetWalkRules::frameIndex(elapsed);
     if (index != shownIndex_ && index < static_cast<int>(frames_.size())) {
         shownIndex_ = index;

@@ -36,6 +36,9 @@ struct PetWalkServices {
     std::function<std::vector<QImage>(const QString& resource, const DressupLook& look)> loadFrames;
     // The usable screen area around a window (its screen's, else the primary screen's).
     std::function<std::optional<QRect>(QWidget* window)> visibleArea;
+    // Moves the window's origin for a step; absent: QWidget::move. The window may report its
+    // new place a moment later.
+    std::function<void(QWidget* window, QPoint origin)> moveWindow;
 
     // The running program's: motion player, behaviour, growth, outfit and dress-up stores.
     static PetWalkServices live();

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <utility>
 #include <vector>
 
 namespace pellwick {
@@ -107,20 +108,24 @@ void PetWindow::refreshShape()
     applyShape();
 }
 
-bool PetWindow::compositorPresent() const
+bool PetWindow::compositorPresent(bool fresh)
 {
-    if (compositorProvider_)
-        return compositorProvider_();
-    return X11WindowTraits::compositorRunning().value_or(true);
+    constexpr qint64 reuseMs = 1000;
+    if (!fresh && compositorAnswer_ && compositorAsked_.isValid() && compositorAsked_.elapsed() < reuseMs)
+        return *compositorAnswer_;
+    compositorAnswer_ = compositorProvider_ ? compositorProvider_()
+                                            : X11WindowTraits::compositorRunning().value_or(true);
+    compositorAsked_.start();
+    return *compositorAnswer_;
 }
 
 bool PetWindow::event(QEvent* event)
 {
     const bool handled = QWidget::event(event);
     // Every repaint of the window or a child arrives here first: what is drawn may have a new
-    // outline.
+    // outline (whether a compositor runs is not asked anew for each one).
     if (event->type() == QEvent::UpdateRequest || event->type() == QEvent::LayoutRequest)
-        scheduleShape();
+        scheduleShape(false);
     return handled;
 }
 
@@ -150,21 +155,23 @@ void PetWindow::hideEvent(QHideEvent* event)
     emit visibilityChanged(false);
 }
 
-void PetWindow::scheduleShape()
+void PetWindow::scheduleShape(bool fresh)
 {
+    freshPending_ = freshPending_ || fresh;
     if (shapePending_)
         return;
     shapePending_ = true;
     QTimer::singleShot(0, this, [this] {
         shapePending_ = false;
+        const bool fresh = std::exchange(freshPending_, false);
         if (isVisible())
-            applyShape();
+            applyShape(fresh);
     });
 }
 
-void PetWindow::applyShape()
+void PetWindow::applyShape(bool fresh)
 {
-    if (compositorPresent()) {
+    if (compositorPresent(fresh)) {
         if (shaped_) {
             shaped_ = false;
             shapeRegion_ = QRegion();

@@ -5,6 +5,7 @@
 // transparent parts never show as a box.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QRegion>
 #include <QString>
 #include <QWidget>
@@ -60,14 +61,19 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    bool compositorPresent() const;
-    void scheduleShape();
-    void applyShape();
+    // `fresh`: ask the provider now; otherwise an answer younger than a second is reused (a
+    // walking companion repaints eight times a second).
+    bool compositorPresent(bool fresh);
+    void scheduleShape(bool fresh = true);
+    void applyShape(bool fresh = true);
 
     QWidget* content_ = nullptr;
     std::function<bool()> compositorProvider_;
     bool shaped_ = false;
     bool shapePending_ = false;
+    bool freshPending_ = false;
+    std::optional<bool> compositorAnswer_;
+    QElapsedTimer compositorAsked_;
     QRegion shapeRegion_;
 };
 

@@ -283,6 +283,7 @@ void LinuxDesktopEnv::disconnectDisplay() const
     if (connection_)
         xcb_disconnect(connection_);
     connection_ = nullptr;
+    pointerQuery_.reset();
 }
 
 bool LinuxDesktopEnv::compositorPresent() const
@@ -296,6 +297,35 @@ bool LinuxDesktopEnv::compositorPresent() const
         return false;
     }
     return reply && reply->owner != XCB_WINDOW_NONE;
+}
+
+std::optional<QPoint> LinuxDesktopEnv::pointerPosition(int reuseMs) const
+{
+    if (!connection_)
+        return std::nullopt;
+    xcb_query_pointer_cookie_t cookie{};
+    const bool reuse = pointerQuery_ && pointerQuerySent_.isValid() && pointerQuerySent_.elapsed() < reuseMs;
+    if (reuse) {
+        cookie.sequence = *pointerQuery_;
+    } else {
+        if (pointerQuery_)
+            xcb_discard_reply(connection_, *pointerQuery_);
+        cookie = xcb_query_pointer(connection_, root_);
+    }
+    pointerQuery_.reset();
+    Reply<xcb_query_pointer_reply_t> reply(xcb_query_pointer_reply(connection_, cookie, nullptr));
+    if (xcb_connection_has_error(connection_)) {
+        disconnectDisplay();
+        return std::nullopt;
+    }
+    if (reuseMs > 0) {
+        pointerQuery_ = xcb_query_pointer(connection_, root_).sequence;
+        xcb_flush(connection_);
+        pointerQuerySent_.start();
+    }
+    if (!reply || !reply->same_screen)
+        return std::nullopt;
+    return QPoint(reply->root_x, reply->root_y);
 }
 
 std::vector<ScreenWindow> LinuxDesktopEnv::onScreenWindows() const

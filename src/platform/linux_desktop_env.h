@@ -7,7 +7,11 @@
 
 #include <QByteArray>
 #include <QDBusConnection>
+#include <QElapsedTimer>
 #include <QObject>
+#include <QPoint>
+
+#include <optional>
 
 class QDBusMessage;
 class QDBusServiceWatcher;
@@ -32,6 +36,12 @@ public:
     bool lowPower() const override { return lowPower_; }
     bool compositorPresent() const override;
     std::vector<ScreenWindow> onScreenWindows() const override;
+
+    // The pointer's place on the root window in device pixels, over this object's own
+    // connection; none without a display. Each call also sends the next query, so a call
+    // within `reuseMs` of the previous one takes that answer without waiting on the server
+    // (one step of a walk after another); a later call asks afresh and waits.
+    std::optional<QPoint> pointerPosition(int reuseMs = 50) const;
 
     bool hasDisplay() const { return connection_ != nullptr; }
     // Asks both services again (answers arrive later).
@@ -60,6 +70,8 @@ private:
     QString powerService_;
 
     mutable xcb_connection_t* connection_ = nullptr;
+    mutable std::optional<unsigned int> pointerQuery_;  // the sequence of the query sent ahead
+    mutable QElapsedTimer pointerQuerySent_;
     quint32 root_ = 0;
     int screenNumber_ = 0;
     QByteArray hostName_;

@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pellwick {
@@ -10,39 +11,59 @@ TimerScheduler::TimerScheduler() = default;
 
 TimerScheduler::~TimerScheduler()
 {
-    for (auto& [id, timer] : timers_)
-        delete timer;
+    for (auto& slot : slots_)
+        delete slot->timer;
 }
 
 TaskId TimerScheduler::schedule(double delaySeconds, std::function<void()> task)
 {
     double ms = std::isfinite(delaySeconds) ? delaySeconds * 1000.0 : (delaySeconds > 0 ? 2.0e9 : 0.0);
     ms = std::clamp(ms, 0.0, 2.0e9);  // QTimer takes an int of milliseconds
-    const TaskId id = next_++;
-    auto* timer = new QTimer(this);
-    timer->setSingleShot(true);
-    timer->setTimerType(Qt::PreciseTimer);
-    connect(timer, &QTimer::timeout, this, [this, id, task = std::move(task)]() {
-        auto it = timers_.find(id);
-        if (it == timers_.end())
-            return;
-        it->second->deleteLater();
-        timers_.erase(it);
-        task();
-    });
-    timers_[id] = timer;
-    timer->start(static_cast<int>(std::lround(ms)));
-    return id;
+    Slot* slot = nullptr;
+    for (auto& candidate : slots_) {
+        if (candidate->id == 0) {
+            slot = candidate.get();
+            break;
+        }
+    }
+    if (!slot) {
+        slots_.push_back(std::make_unique<Slot>());
+        slot = slots_.back().get();
+        slot->timer = new QTimer(this);
+        slot->timer->setSingleShot(true);
+        slot->timer->setTimerType(Qt::PreciseTimer);
+        connect(slot->timer, &QTimer::timeout, this, [this, slot] { fire(*slot); });
+    }
+    slot->id = next_++;
+    slot->task = std::move(task);
+    slot->timer->start(static_cast<int>(std::lround(ms)));
+    return slot->id;
+}
+
+void TimerScheduler::fire(Slot& slot)
+{
+    if (slot.id == 0)
+        return;
+    // The slot is free before the task runs: the task may schedule again, into this slot too.
+    std::function<void()> task = std::move(slot.task);
+    slot.task = nullptr;
+    slot.id = 0;
+    task();
 }
 
 void TimerScheduler::cancel(TaskId id)
 {
-    auto it = timers_.find(id);
-    if (it == timers_.end())
+    if (id == 0)
         return;
-    it->second->stop();
-    it->second->deleteLater();
-    timers_.erase(it);
+    for (auto& slot : slots_) {
+        if (slot->id == id) {
+            slot->timer->stop();
+            slot->id = 0;
+            std::function<void()> task = std::move(slot->task);  // released after the slot is free
+            slot->task = nullptr;
+            return;
+        }
+    }
 }
 
 TimerScheduler& TimerScheduler::shared()

@@ -4,7 +4,8 @@
 #include <QObject>
 
 #include <functional>
-#include <map>
+#include <memory>
+#include <vector>
 
 class QTimer;
 
@@ -22,6 +23,8 @@ public:
 };
 
 // QTimer-backed scheduler; must be used from the thread that owns it (the main thread).
+// Timers are kept and reused, so a task rescheduling itself many times a second (a walk's
+// steps) allocates nothing.
 class TimerScheduler : public QObject, public Scheduler {
     Q_OBJECT
 public:
@@ -33,8 +36,15 @@ public:
     static TimerScheduler& shared();
 
 private:
+    struct Slot {
+        QTimer* timer = nullptr;
+        TaskId id = 0;  // 0: free
+        std::function<void()> task;
+    };
+    void fire(Slot& slot);
+
     TaskId next_ = 1;
-    std::map<TaskId, QTimer*> timers_;
+    std::vector<std::unique_ptr<Slot>> slots_;
 };
 
 }  // namespace pellwick

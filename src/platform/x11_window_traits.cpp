@@ -97,6 +97,22 @@ bool available()
     return x11().connection != nullptr;
 }
 
+bool moveWindow(QWindow* window, QPoint origin)
+{
+    if (!window || !window->handle() || !window->isTopLevel() || window->devicePixelRatio() != 1.0 || !qGuiApp)
+        return false;
+    auto* native = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = native ? native->connection() : nullptr;
+    if (!connection)
+        return false;
+    const uint32_t values[] = {static_cast<uint32_t>(static_cast<int32_t>(origin.x())),
+                               static_cast<uint32_t>(static_cast<int32_t>(origin.y()))};
+    xcb_configure_window(connection, static_cast<xcb_window_t>(window->winId()),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    xcb_flush(connection);
+    return true;
+}
+
 void makeFloating(QWindow* window)
 {
     const Connection c = x11();

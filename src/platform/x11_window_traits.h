@@ -3,6 +3,7 @@
 // compositing manager runs (without one, translucent pixels would show as a black box).
 #pragma once
 
+#include <QPoint>
 #include <QtGlobal>
 
 #include <functional>
@@ -21,6 +22,14 @@ bool available();
 // the window manager reads when it maps it; a mapped one is changed through the root window's
 // client messages, as the window manager expects. Does nothing off X11.
 void makeFloating(QWindow* window);
+
+// Moves a shown top-level window's origin to `origin` (Qt global coordinates) with a single
+// ConfigureWindow request and nothing else: Qt would also rewrite the window's size hints on
+// every move, which makes the window manager answer with property changes. Qt learns the new
+// place from the server's notification a moment later. False when this cannot be done (off
+// X11, a native window not created yet, a child window, a scaled screen); then nothing was
+// sent and the caller moves the window through Qt.
+bool moveWindow(QWindow* window, QPoint origin);
 
 // Whether a compositing manager owns the _NET_WM_CM_S<screen> selection of the default
 // screen; nothing off X11. One round trip to the server.

@@ -270,6 +270,33 @@ TEST_F(PoseViewTest, WalkCellIsMirroredWhenFacingLeft)
     EXPECT_EQ(qAlpha(mirrored.pixel(60, 64)), 255);
 }
 
+TEST_F(PoseViewTest, NextWalkFrameIsDrawnAndTheEndOfTheWalkShowsHerAgain)
+{
+    PetPoseView view(sources, player, poses, artwork, settings, 20);
+    view.resize(64, 128);
+    view.refreshWalkFrame();
+    EXPECT_EQ(view.branch(), PetPoseView::Branch::mood) << "no walk: nothing changes";
+
+    walk = filled(64, 128, Qt::red);
+    view.refreshWalkFrame();
+    EXPECT_EQ(view.branch(), PetPoseView::Branch::walk) << "the first frame starts the walk branch";
+    EXPECT_EQ(grab(view).pixelColor(32, 64), QColor(Qt::red));
+
+    walk = filled(64, 128, Qt::blue);
+    view.refreshWalkFrame();
+    EXPECT_EQ(grab(view).pixelColor(32, 64), QColor(Qt::blue)) << "the next frame is drawn";
+
+    walk = QImage();
+    view.refreshWalkFrame();
+    EXPECT_EQ(view.branch(), PetPoseView::Branch::mood) << "the walk's end shows her mood picture again";
+    EXPECT_TRUE(view.moodView()->isVisibleTo(&view));
+
+    walk = filled(64, 128, Qt::blue);
+    view.setMoodOverride(ThermalMood::hot);
+    view.refreshWalkFrame();
+    EXPECT_EQ(view.branch(), PetPoseView::Branch::mood) << "a fixed mood ignores walks";
+}
+
 TEST_F(ViewTest, ThermalMuseViewFollowsTheSettingsStore)
 {
     AppSettings app(settings, pellwick::testing::quietLoginItems());

@@ -199,6 +199,26 @@ TEST_F(WalkTest, StepsMoveByWholePointsAndPublishFramesOnlyWhenTheyChange)
     EXPECT_FALSE(controller->noteWindowMoved()) << "the walk's own last move";
 }
 
+TEST_F(WalkTest, AWindowThatReportsItsPlaceLateGetsEachStepsMoveOnce)
+{
+    std::vector<QPoint> moves;
+    services.moveWindow = [&](QWidget*, QPoint origin) { moves.push_back(origin); };  // the window stays put
+    controller = std::make_unique<PetWalkController>(clock, scheduler, random, services);
+    attach();
+    random.push(0);    // 70 points
+    random.push(0.1);  // leftward
+    ASSERT_EQ(controller->walkNow(), std::nullopt);
+    runFor(100);
+    ASSERT_FALSE(moves.empty());
+    for (size_t i = 1; i < moves.size(); ++i)
+        EXPECT_LT(moves[i].x(), moves[i - 1].x()) << "step " << i << ": no move repeated, none back";
+    EXPECT_EQ(moves.back(), QPoint(430, 600));
+    EXPECT_EQ(window.pos(), QPoint(500, 600));
+    window.move(430, 600);  // the window system reports the last move now
+    EXPECT_FALSE(controller->noteWindowMoved()) << "still the walk's own move";
+    EXPECT_EQ(controller->homeX(), 500);
+}
+
 TEST_F(WalkTest, LateStepsDoNotSlowTheWalk)
 {
     attach();

@@ -372,6 +372,28 @@ TEST_F(PrivateXServer, CompositorIsTheOwnerOfTheScreensSelection)
     EXPECT_FALSE(env.compositorPresent());
 }
 
+TEST_F(PrivateXServer, PointerPlaceIsTheServersAndFreshAfterAPause)
+{
+    LinuxDesktopEnv env(QDBusConnection("not-connected"), QDBusConnection("not-connected"), display);
+    const auto warp = [&](int x, int y) {
+        xcb_warp_pointer(c, XCB_NONE, root, 0, 0, 0, 0, int16_t(x), int16_t(y));
+        sync();
+    };
+    warp(100, 200);
+    EXPECT_EQ(env.pointerPosition(), QPoint(100, 200));
+    // Calls in quick succession may answer with the query sent at the previous call; one after
+    // a pause, or one that allows no reuse, answers with where the pointer is now.
+    warp(300, 400);
+    QThread::msleep(120);
+    EXPECT_EQ(env.pointerPosition(), QPoint(300, 400));
+    warp(500, 600);
+    EXPECT_EQ(env.pointerPosition(0), QPoint(500, 600));
+    warp(700, 100);
+    const std::optional<QPoint> quick = env.pointerPosition();
+    EXPECT_TRUE(quick == QPoint(500, 600) || quick == QPoint(700, 100));
+    EXPECT_EQ(env.pointerPosition(), QPoint(700, 100)) << "the query sent at the last call sees the warp";
+}
+
 TEST_F(PrivateXServer, ServerGoingAwayLeavesNothingOnScreen)
 {
     window(0, 0, 100, 100);
@@ -384,5 +406,6 @@ TEST_F(PrivateXServer, ServerGoingAwayLeavesNothingOnScreen)
     server.waitForFinished(5000);
     EXPECT_TRUE(env.onScreenWindows().empty());
     EXPECT_FALSE(env.compositorPresent());
+    EXPECT_FALSE(env.pointerPosition());
     EXPECT_FALSE(env.hasDisplay());
 }
