@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Pellwick and runs every test, as CI does: the test suites
-# under AddressSanitizer and UndefinedBehaviorSanitizer (the Sanitize build), then the fuzz
-# programs (scripts/fuzz.sh). Any failure, sanitizer report or fuzz finding fails the run, and
-# so does a test that skips itself for a missing X server or session bus: every test that needs
-# one runs inside a throw-away desktop session. (One sanitized build instead of two builds keeps
-# CI on a two-core machine within its time.)
+# in the normal build (benchmarks built too), the same suites under AddressSanitizer and
+# UndefinedBehaviorSanitizer (the Sanitize build), then the fuzz programs (scripts/fuzz.sh).
+# Any failure, sanitizer report or fuzz finding fails the run, and so does a test that skips
+# itself for a missing X server or session bus: every test that needs one runs inside a
+# throw-away desktop session.
 #
 #   scripts/test.sh            everything, as CI
 #   scripts/test.sh --quick    the suites in the normal build only
@@ -47,6 +47,7 @@ if [ "$quick" -eq 1 ]; then
   type="${PELLWICK_BUILD_TYPE:-RelWithDebInfo}"
   stage "tests ($type)" suites "$type" "${PELLWICK_BUILD_DIR:-$here/build-test-$type}"
 else
+  stage "tests (RelWithDebInfo)" suites RelWithDebInfo "$here/build-test-RelWithDebInfo"
   stage "tests (Sanitize)" suites Sanitize "$here/build-test-Sanitize"
   stage "fuzz" "$here/scripts/fuzz.sh"
 fi

@@ -206,6 +206,8 @@ TEST(KernelProcessSampler, SameProcessesParentsUsersAndPathsAsPs)
             k.name != y->second->name || k.executablePath != y->second->executablePath ||
             k.state != y->second->state)
             continue;  // ended, reparented, renamed or replaced by an exec meanwhile
+        if (ps.executablePath.isEmpty() && !k.executablePath.isEmpty())
+            continue;  // ps met it while it was exiting, when its executable link no longer reads
         SCOPED_TRACE(ps.name.toStdString());
         ++compared;
         EXPECT_EQ(k.parentPID, ps.parentPID);
