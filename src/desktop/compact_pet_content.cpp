@@ -167,6 +167,8 @@ void CompactPetContent::setMessage(const std::optional<QString>& message)
         return;  // the same text does not replay the bubble
     const QRect before = pixelRect(bubbleRect());
     message_ = message;
+    bubblePicture_ = QImage();
+    bubbleWidth_ = message_ ? std::ceil(QFontMetricsF(bubbleFont()).horizontalAdvance(*message_)) + 20 : 0;
     if (message_) {
         bubbleFade_->stop();
         bubbleFade_->setStartValue(0.0);
@@ -182,6 +184,7 @@ void CompactPetContent::setScale(double scale)
     if (scale == scale_)
         return;
     scale_ = scale;
+    bubblePicture_ = QImage();
     place();
     update();
 }
@@ -238,9 +241,28 @@ QRectF CompactPetContent::bubbleRect() const
 {
     if (!message_)
         return {};
-    const QFontMetricsF metrics(bubbleFont());
-    const QSizeF size(std::ceil(metrics.horizontalAdvance(*message_)) + 20, 14 + 8);
-    return centred(geometry_.bubble, size);
+    return centred(geometry_.bubble, QSizeF(bubbleWidth_, 14 + 8));
+}
+
+const QImage& CompactPetContent::bubblePicture(const QRect& area)
+{
+    const qreal ratio = devicePixelRatioF();
+    if (bubblePicture_.isNull() || bubblePicture_.devicePixelRatio() != ratio ||
+        bubblePicture_.deviceIndependentSize() != QSizeF(area.size())) {
+        const QSize pixels(WholeNumber::coordinate(std::ceil(area.width() * ratio)),
+                           WholeNumber::coordinate(std::ceil(area.height() * ratio)));
+        bubblePicture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        bubblePicture_.setDevicePixelRatio(ratio);
+        bubblePicture_.fill(Qt::transparent);
+        QPainter p(&bubblePicture_);
+        p.translate(-area.topLeft());
+        const QRectF r = bubbleRect();
+        paintPixelFrame(p, r.adjusted(0.5, 0.5, -0.5, -0.5), 3, VelmTheme::speech(), VelmTheme::edge(), 1);
+        p.setFont(bubbleFont());
+        p.setPen(VelmTheme::ink());
+        p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, *message_);
+    }
+    return bubblePicture_;
 }
 
 QRectF CompactPetContent::badgeRect() const
@@ -255,18 +277,21 @@ void CompactPetContent::paintEvent(QPaintEvent*)
     QPainter p(this);
     if (message_) {
         const QRectF r = bubbleRect();
-        p.setOpacity(bubbleOpacity_);
-        // Scale in from 0.92, anchored at the bottom, as the bubble fades in.
-        const double s = 0.92 + 0.08 * bubbleOpacity_;
-        p.translate(r.center().x(), r.bottom());
-        p.scale(s, s);
-        p.translate(-r.center().x(), -r.bottom());
-        paintPixelFrame(p, r.adjusted(0.5, 0.5, -0.5, -0.5), 3, VelmTheme::speech(), VelmTheme::edge(), 1);
-        p.setFont(bubbleFont());
-        p.setPen(VelmTheme::ink());
-        p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, *message_);
+        const QRect area = pixelRect(r);
+        const QImage& bubble = bubblePicture(area);
+        if (bubbleOpacity_ < 1) {
+            p.setOpacity(bubbleOpacity_);
+            // Scale in from 0.92, anchored at the bottom, as the bubble fades in.
+            const double s = 0.92 + 0.08 * bubbleOpacity_;
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.translate(r.center().x(), r.bottom());
+            p.scale(s, s);
+            p.translate(-r.center().x(), -r.bottom());
+        }
+        p.drawImage(area.topLeft(), bubble);
         p.resetTransform();
         p.setOpacity(1);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     }
     const double badgeOpacity = alwaysShowCPU_ ? 1.0 : hoverOpacity_;
     if (badgeOpacity > 0) {
@@ -348,6 +373,10 @@ bool CompactPetContent::event(QEvent* event)
         else
             QToolTip::hideText();
         return true;
+    }
+    if (event->type() == QEvent::FontChange && message_) {
+        bubbleWidth_ = std::ceil(QFontMetricsF(bubbleFont()).horizontalAdvance(*message_)) + 20;
+        bubblePicture_ = QImage();
     }
     return QWidget::event(event);
 }

@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QPointF>
 #include <QSizeF>
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -94,6 +95,8 @@ private:
     void setHovering(bool hovering);
     QFont bubbleFont() const;
     QFont badgeFont() const;
+    // The bubble drawn once for its message, scale and pixel ratio; a fade only blends it.
+    const QImage& bubblePicture(const QRect& area);
 
     QWidget* picture_;
     PetPropView* prop_;
@@ -107,6 +110,8 @@ private:
     bool showsGift_ = false;
     std::function<void()> openGift_;
     CompactPetLayout::Geometry geometry_;
+    double bubbleWidth_ = 0;  // of the current message's bubble
+    QImage bubblePicture_;
     double bubbleOpacity_ = 1;
     double hoverOpacity_ = 0;
     QVariantAnimation* bubbleFade_;

@@ -158,7 +158,7 @@ std::optional<ProcProcessKernel::StatFields> ProcProcessKernel::parseStat(QByteA
     const char* open = static_cast<const char*>(std::memchr(begin, '(', static_cast<size_t>(text.size())));
     if (close == end || !open || open > close)
         return std::nullopt;
-    // Fields after the name, counted from 3 (the state); read 3, 4, 14, 15 and 22.
+    // Fields after the name, counted from 3 (the state); read 3, 4, 9, 14, 15 and 22.
     QByteArrayView fields[20];
     int count = 0;
     const char* p = close + 1;
@@ -179,7 +179,9 @@ std::optional<ProcProcessKernel::StatFields> ProcProcessKernel::parseStat(QByteA
     const auto start = number<quint64>(fields[19]);
     if (!ppid || !utime || !stime || !start)
         return std::nullopt;
-    return StatFields{QByteArray(open + 1, close - open - 1), fields[0][0], *ppid, *utime, *stime, *start};
+    // Flags that do not read count as none: such a process is read as any other.
+    const quint64 flags = number<quint64>(fields[6]).value_or(0);
+    return StatFields{QByteArray(open + 1, close - open - 1), fields[0][0], *ppid, *utime, *stime, *start, flags};
 }
 
 std::optional<ProcProcessKernel::StatusFields> ProcProcessKernel::parseStatus(const QByteArray& text)
@@ -361,7 +363,10 @@ bool ProcProcessKernel::list(std::vector<KernelProcessRecord>& records, QString&
         }
 
         const bool young = !(nowTicks - static_cast<double>(stat->startTicks) >= youngTicks);  // NaN counts as young
-        if (known.pass == 0 || young || known.startTicks != stat->startTicks || known.rawName != stat->name) {
+        const bool renamed = known.rawName != stat->name;
+        // A kernel thread cannot exec: its new name is all that changed.
+        const bool mayHaveExeced = !stat->kernelThread() && (young || renamed);
+        if (known.pass == 0 || known.startTicks != stat->startTicks || mayHaveExeced) {
             // A new lifetime, or an exec within one: owner and executable again, through
             // one open folder so that both describe the process whose stat was just read.
             std::snprintf(path, sizeof path, "%lld", static_cast<long long>(pid));
@@ -381,6 +386,9 @@ bool ProcProcessKernel::list(std::vector<KernelProcessRecord>& records, QString&
             known.name = QString::fromUtf8(stat->name);
             known.userID = status->effectiveUid;
             known.executablePath = readExecutablePath(dirfd.fd);
+        } else if (renamed) {
+            known.rawName = stat->name;
+            known.name = QString::fromUtf8(stat->name);
         }
         known.pass = pass;
         // A process that has ended and waits to be reaped has no executable any more.

@@ -45,6 +45,10 @@ public:
         quint64 utime = 0;
         quint64 stime = 0;
         quint64 startTicks = 0;  // since boot
+        quint64 flags = 0;       // the kernel's flags of the task
+        // A thread of the kernel's own: it runs no program and so never execs, but a
+        // worker renames itself whenever it takes up other work.
+        bool kernelThread() const { return (flags & 0x00200000u) != 0; }
     };
     static std::optional<StatFields> parseStat(QByteArrayView text);
     struct StatusFields {

@@ -1,11 +1,14 @@
 #include "desktop/compact_pet_content.h"
 
+#include "core/velm_theme.h"
 #include "desktop/pet_character_interaction.h"
 #include "platform/resource_bundle.h"
 #include "support/fakes.h"
 #include "support/test_application.h"
 
+#include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +99,42 @@ TEST_F(ContentTest, PartsSitWhereTheLayoutSays)
     content.giftButton()->click();
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(gifts, 1);
+}
+
+// The bubble is drawn once per message and only blended while it fades in: once shown it
+// looks exactly as its frame and text drawn in place, and a new message is drawn anew.
+TEST_F(ContentTest, TheBubbleAtRestIsItsFrameAndTextDrawnInPlace)
+{
+    CompactPetContent content(new QWidget, props);
+    content.resize(content.geometry().panel.toSize());
+    const auto shown = [&](const QString& message) {
+        content.setMessage(message);
+        QTest::qWait(450);  // past the fade
+        const QRectF r = content.bubbleRect();
+        const QRect area(QPoint(int(std::floor(r.left())), int(std::floor(r.top()))),
+                         QSize(int(std::ceil(r.width())), int(std::ceil(r.height()))));
+        QImage expected(content.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        QPainter p(&expected);
+        paintPixelFrame(p, r.adjusted(0.5, 0.5, -0.5, -0.5), 3, VelmTheme::speech(), VelmTheme::edge(), 1);
+        QFont f = content.font();
+        f.setPixelSize(11);
+        f.setWeight(QFont::DemiBold);
+        p.setFont(f);
+        p.setPen(VelmTheme::ink());
+        p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, message);
+        p.end();
+        QImage drawn(content.size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        content.render(&drawn, area.topLeft(), QRegion(area), QWidget::DrawChildren);
+        return std::pair{drawn.copy(area), expected.copy(area)};
+    };
+    // The second message is as wide as the first: only its text tells them apart.
+    for (const QString& message : {QStringLiteral("안녕!"), QStringLiteral("녕안!"),
+                                   QStringLiteral("a longer line of talk")}) {
+        const auto [drawn, expected] = shown(message);
+        EXPECT_EQ(drawn, expected) << message.toStdString();
+    }
 }
 
 TEST_F(ContentTest, BadgeShowsAlwaysOrOnHover)

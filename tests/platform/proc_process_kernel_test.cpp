@@ -25,11 +25,14 @@ void write(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-QByteArray statLine(int pid, const QByteArray& name, int ppid, quint64 utime, quint64 stime, quint64 start)
+constexpr quint64 kernelThreadFlags = 0x00208040;  // as a kworker shows them
+
+QByteArray statLine(int pid, const QByteArray& name, int ppid, quint64 utime, quint64 stime, quint64 start,
+                    quint64 flags = 4194304)
 {
     // Fields 1..22 of the record; the rest is ignored.
-    return QByteArray::number(pid) + " (" + name + ") S " + QByteArray::number(ppid) +
-           " 7 7 0 -1 4194304 100 0 0 0 " + QByteArray::number(utime) + " " + QByteArray::number(stime) +
+    return QByteArray::number(pid) + " (" + name + ") S " + QByteArray::number(ppid) + " 7 7 0 -1 " +
+           QByteArray::number(flags) + " 100 0 0 0 " + QByteArray::number(utime) + " " + QByteArray::number(stime) +
            " 0 0 20 0 1 0 " + QByteArray::number(start) + " 1000 200 18446744073709551615\n";
 }
 
@@ -53,7 +56,7 @@ struct Fixture {
         write(root() + "/101/stat", statLine(101, "worker", 55, 1, 1, 12345));
         write(root() + "/101/status", status(100, "1000\t1001\t1000\t1000"));  // a thread of 100
         QFile::link("/opt/app/bin/tool", root() + "/101/exe");
-        write(root() + "/102/stat", statLine(102, "kworker/0:1", 2, 0, 0, 5));
+        write(root() + "/102/stat", statLine(102, "kworker/0:1", 2, 0, 0, 5, kernelThreadFlags));
         write(root() + "/102/status", status(102, "0\t0\t0\t0"));
         write(root() + "/103/stat", "103 (cut");  // no closing parenthesis
         write(root() + "/103/status", status(103, "1000\t1000\t1000\t1000"));
@@ -215,4 +218,37 @@ TEST(ProcProcessKernel, AFixtureTreeKeepsNoFileOpen)
     ASSERT_TRUE(kernel.list(records, error));
     ASSERT_NE(findPid(records, 104), nullptr);
     EXPECT_EQ(findPid(records, 104)->cpuTicks, 7u);
+}
+
+// A new name within one lifetime may mean an exec: owner and executable are read again. A
+// kernel thread runs no program, and its workers rename themselves as they take up other
+// work: it keeps what was read of it and only takes the new name.
+TEST(ProcProcessKernel, ARenamedProcessIsReadAgainAndARenamedKernelThreadIsNot)
+{
+    Fixture fx;
+    ProcProcessKernel kernel(QFile::encodeName(fx.root()), 100);
+    std::vector<KernelProcessRecord> records;
+    QString error;
+    ASSERT_TRUE(kernel.list(records, error));
+    ASSERT_NE(findPid(records, 102), nullptr);
+    ASSERT_NE(findPid(records, 104), nullptr);
+
+    QFile::remove(fx.root() + "/102/stat");
+    write(fx.root() + "/102/stat", statLine(102, "kworker/0:1-events", 2, 3, 0, 5, kernelThreadFlags));
+    QFile::remove(fx.root() + "/102/status");  // a second reading of it would now fail
+    QFile::remove(fx.root() + "/104/stat");
+    write(fx.root() + "/104/stat", statLine(104, "other", 1, 0, 0, 100));
+    QFile::remove(fx.root() + "/104/exe");
+    QFile::link("/opt/app/bin/other", fx.root() + "/104/exe");
+
+    ASSERT_TRUE(kernel.list(records, error));
+    const KernelProcessRecord* worker = findPid(records, 102);
+    ASSERT_NE(worker, nullptr);
+    EXPECT_EQ(worker->name, "kworker/0:1-events");
+    EXPECT_EQ(worker->cpuTicks, 3u);
+    EXPECT_EQ(worker->executablePath, "");
+    const KernelProcessRecord* execed = findPid(records, 104);
+    ASSERT_NE(execed, nullptr);
+    EXPECT_EQ(execed->name, "other");
+    EXPECT_EQ(execed->executablePath, "/opt/app/bin/other");
 }
