@@ -1,4 +1,5 @@
-// The tray item's cost per monitor tick: the icon's redraw at every tray size, the CPU panel
+// The tray item's cost per monitor tick: the icon's redraw at the one size an embedding tray
+// shows and at every size a tray host that reads pixmaps asks for, the CPU panel
 // open with 20 rows updated in place, and the same tick with the panel hidden (which should
 // cost next to nothing beyond the engine's own tick).
 #include "art/system_symbols.h"
@@ -12,6 +13,8 @@
 #include "platform/key_value_store.h"
 
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 #include <QApplication>
 
@@ -81,6 +84,7 @@ struct Bench {
     }
 };
 
+// A new label's icon drawn at `state.range(0)` (0: every size offered).
 void BM_TrayIconRedraw(benchmark::State& state)
 {
     application();
@@ -88,15 +92,18 @@ void BM_TrayIconRedraw(benchmark::State& state)
     sheet.fill(qRgba(200, 120, 220, 255));
     const MenuBarArtwork::Picture picture{MenuBarArtwork::Picture::Kind::picture,
                                           MenuBarArtwork::menuSheetColumn(sheet, ThermalMood::warm)};
+    const int asked = static_cast<int>(state.range(0));
+    const std::vector<int> sizes = asked > 0 ? std::vector<int>{asked} : TrayIconPainter::sizes();
     int n = 0;
     for (auto _ : state) {
         const QIcon icon = TrayIconPainter::icon(MenuBarContent::pictureAndPercentage, picture,
                                                  QString::number(100 + (n++ % 800)) + QLatin1Char('%'),
                                                  SystemSymbols::shared());
-        benchmark::DoNotOptimize(icon.cacheKey());
+        for (int size : sizes)
+            benchmark::DoNotOptimize(icon.pixmap(size, size).cacheKey());
     }
 }
-BENCHMARK(BM_TrayIconRedraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TrayIconRedraw)->Arg(22)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 void BM_TickWithPanelOpen(benchmark::State& state)
 {

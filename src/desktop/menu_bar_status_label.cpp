@@ -7,6 +7,7 @@
 #include "platform/resource_bundle.h"
 
 #include <QHash>
+#include <QIconEngine>
 #include <QImageReader>
 #include <QPainter>
 
@@ -308,13 +309,71 @@ QImage TrayIconPainter::compose(MenuBarContent content, const MenuBarArtwork::Pi
     return out;
 }
 
+namespace {
+
+// The tray icon of one label, drawn at a size only when that size is asked for: a tray that
+// embeds the icon asks for the one size it shows, a tray host that reads pixmaps asks for
+// the sizes it is offered.
+class TrayIconEngine final : public QIconEngine {
+public:
+    TrayIconEngine(MenuBarContent content, MenuBarArtwork::Picture picture, QString percentage,
+                   const SystemSymbols& symbols)
+        : content_(content), picture_(std::move(picture)), percentage_(std::move(percentage)), symbols_(symbols)
+    {
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::clamp(std::min(size.width(), size.height()), 1, 512);
+        auto it = drawn_.constFind(side);
+        if (it == drawn_.constEnd())
+            it = drawn_.insert(side, QPixmap::fromImage(
+                                         TrayIconPainter::compose(content_, picture_, percentage_, symbols_, side)));
+        return it.value();
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const int side = std::min(rect.width(), rect.height());
+        if (side <= 0)
+            return;
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        const QRect square(rect.x() + (rect.width() - side) / 2, rect.y() + (rect.height() - side) / 2, side, side);
+        const int pixels = WholeNumber::coordinate(std::ceil(side * ratio), side);
+        painter->drawPixmap(square, pixmap(QSize(pixels, pixels), mode, state));
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::min(size.width(), size.height());
+        return {side, side};
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> out;
+        for (int size : TrayIconPainter::sizes())
+            out.append(QSize(size, size));
+        return out;
+    }
+
+    QIconEngine* clone() const override { return new TrayIconEngine(*this); }
+    QString key() const override { return QStringLiteral("PellwickTrayIcon"); }
+
+private:
+    MenuBarContent content_;
+    MenuBarArtwork::Picture picture_;
+    QString percentage_;
+    const SystemSymbols& symbols_;
+    QHash<int, QPixmap> drawn_;
+};
+
+}  // namespace
+
 QIcon TrayIconPainter::icon(MenuBarContent content, const MenuBarArtwork::Picture& picture, const QString& percentage,
                             const SystemSymbols& symbols)
 {
-    QIcon out;
-    for (int size : sizes())
-        out.addPixmap(QPixmap::fromImage(compose(content, picture, percentage, symbols, size)));
-    return out;
+    return QIcon(new TrayIconEngine(content, picture, percentage, symbols));
 }
 
 }  // namespace pellwick

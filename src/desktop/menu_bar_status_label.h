@@ -65,6 +65,8 @@ const std::vector<int>& sizes();  // 16, 22, 24, 32, 48
 // back to the symbol.
 QImage compose(MenuBarContent content, const MenuBarArtwork::Picture& picture, const QString& percentage,
                const SystemSymbols& symbols, int size);
+// The icon of a label: each size is drawn when it is first asked for (`symbols` must outlive
+// the icon); it offers sizes().
 QIcon icon(MenuBarContent content, const MenuBarArtwork::Picture& picture, const QString& percentage,
            const SystemSymbols& symbols);
 

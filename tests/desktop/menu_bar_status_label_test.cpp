@@ -8,6 +8,7 @@
 #include "platform/resource_bundle.h"
 #include "support/test_application.h"
 
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -125,6 +126,36 @@ TEST(TrayIconPainter, EveryContentDrawsSomethingLegibleAtEverySize)
     // The percentage alone fills more of the icon than the overlay does.
     const QImage alone = TrayIconPainter::compose(MenuBarContent::percentage, picture, QStringLiteral("7%"), symbols, 22);
     EXPECT_GT(pixelsOf(alone, white), pixelsOf(TrayIconPainter::pixelText(QStringLiteral("7%"), 1), white));
+}
+
+// The icon draws a size when it is asked for, as compose draws it: the sizes offered, a
+// size between them, and a painter at twice the pixel ratio.
+TEST(TrayIconPainter, TheIconDrawsWhatComposeDrawsAtTheSizeAsked)
+{
+    ensureApplication(ApplicationKind::widgets);
+    const SystemSymbols& symbols = SystemSymbols::shared();
+    const MenuBarArtwork::Picture symbol;
+    const QIcon icon = TrayIconPainter::icon(MenuBarContent::percentage, symbol, QStringLiteral("42%"), symbols);
+    QList<QSize> offered;
+    for (int size : TrayIconPainter::sizes())
+        offered.append(QSize(size, size));
+    EXPECT_EQ(icon.availableSizes(), offered);
+    for (int size : {16, 20, 22, 24, 32, 48}) {
+        const QImage expected =
+            TrayIconPainter::compose(MenuBarContent::percentage, symbol, QStringLiteral("42%"), symbols, size)
+                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), expected)
+            << size;
+    }
+    QImage canvas(48, 48, QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(2);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    icon.paint(&painter, QRect(0, 0, 24, 24));
+    painter.end();
+    canvas.setDevicePixelRatio(1);
+    EXPECT_EQ(canvas, TrayIconPainter::compose(MenuBarContent::percentage, symbol, QStringLiteral("42%"), symbols, 48)
+                          .convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 TEST(TrayIconPainter, PicturesScaleByWholeNumbers)
