@@ -9,6 +9,7 @@
 #include "art/system_symbols.h"
 #include "core/app_settings.h"
 #include "core/localization.h"
+#include "core/whole_number.h"
 #include "growth/dressup_store.h"
 #include "platform/key_value_store.h"
 #include "platform/resource_bundle.h"
@@ -314,6 +315,8 @@ void PetPoseView::refresh()
     const PetOutfit outfit = sources_.outfit ? sources_.outfit() : PetOutfit::classic;
     walkFrame_ = free && sources_.walkFrame ? sources_.walkFrame() : QImage();
     facingLeft_ = sources_.facingLeft && sources_.facingLeft();
+    if (walkFrame_.isNull())
+        scaledWalkFrames_.clear();
     posePicture_ = QImage();
     shownPose_.reset();
 
@@ -425,14 +428,41 @@ void PetPoseView::paintEvent(QPaintEvent*)
 {
     if (branch_ != Branch::walk || walkFrame_.isNull())
         return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Eight frames at eight a second: each is scaled once to the pixels it covers, then
+    // copied as it is.
     const QRectF target = StaticCharacterView::fitted(QSizeF(walkFrame_.size()), QRectF(rect()));
-    if (facingLeft_) {
-        painter.translate(target.center().x() * 2, 0);
-        painter.scale(-1, 1);
+    const double ratio = devicePixelRatioF();
+    const QSize device = WholeNumber::size(target.size() * ratio);
+    if (device.isEmpty())
+        return;
+    const QImage& picture = scaledWalkFrame(device);
+    QPainter painter(this);
+    const QPointF corner(std::round(target.left() * ratio) / ratio, std::round(target.top() * ratio) / ratio);
+    painter.drawImage(corner, picture);
+}
+
+const QImage& PetPoseView::scaledWalkFrame(QSize deviceSize)
+{
+    if (deviceSize != scaledWalkFrameSize_) {
+        scaledWalkFrames_.clear();
+        scaledWalkFrameSize_ = deviceSize;
     }
-    painter.drawImage(target, walkFrame_);
+    const qint64 key = walkFrame_.cacheKey();
+    for (const ScaledWalkFrame& kept : scaledWalkFrames_) {
+        if (kept.key == key && kept.mirrored == facingLeft_)
+            return kept.image;
+    }
+    // A walk shows at most eight frames, facing one way; room for both ways.
+    constexpr size_t keep = 16;
+    if (scaledWalkFrames_.size() >= keep)
+        scaledWalkFrames_.erase(scaledWalkFrames_.begin());
+    QImage scaled = walkFrame_.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (facingLeft_)
+        scaled = scaled.mirrored(true, false);
+    scaled.setDevicePixelRatio(devicePixelRatioF());
+    scaledWalkFrames_.push_back({key, facingLeft_, std::move(scaled)});
+    return scaledWalkFrames_.back().image;
 }
 
 }  // namespace pellwick

@@ -138,6 +138,9 @@ public:
 
     ThermalMuseView* moodView() const { return mood_; }
     PetMotionFrameView* motionView() const { return motionFrame_; }
+    // The walking frames scaled (and mirrored) to the device size they are drawn at, kept
+    // while she walks so that each is scaled once; empty when she does not walk.
+    size_t scaledWalkFrameCount() const { return scaledWalkFrames_.size(); }
     ShowerWaterView* showerView(ShowerLayer layer) const;
     // The pose picture's rectangle: fitted into the 1 : 2 box, narrowed to 97 % except for the shower.
     static QRectF posePictureRect(QSizeF viewSize, QSizeF pictureSize, bool shower);
@@ -150,6 +153,7 @@ private:
     bool isFree() const { return !characterOverride_ && !moodOverride_; }
     void place();
     void setPlaying(bool playing);
+    const QImage& scaledWalkFrame(QSize deviceSize);
 
     PetPoseSources sources_;
     PetMotionPlayer& motion_;
@@ -162,6 +166,13 @@ private:
     bool playing_ = false;
     QImage walkFrame_;
     bool facingLeft_ = false;
+    struct ScaledWalkFrame {
+        qint64 key;
+        bool mirrored;
+        QImage image;
+    };
+    std::vector<ScaledWalkFrame> scaledWalkFrames_;
+    QSize scaledWalkFrameSize_;
     QImage posePicture_;
     std::optional<PetPose> shownPose_;
 

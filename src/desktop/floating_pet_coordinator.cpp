@@ -97,6 +97,8 @@ FloatingPetCoordinator& FloatingPetCoordinator::shared()
         walk.setEnabled = [](bool on) { PetWalkController::shared().setEnabled(on); };
         walk.noteWindowMoved = [] { return PetWalkController::shared().noteWindowMoved(); };
         walk.isWalking = [] { return PetWalkController::shared().isWalking(); };
+        walk.walkingOrigin = [] { return PetWalkController::shared().walkingOrigin(); };
+        walk.stop = [] { PetWalkController::shared().stop(); };
         c->setWalkHooks(std::move(walk));
 
         // The CPU panel beside her, built on its first opening over the program's stores.
@@ -176,13 +178,13 @@ FloatingPetCoordinator::Desktop FloatingPetCoordinator::qtDesktop()
         return QRectF(best->availableGeometry());
     };
     d.pointer = [] {
-        // Asked at every step of a walk. The desktop port's own connection answers without
+        // Asked every few steps of a walk. The desktop port's own connection answers without
         // waking Qt's event reader; its device pixels are Qt's points where no screen scales.
         const QList<QScreen*> screens = QGuiApplication::screens();
         const bool unscaled = std::all_of(screens.begin(), screens.end(),
                                           [](QScreen* s) { return s->devicePixelRatio() == 1.0; });
         if (unscaled) {
-            if (const std::optional<QPoint> native = LinuxDesktopEnv::shared().pointerPosition())
+            if (const std::optional<QPoint> native = LinuxDesktopEnv::shared().pointerPosition(0))
                 return QPointF(*native);
         }
         return QPointF(QCursor::pos());
@@ -254,6 +256,7 @@ void FloatingPetCoordinator::show()
         if (placed_)
             positionDashboard();
     });
+    connect(window, &PetWindow::pointerEntered, this, [this] { pointerEntered_ = true; });
     window->orderFront();
     placed_ = true;
 
@@ -295,10 +298,18 @@ void FloatingPetCoordinator::show()
     });
 }
 
+void FloatingPetCoordinator::stopWalk()
+{
+    // Qt may not know where a walk has put her: the walk ends first and tells it.
+    if (walk_.stop && walk_.isWalking && walk_.isWalking())
+        walk_.stop();
+}
+
 void FloatingPetCoordinator::fitToScale(double scale)
 {
     const QSizeF size = PetSizing::panel(scale);
     if (panel_) {
+        stopWalk();
         const QRectF frame(panel_->geometry());
         const QRectF fitted = FloatingPetPlacement::fit(frame, size, visibleAreaFor(frame));
         panel_->setGeometry(QRect(WholeNumber::point(fitted.topLeft()), size.toSize()));
@@ -331,6 +342,7 @@ void FloatingPetCoordinator::setExpanded(bool expanded)
     }
     if (opened_)
         opened_();
+    stopWalk();
     if (dashboard_.open)
         dashboard_.open(*panel_);
     positionDashboard();
@@ -368,6 +380,19 @@ void FloatingPetCoordinator::flushAnchor()
     defaults_.setValue(anchorYKey, anchor.y());
 }
 
+bool FloatingPetCoordinator::pointerOn(const QRectF& frame) const
+{
+    if (!desktop_.pointer)
+        return false;
+    const bool walking = walk_.isWalking && walk_.isWalking();
+    if (!walking || pointerEntered_ || !pointerReading_ || ++pointerReadingUses_ >= pointerReadEvery) {
+        pointerReading_ = desktop_.pointer();
+        pointerReadingUses_ = 0;
+        pointerEntered_ = false;
+    }
+    return frame.contains(*pointerReading_);
+}
+
 FloatingPetConditions FloatingPetCoordinator::walkConditions(bool includeFullScreen) const
 {
     FloatingPetConditions c;
@@ -378,8 +403,12 @@ FloatingPetConditions FloatingPetCoordinator::walkConditions(bool includeFullScr
     c.lowPower = desktop_.lowPower && desktop_.lowPower();
     c.dashboardOpen = isExpanded_;
     c.petVisible = panel_ && panel_->isVisible() && !panel_->isMinimized();
-    const QRectF frame = panel_ ? QRectF(panel_->frameGeometry()) : QRectF();
-    c.pointerOnPet = panel_ && desktop_.pointer && frame.contains(desktop_.pointer());
+    QRectF frame = panel_ ? QRectF(panel_->frameGeometry()) : QRectF();
+    if (panel_ && walk_.walkingOrigin) {
+        if (const std::optional<QPoint> origin = walk_.walkingOrigin())
+            frame.moveTopLeft(QPointF(*origin));
+    }
+    c.pointerOnPet = panel_ && pointerOn(frame);
     c.fullScreen = includeFullScreen && panel_ && desktop_.fullScreen && desktop_.fullScreen(frame);
     return c;
 }

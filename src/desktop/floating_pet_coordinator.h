@@ -10,6 +10,7 @@
 #include "desktop/pet_window.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
@@ -64,7 +65,15 @@ public:
         std::function<void(bool enabled)> setEnabled;
         std::function<bool()> noteWindowMoved;  // true: the move was not made by a walk
         std::function<bool()> isWalking;
+        // Where a walk under way has put her window (Qt may not know it yet); none otherwise.
+        std::function<std::optional<QPoint>()> walkingOrigin;
+        std::function<void()> stop;  // ends a walk where she stands
     };
+
+    // While she walks the pointer is read afresh at every this many-th look at the walk
+    // conditions (a step is 33 ms): in between the last reading stands, unless the pointer
+    // came onto her window, which makes the next look read it at once.
+    static constexpr int pointerReadEvery = 4;
 
     // The floating CPU panel's side: open it beside the companion, close it, follow her.
     struct DashboardHooks {
@@ -129,6 +138,8 @@ private:
     void positionDashboard();
     QRectF visibleAreaFor(const QRectF& frame) const;
     std::optional<QPointF> savedAnchor() const;
+    bool pointerOn(const QRectF& frame) const;
+    void stopWalk();
 
     AppSettings& settings_;
     KeyValueStore& defaults_;
@@ -148,6 +159,9 @@ private:
     std::optional<bool> lastWalkEnabled_;
     std::optional<QPointF> pendingAnchor_;
     QTimer saveTimer_;
+    mutable std::optional<QPointF> pointerReading_;
+    mutable int pointerReadingUses_ = 0;
+    mutable bool pointerEntered_ = false;
     QMetaObject::Connection sizeSubscription_;
     QMetaObject::Connection walkSubscription_;
 };

@@ -45,6 +45,11 @@ PetWalkServices PetWalkServices::live()
         if (!X11WindowTraits::moveWindow(window->windowHandle(), origin))
             window->move(origin);
     };
+    // The window manager answers every step's move with a configure notice, which Qt would
+    // read and follow with a geometry update of its own (round trips included); nothing of
+    // that is needed while she walks, so Qt's client does not hear of the steps.
+    s.beginSteps = [](QWidget* window) { return X11WindowTraits::quietStructureEvents(window->windowHandle()); };
+    s.endSteps = [](QWidget* window) { X11WindowTraits::restoreStructureEvents(window->windowHandle()); };
     return s;
 }
 
@@ -52,6 +57,12 @@ PetWalkController::PetWalkController(Clock& clock, Scheduler& scheduler, Random&
                                      QObject* parent)
     : QObject(parent), clock_(clock), scheduler_(scheduler), random_(random), services_(std::move(services))
 {
+    keepFramesTimer_.setSingleShot(true);
+    keepFramesTimer_.setInterval(keepFramesMs);
+    connect(&keepFramesTimer_, &QTimer::timeout, this, [this] {
+        if (!walking_)
+            keptFrames_.clear();
+    });
 }
 
 PetWalkController::~PetWalkController()
@@ -138,9 +149,7 @@ std::optional<PetWalkBlock> PetWalkController::walkNow()
 
     const PetOutfit outfit = services_.outfit ? services_.outfit() : PetOutfit::classic;
     const DressupLook look = services_.look ? services_.look() : DressupLook();
-    auto load = [&](const QString& resource) {
-        return services_.loadFrames ? services_.loadFrames(resource, look) : std::vector<QImage>{};
-    };
+    auto load = [&](const QString& resource) { return frames(resource, look); };
     // A coordinate that is not a number stays where it was.
     const QPoint to(WholeNumber::coordinate(*x, f.x()), WholeNumber::coordinate(y, f.y()));
     PetWalkRules::Heading heading = PetWalkRules::heading(to.x() - f.x(), to.y() - f.y());
@@ -161,8 +170,26 @@ std::optional<PetWalkBlock> PetWalkController::walkNow()
     return std::nullopt;
 }
 
+std::vector<QImage> PetWalkController::frames(const QString& resource, const DressupLook& look)
+{
+    for (const KeptFrames& kept : keptFrames_) {
+        if (kept.resource == resource && kept.look == look)
+            return kept.frames;
+    }
+    std::vector<QImage> loaded = services_.loadFrames ? services_.loadFrames(resource, look) : std::vector<QImage>{};
+    if (loaded.empty())
+        return loaded;
+    // A side sheet and a directional one of the same look may alternate; older ones go.
+    constexpr size_t keep = 3;
+    if (keptFrames_.size() >= keep)
+        keptFrames_.erase(keptFrames_.begin());
+    keptFrames_.push_back({resource, look, loaded});
+    return loaded;
+}
+
 void PetWalkController::run(QPoint from, QPoint to, std::vector<QImage> frames)
 {
+    keepFramesTimer_.stop();
     const double speed = PetWalkRules::pointsPerSecond * scale();
     const double distance = std::hypot(double(to.x() - from.x()), double(to.y() - from.y()));
     from_ = from;
@@ -181,6 +208,11 @@ void PetWalkController::run(QPoint from, QPoint to, std::vector<QImage> frames)
     start_ = clock_.uptime();
     shownIndex_ = 0;
     steps_ = 0;
+    place_ = from;
+    if (QWidget* window = window_.data()) {
+        toolkitPlace_ = window->pos();
+        quietSteps_ = services_.beginSteps && services_.beginSteps(window);
+    }
     walkTask_ = scheduler_.schedule(stepSeconds, [this] { step(); });
 }
 
@@ -207,6 +239,7 @@ void PetWalkController::step()
     // where it stands, the others with the origin the step before asked for.
     const QPoint current = steps_ == 1 || !lastWalkOrigin_ ? window->pos() : *lastWalkOrigin_;
     lastWalkOrigin_ = origin;
+    place_ = origin;
     if (current != origin) {
         if (services_.moveWindow)
             services_.moveWindow(window, origin);
@@ -233,7 +266,21 @@ void PetWalkController::finish()
     cancelWalkTask();
     frames_.clear();
     setFrame(QImage());
+    if (quietSteps_) {
+        quietSteps_ = false;
+        if (QWidget* window = window_.data()) {
+            if (services_.endSteps)
+                services_.endSteps(window);
+            // The toolkit still has her where the walk began unless other hands moved her
+            // meanwhile: tell it where the steps took her (no visible move; the window
+            // manager's answer confirms the place).
+            if (window->pos() == toolkitPlace_ && place_ != toolkitPlace_)
+                window->move(place_);
+        }
+    }
     setWalking(false);
+    if (!keptFrames_.empty())
+        keepFramesTimer_.start();
 }
 
 void PetWalkController::stop()

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "desktop/pet_walk_rules.h"
+#include "growth/dressup_look.h"
 #include "growth/pet_outfit.h"
 #include "platform/scheduler.h"
 
@@ -14,6 +15,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -39,6 +41,12 @@ struct PetWalkServices {
     // Moves the window's origin for a step; absent: QWidget::move. The window may report its
     // new place a moment later.
     std::function<void(QWidget* window, QPoint origin)> moveWindow;
+    // A walk is about to move the window step by step: the toolkit need not hear of each step
+    // (true when it will not). Absent: it hears of every one.
+    std::function<bool(QWidget* window)> beginSteps;
+    // The steps are over (or cut short): the toolkit hears of moves again. The controller
+    // then tells it where the walk left the window, unless it was moved by other hands.
+    std::function<void(QWidget* window)> endSteps;
 
     // The running program's: motion player, behaviour, growth, outfit and dress-up stores.
     static PetWalkServices live();
@@ -82,6 +90,15 @@ public:
     void setTiming(PetWalkTiming timing) { timing_ = timing; }
     // The current walk's planned length in seconds (0 when none).
     double walkDuration() const { return walking_ ? duration_ : 0; }
+    // Where the walk has put the window so far, while she walks (the toolkit may not know).
+    std::optional<QPoint> walkingOrigin() const { return walking_ ? std::optional<QPoint>(place_) : std::nullopt; }
+
+    // A run of walks loads each sheet once: the frames of the last walks are kept this long
+    // after a walk ends, then given back.
+    static constexpr int keepFramesMs = 60'000;
+    void setKeepFramesMs(int ms) { keepFramesTimer_.setInterval(ms); }
+    // How many loaded frame sets are kept now.
+    size_t keptFrameSets() const { return keptFrames_.size(); }
 
 signals:
     void frameChanged();
@@ -97,6 +114,7 @@ private:
     void setFrame(const QImage& frame);
     void setWalking(bool walking);
     double scale() const;
+    std::vector<QImage> frames(const QString& resource, const DressupLook& look);
 
     Clock& clock_;
     Scheduler& scheduler_;
@@ -123,6 +141,17 @@ private:
     double duration_ = 0;
     int shownIndex_ = 0;
     long steps_ = 0;
+    QPoint place_;            // where the steps have put the window
+    QPoint toolkitPlace_;     // where the toolkit saw it when the walk began
+    bool quietSteps_ = false; // the toolkit does not hear of the steps
+
+    struct KeptFrames {
+        QString resource;
+        DressupLook look;
+        std::vector<QImage> frames;
+    };
+    std::vector<KeptFrames> keptFrames_;
+    QTimer keepFramesTimer_;
 };
 
 }  // namespace pellwick

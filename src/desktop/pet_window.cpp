@@ -122,11 +122,20 @@ bool PetWindow::compositorPresent(bool fresh)
 bool PetWindow::event(QEvent* event)
 {
     const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Enter)
+        emit pointerEntered();
     // Every repaint of the window or a child arrives here first: what is drawn may have a new
     // outline (whether a compositor runs is not asked anew for each one).
     if (event->type() == QEvent::UpdateRequest || event->type() == QEvent::LayoutRequest)
         scheduleShape(false);
     return handled;
+}
+
+void PetWindow::setVisible(bool visible)
+{
+    if (!visible)
+        X11WindowTraits::restoreStructureEvents(windowHandle());
+    QWidget::setVisible(visible);
 }
 
 void PetWindow::moveEvent(QMoveEvent* event)

@@ -45,6 +45,10 @@ public:
     // coordinates (device pixel ratio 1).
     static QRegion opaqueRegion(const QImage& image);
 
+    // Before the window is hidden, Qt gets back any structure events a walk held back, so
+    // that it hears of the unmapping.
+    void setVisible(bool visible) override;
+
 signals:
     // The window's frame moved (by the program or the window manager).
     void moved();
@@ -52,6 +56,8 @@ signals:
     void resized();
     // The window was shown or hidden.
     void visibilityChanged(bool visible);
+    // The pointer came onto the window (also when the window moved under a still pointer).
+    void pointerEntered();
 
 protected:
     bool event(QEvent* event) override;

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QObject>
+#include <QVariant>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -111,6 +112,55 @@ bool moveWindow(QWindow* window, QPoint origin)
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
     xcb_flush(connection);
     return true;
+}
+
+namespace {
+
+// The event mask Qt's client had selected on a window whose structure events are held back.
+constexpr const char* kSavedMaskProperty = "_pellwick_quiet_event_mask";
+
+}  // namespace
+
+bool quietStructureEvents(QWindow* window)
+{
+    if (!window || !window->handle() || !window->isTopLevel() || structureEventsQuiet(window))
+        return false;
+    const Connection c = x11();
+    if (!c.connection)
+        return false;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    xcb_get_window_attributes_reply_t* reply =
+        xcb_get_window_attributes_reply(c.connection, xcb_get_window_attributes(c.connection, id), nullptr);
+    if (!reply)
+        return false;
+    const uint32_t mask = reply->your_event_mask;
+    std::free(reply);
+    if (!(mask & XCB_EVENT_MASK_STRUCTURE_NOTIFY))
+        return false;
+    const uint32_t quiet = mask & ~uint32_t(XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+    xcb_change_window_attributes(c.connection, id, XCB_CW_EVENT_MASK, &quiet);
+    xcb_flush(c.connection);
+    window->setProperty(kSavedMaskProperty, QVariant::fromValue<quint32>(mask));
+    return true;
+}
+
+void restoreStructureEvents(QWindow* window)
+{
+    if (!structureEventsQuiet(window))
+        return;
+    const uint32_t mask = window->property(kSavedMaskProperty).value<quint32>();
+    window->setProperty(kSavedMaskProperty, QVariant());
+    const Connection c = x11();
+    if (!c.connection || !window->handle())
+        return;
+    xcb_change_window_attributes(c.connection, static_cast<xcb_window_t>(window->winId()), XCB_CW_EVENT_MASK,
+                                 &mask);
+    xcb_flush(c.connection);
+}
+
+bool structureEventsQuiet(const QWindow* window)
+{
+    return window && window->property(kSavedMaskProperty).isValid();
 }
 
 void makeFloating(QWindow* window)

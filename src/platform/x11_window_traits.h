@@ -31,6 +31,23 @@ void makeFloating(QWindow* window);
 // sent and the caller moves the window through Qt.
 bool moveWindow(QWindow* window, QPoint origin);
 
+// While the program moves a window many times a second itself, Qt need not hear of every
+// move: takes structure events (configure, map, unmap, ...) out of what Qt's own X client
+// selects on the shown top-level window, so the window manager's answer to each move is not
+// sent to Qt. Qt's idea of the window's place then stays where it was until the caller tells
+// it (QWidget::move). The mask Qt had is kept on the window and put back by
+// restoreStructureEvents(). False when nothing was changed (off X11, no native window, a
+// child window, or already quiet).
+bool quietStructureEvents(QWindow* window);
+
+// Gives Qt back the structure events that quietStructureEvents() took; does nothing when none
+// were taken. Safe to call at any time, and before the window is hidden so that Qt hears of
+// its unmapping.
+void restoreStructureEvents(QWindow* window);
+
+// Whether quietStructureEvents() holds the window's structure events now.
+bool structureEventsQuiet(const QWindow* window);
+
 // Whether a compositing manager owns the _NET_WM_CM_S<screen> selection of the default
 // screen; nothing off X11. One round trip to the server.
 std::optional<bool> compositorRunning();

@@ -2,7 +2,8 @@
 # The CPU panel beside the companion and her walk, in a real X session: a click on her opens
 # the panel on the side the placement rule picks, Escape and a second click close it, dragging
 # her moves the open panel along, and "--walk-now" walks her across the screen in about the
-# time her speed gives, ending where the walk ends.
+# time her speed gives, ending where the walk ends; after a walk (finished, or stopped by the
+# pointer coming onto her) the panel opens beside the place she walked to.
 # Usage (inside scripts/desktop-session.sh): floating_dashboard_test.sh <path to pellwick> [shots folder]
 set -u
 program="$1"
@@ -142,5 +143,36 @@ awk -v t="$took" -v m="$most" -v w="$want" 'BEGIN { exit !(m > w * 0.7 - 0.2 && 
 [ "$Y" -eq "$sy" ] || fail "a walk at level 1 stays on her line ($sy -> $Y)"
 awk -v d="$dist" 'BEGIN { exit !(d >= 70 && d <= 240) }' || fail "walk length $dist outside 70 ... 240"
 import -window root "$shots/walk-end.png"
+
+# Where the walk left her is where the program knows her to be: a click opens the panel
+# beside her new place.
+click_pet
+panel=$(wait_role Pellwick.dashboard present) || fail "a click after the walk did not open the CPU panel"
+check_panel "after the walk"
+xdotool key Escape
+wait_role Pellwick.dashboard absent || fail "Escape did not close the CPU panel after the walk"
+xdotool mousemove 20 20
+sleep 0.5
+
+# The pointer coming onto her stops a walk where she stands, and a click there opens the
+# panel beside that place.
+geo "$pet"; sx=$X; sy=$Y
+"$program" --walk-now || fail "the second --walk-now was not delivered"
+for _ in $(seq 1 60); do geo "$pet"; [ "$X" != "$sx" ] && break; sleep 0.05; done
+[ "$X" != "$sx" ] || fail "the second walk did not move her"
+sleep 0.3
+geo "$pet"
+xdotool mousemove $((X + 90)) $((Y + 140))
+sleep 0.5
+geo "$pet"; ax=$X
+sleep 0.6
+geo "$pet"
+[ "$X" -eq "$ax" ] || fail "the pointer on her did not stop the walk ($ax -> $X)"
+xdotool mousemove $((X + 90)) $((Y + 140)); sleep 0.2
+xdotool click 1; sleep 0.5
+xdotool mousemove 20 20
+panel=$(wait_role Pellwick.dashboard present) || fail "a click on her after a stopped walk did not open the CPU panel"
+check_panel "after a walk stopped by the pointer"
+import -window root "$shots/walk-stopped-panel.png"
 kill -TERM "$pid"; wait "$pid" 2>/dev/null
 echo "floating dashboard and walk: ok"

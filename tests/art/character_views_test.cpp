@@ -297,6 +297,55 @@ TEST_F(PoseViewTest, NextWalkFrameIsDrawnAndTheEndOfTheWalkShowsHerAgain)
     EXPECT_EQ(view.branch(), PetPoseView::Branch::mood) << "a fixed mood ignores walks";
 }
 
+TEST_F(PoseViewTest, WalkFramesAreScaledOnceWhileSheWalksAndLetGoAfter)
+{
+    // Two large frames, each with a stripe down its left quarter, drawn into a box a quarter
+    // of their size.
+    auto frame = [](QColor colour) {
+        QImage cell(256, 512, QImage::Format_ARGB32_Premultiplied);
+        cell.fill(Qt::transparent);
+        QPainter(&cell).fillRect(QRect(0, 0, 64, 512), colour);
+        return cell;
+    };
+    const QImage red = frame(Qt::red);
+    const QImage blue = frame(Qt::blue);
+    PetPoseView view(sources, player, poses, artwork, settings, 20);
+    view.resize(64, 128);
+    walk = red;
+    view.refreshWalkFrame();
+    QImage drawn = grab(view);
+    EXPECT_EQ(drawn.pixelColor(8, 64), QColor(Qt::red));
+    EXPECT_EQ(qAlpha(drawn.pixel(24, 64)), 0) << "the stripe is scaled with the frame";
+    EXPECT_EQ(view.scaledWalkFrameCount(), 1u);
+
+    for (int cycle = 0; cycle < 3; ++cycle) {  // frames come round again and again
+        for (const QImage& next : {blue, red}) {
+            walk = next;
+            view.refreshWalkFrame();
+            grab(view);
+        }
+    }
+    EXPECT_EQ(view.scaledWalkFrameCount(), 2u) << "each frame scaled once";
+    EXPECT_EQ(grab(view).pixelColor(8, 64), QColor(Qt::red));
+
+    facingLeft = true;  // a leftward walk draws them mirrored
+    walk = blue;
+    view.refreshWalkFrame();
+    drawn = grab(view);
+    EXPECT_EQ(drawn.pixelColor(56, 64), QColor(Qt::blue));
+    EXPECT_EQ(qAlpha(drawn.pixel(8, 64)), 0);
+    EXPECT_EQ(view.scaledWalkFrameCount(), 3u);
+
+    view.resize(32, 64);  // another size: scaled anew
+    drawn = grab(view);
+    EXPECT_EQ(drawn.pixelColor(28, 32), QColor(Qt::blue));
+    EXPECT_EQ(view.scaledWalkFrameCount(), 1u);
+
+    walk = QImage();  // the walk ends: the scaled frames go
+    view.refreshWalkFrame();
+    EXPECT_EQ(view.scaledWalkFrameCount(), 0u);
+}
+
 TEST_F(ViewTest, ThermalMuseViewFollowsTheSettingsStore)
 {
     AppSettings app(settings, pellwick::testing::quietLoginItems());

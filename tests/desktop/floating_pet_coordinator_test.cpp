@@ -32,7 +32,10 @@ protected:
                     return a;
             return std::nullopt;
         };
-        d.pointer = [this] { return pointer; };
+        d.pointer = [this] {
+            ++pointerReads;
+            return pointer;
+        };
         d.reduceMotion = [this] { return reduceMotion; };
         d.lowPower = [this] { return lowPower; };
         d.compositorPresent = [] { return true; };
@@ -64,6 +67,7 @@ protected:
     bool lowPower = false;
     bool fullScreen = false;
     int fullScreenAsked = 0;
+    int pointerReads = 0;
     int opened = 0;
 };
 
@@ -255,6 +259,71 @@ TEST_F(CoordinatorTest, WalkConditionsAndHooks)
     // Once the coordinator is gone the provider says walking is off.
     c.reset();
     EXPECT_FALSE(conditions(false).enabled);
+}
+
+TEST_F(CoordinatorTest, WhileSheWalksThePointerIsReadEveryFewStepsAndWhenItComesOntoHer)
+{
+    auto c = make();
+    bool walking = false;
+    std::optional<QPoint> walkOrigin;
+    int stops = 0;
+    FloatingPetCoordinator::WalkHooks hooks;
+    hooks.isWalking = [&] { return walking; };
+    hooks.walkingOrigin = [&] { return walkOrigin; };
+    hooks.stop = [&] {
+        ++stops;
+        walking = false;
+    };
+    c->setWalkHooks(hooks);
+    c->show();
+    const QRect home = frame(*c);
+    pointer = QPointF(home.center());
+
+    // At rest every look reads the pointer.
+    pointerReads = 0;
+    EXPECT_TRUE(c->walkConditions(false).pointerOnPet);
+    EXPECT_TRUE(c->walkConditions(true).pointerOnPet);
+    EXPECT_EQ(pointerReads, 2);
+
+    // While she walks, her place is the walk's (Qt may still have her at home), and one
+    // reading serves four looks: a pointer that came onto her shows by the fourth step.
+    pointer = QPointF(5, 5);
+    EXPECT_FALSE(c->walkConditions(true).pointerOnPet);
+    walking = true;
+    walkOrigin = home.topLeft() + QPoint(300, 0);
+    pointer = QPointF(home.center() + QPoint(300, 0));
+    pointerReads = 0;
+    std::vector<bool> seen;
+    for (int step = 0; step < 8; ++step)
+        seen.push_back(c->walkConditions(false).pointerOnPet);
+    EXPECT_EQ(pointerReads, 2);
+    EXPECT_EQ(seen, (std::vector<bool>{false, false, false, true, true, true, true, true}));
+
+    // The pointer leaves her: the last reading stands for three more looks at most.
+    pointer = QPointF(5, 5);
+    int stepsUntilSeen = 0;
+    while (c->walkConditions(false).pointerOnPet && stepsUntilSeen < 10)
+        ++stepsUntilSeen;
+    EXPECT_LE(stepsUntilSeen, FloatingPetCoordinator::pointerReadEvery - 1);
+
+    // She walks under the pointer: the window's enter makes the next look read it at once.
+    EXPECT_FALSE(c->walkConditions(false).pointerOnPet);
+    pointer = QPointF(home.center() + QPoint(300, 0));
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(c->window(), &enter);
+    pointerReads = 0;
+    EXPECT_TRUE(c->walkConditions(false).pointerOnPet);
+    EXPECT_EQ(pointerReads, 1);
+
+    // Opening the panel or a new size first ends the walk, so that Qt knows where she is.
+    c->setExpanded(true);
+    EXPECT_EQ(stops, 1);
+    c->setExpanded(false);
+    walking = true;
+    settings->setCharacterScale(1.5);
+    EXPECT_EQ(stops, 2);
+    settings->setCharacterScale(1.2);
+    EXPECT_EQ(stops, 2) << "nothing to stop at rest";
 }
 
 }  // namespace

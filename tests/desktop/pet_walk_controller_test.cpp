@@ -389,5 +389,117 @@ TEST_F(WalkTest, WindowGoingAwayEndsTheWalk)
     EXPECT_EQ(controller->walkNow(), PetWalkBlock::hidden);
 }
 
+TEST_F(WalkTest, ARunOfWalksLoadsItsFramesOnceAndGivesThemBackAfterARest)
+{
+    attach();
+    auto walk = [&](double preferLeft) {
+        random.push(0);
+        random.push(preferLeft);
+        ASSERT_EQ(controller->walkNow(), std::nullopt);
+        EXPECT_EQ(controller->frame(), cell(0));
+        runFor(100);
+    };
+    walk(0.9);
+    walk(0.1);
+    EXPECT_EQ(loaded.size(), 1u) << "the second walk reuses the first one's frames";
+    EXPECT_EQ(controller->keptFrameSets(), 1u);
+
+    look = DressupLook(HairColor::ash);  // another look is another set of frames
+    walk(0.9);
+    EXPECT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(controller->keptFrameSets(), 2u);
+
+    // A rest as long as the keeping time gives them back; not while a walk runs.
+    controller->setKeepFramesMs(0);
+    random.push(0);
+    random.push(0.1);
+    ASSERT_EQ(controller->walkNow(), std::nullopt);
+    testing::deliverQueued();
+    EXPECT_EQ(controller->keptFrameSets(), 2u);
+    runFor(100);
+    EXPECT_TRUE(testing::waitFor([&] { return controller->keptFrameSets() == 0; }));
+    walk(0.9);
+    EXPECT_EQ(loaded.size(), 3u);
+
+    // Missing pictures are not kept: the next walk looks again.
+    missing << PetOutfits::walkResource(PetOutfit::classic);
+    look = DressupLook();
+    random.push(0);
+    random.push(0.9);
+    EXPECT_EQ(controller->walkNow(), PetWalkBlock::artwork);
+    missing.clear();
+    walk(0.1);
+    EXPECT_EQ(loaded.size(), 5u);
+}
+
+TEST_F(WalkTest, QuietStepsAreGivenBackAndTheToolkitLearnsWhereSheStands)
+{
+    std::vector<QPoint> moves;
+    int begun = 0;
+    int ended = 0;
+    bool quiet = true;
+    services.moveWindow = [&](QWidget*, QPoint origin) { moves.push_back(origin); };  // unheard
+    services.beginSteps = [&](QWidget*) {
+        ++begun;
+        return quiet;
+    };
+    services.endSteps = [&](QWidget*) { ++ended; };
+    controller = std::make_unique<PetWalkController>(clock, scheduler, random, services);
+    attach();
+
+    // A walk to its end: given back once, and the window is told of the last step.
+    random.push(0);
+    random.push(0.1);
+    ASSERT_EQ(controller->walkNow(), std::nullopt);
+    EXPECT_EQ(begun, 1);
+    EXPECT_EQ(controller->walkingOrigin(), QPoint(500, 600));
+    runFor(0.5);
+    EXPECT_EQ(window.pos(), QPoint(500, 600)) << "the toolkit does not hear of the steps";
+    EXPECT_EQ(controller->walkingOrigin(), moves.back());
+    runFor(100);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(window.pos(), QPoint(430, 600));
+    EXPECT_EQ(controller->walkingOrigin(), std::nullopt);
+    EXPECT_FALSE(controller->noteWindowMoved()) << "telling the window is not a move of the user's";
+    EXPECT_EQ(controller->homeX(), 500);
+
+    // Stopped, switched off: given back each time, where she stands.
+    for (int way = 0; way < 2; ++way) {
+        SCOPED_TRACE(way);
+        random.push(0);
+        random.push(0.9);
+        ASSERT_EQ(controller->walkNow(), std::nullopt);
+        runFor(0.3);
+        if (way == 0)
+            controller->stop();
+        else
+            controller->setEnabled(false);
+        EXPECT_EQ(ended, 2 + way);
+        EXPECT_EQ(window.pos(), moves.back());
+    }
+
+    // Moved by other hands during the walk (a drag): that place stands.
+    random.push(0);
+    random.push(0.9);
+    ASSERT_EQ(controller->walkNow(), std::nullopt);
+    runFor(0.2);
+    window.move(900, 100);
+    conditions.pointerOnPet = true;
+    runFor(0.1);
+    EXPECT_FALSE(controller->isWalking());
+    EXPECT_EQ(ended, 4);
+    EXPECT_EQ(window.pos(), QPoint(900, 100));
+    conditions.pointerOnPet = false;
+
+    // Steps the toolkit hears of need no giving back.
+    quiet = false;
+    random.push(0);
+    random.push(0.1);
+    ASSERT_EQ(controller->walkNow(), std::nullopt);
+    runFor(100);
+    EXPECT_EQ(begun, 5);
+    EXPECT_EQ(ended, 4);
+}
+
 }  // namespace
 }  // namespace pellwick

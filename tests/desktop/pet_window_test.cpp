@@ -5,7 +5,20 @@
 #include <QPainter>
 #include <QWidget>
 
+#include "platform/x11_window_traits.h"
+#include "support/child_routine.h"
+#include "support/desktop_requirement.h"
+#include "support/private_x_server.h"
 #include "support/test_application.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <QWindow>
+
+#include <cstdio>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -142,3 +155,60 @@ TEST(PetWindowTest, ShapeFollowsChildrenWithGraphicsEffects)
 }
 
 }  // namespace
+
+namespace {
+
+bool settle(const std::function<bool()>& done, int ms = 3000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return done();
+}
+
+// On the private X server with Qt's xcb platform: a window whose structure events a walk
+// holds back gets them back before it is hidden, so Qt hears of its unmapping and of later
+// moves. Prints each failed check; status 1 then.
+const pellwick::testing::ChildRoutine hideChild("pet-window-hidden-while-quiet", [](int argc, char** argv) {
+    QApplication app(argc, argv);
+    int failures = 0;
+    auto check = [&](bool ok, const char* what) {
+        if (!ok) {
+            std::fprintf(stderr, "failed: %s\n", what);
+            ++failures;
+        }
+    };
+    PetWindow window(QStringLiteral("quiet"));
+    window.setCompositorProvider([] { return true; });
+    window.setGeometry(10, 10, 40, 30);
+    window.orderFront();
+    check(settle([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }), "shown");
+    check(X11WindowTraits::quietStructureEvents(window.windowHandle()), "a walk holds the events back");
+    window.orderOut();
+    check(!X11WindowTraits::structureEventsQuiet(window.windowHandle()), "hiding gives them back");
+    window.orderFront();
+    check(settle([&] { return window.windowHandle()->isExposed(); }), "shown again");
+    check(X11WindowTraits::moveWindow(window.windowHandle(), QPoint(90, 50)), "moved");
+    check(settle([&] { return window.pos() == QPoint(90, 50); }), "Qt hears of the move");
+    return failures == 0 ? 0 : 1;
+});
+
+}  // namespace
+
+TEST(PetWindowTest, HidingGivesBackTheStructureEventsAWalkHeldBack)
+{
+    ensureApplication(ApplicationKind::widgets);
+    pellwick::testing::PrivateXServer server;
+    QString reason;
+    PELLWICK_NEEDS_DESKTOP(server.start(reason), reason.toStdString());
+    QProcess child;
+    pellwick::testing::startChild(child, "pet-window-hidden-while-quiet",
+                                  {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + QString::fromLocal8Bit(server.display())});
+    ASSERT_TRUE(child.waitForStarted(10'000));
+    ASSERT_TRUE(child.waitForFinished(60'000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+}
