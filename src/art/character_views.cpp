@@ -456,10 +456,19 @@ const QImage& PetPoseView::scaledWalkFrame(QSize deviceSize)
     constexpr size_t keep = 16;
     if (scaledWalkFrames_.size() >= keep)
         scaledWalkFrames_.erase(scaledWalkFrames_.begin());
-    QImage scaled = walkFrame_.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (facingLeft_)
-        scaled = scaled.mirrored(true, false);
+    // Drawn as the frame was always drawn (smooth sampling, no averaging that would turn the
+    // art's fine patterns into a grain), once.
+    QImage scaled(deviceSize, QImage::Format_ARGB32_Premultiplied);
+    scaled.fill(Qt::transparent);
+    {
+        QPainter painter(&scaled);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (facingLeft_) {
+            painter.translate(deviceSize.width(), 0);
+            painter.scale(-1, 1);
+        }
+        painter.drawImage(QRectF(QPointF(0, 0), QSizeF(deviceSize)), walkFrame_);
+    }
     scaled.setDevicePixelRatio(devicePixelRatioF());
     scaledWalkFrames_.push_back({key, facingLeft_, std::move(scaled)});
     return scaledWalkFrames_.back().image;
