@@ -257,6 +257,12 @@ PetPoseView::PetPoseView(PetPoseSources sources, PetMotionPlayer& motion, PetPos
     : QWidget(parent), sources_(std::move(sources)), motion_(motion), poses_(poses), cpu_(cpu)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    releaseScaled_.setSingleShot(true);
+    releaseScaled_.setInterval(keepScaledFramesMs);
+    connect(&releaseScaled_, &QTimer::timeout, this, [this] {
+        if (branch_ != Branch::walk)
+            scaledWalkFrames_.clear();
+    });
     showerBehind_ = new ShowerWaterView(ShowerWaterView::Kind::overhead, ShowerLayer::behind, ShowerGeometry::defaultHead(), this);
     auto* picture = new PictureWidget(this);
     picture->paint = [this, picture](QPainter& p) {
@@ -315,8 +321,12 @@ void PetPoseView::refresh()
     const PetOutfit outfit = sources_.outfit ? sources_.outfit() : PetOutfit::classic;
     walkFrame_ = free && sources_.walkFrame ? sources_.walkFrame() : QImage();
     facingLeft_ = sources_.facingLeft && sources_.facingLeft();
-    if (walkFrame_.isNull())
-        scaledWalkFrames_.clear();
+    if (walkFrame_.isNull() && !scaledWalkFrames_.empty()) {
+        if (!releaseScaled_.isActive())
+            releaseScaled_.start();
+    } else if (!walkFrame_.isNull()) {
+        releaseScaled_.stop();
+    }
     posePicture_ = QImage();
     shownPose_.reset();
 

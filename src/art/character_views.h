@@ -12,6 +12,7 @@
 #include "growth/pet_outfit.h"
 
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -138,9 +139,12 @@ public:
 
     ThermalMuseView* moodView() const { return mood_; }
     PetMotionFrameView* motionView() const { return motionFrame_; }
-    // The walking frames scaled (and mirrored) to the device size they are drawn at, kept
-    // while she walks so that each is scaled once; empty when she does not walk.
+    // The walking frames scaled (and mirrored) to the device size they are drawn at, so that
+    // each is scaled once: kept while she walks and for a while after (walks that follow each
+    // other show the same frames), then let go.
     size_t scaledWalkFrameCount() const { return scaledWalkFrames_.size(); }
+    static constexpr int keepScaledFramesMs = 60'000;
+    void setKeepScaledFramesMs(int ms) { releaseScaled_.setInterval(ms); }
     ShowerWaterView* showerView(ShowerLayer layer) const;
     // The pose picture's rectangle: fitted into the 1 : 2 box, narrowed to 97 % except for the shower.
     static QRectF posePictureRect(QSizeF viewSize, QSizeF pictureSize, bool shower);
@@ -173,6 +177,7 @@ private:
     };
     std::vector<ScaledWalkFrame> scaledWalkFrames_;
     QSize scaledWalkFrameSize_;
+    QTimer releaseScaled_;
     QImage posePicture_;
     std::optional<PetPose> shownPose_;
 

@@ -297,7 +297,7 @@ TEST_F(PoseViewTest, NextWalkFrameIsDrawnAndTheEndOfTheWalkShowsHerAgain)
     EXPECT_EQ(view.branch(), PetPoseView::Branch::mood) << "a fixed mood ignores walks";
 }
 
-TEST_F(PoseViewTest, WalkFramesAreScaledOnceWhileSheWalksAndLetGoAfter)
+TEST_F(PoseViewTest, WalkFramesAreScaledOnceAndLetGoAfterARest)
 {
     // Two large frames, each with a stripe down its left quarter, drawn into a box a quarter
     // of their size.
@@ -341,9 +341,18 @@ TEST_F(PoseViewTest, WalkFramesAreScaledOnceWhileSheWalksAndLetGoAfter)
     EXPECT_EQ(drawn.pixelColor(28, 32), QColor(Qt::blue));
     EXPECT_EQ(view.scaledWalkFrameCount(), 1u);
 
-    walk = QImage();  // the walk ends: the scaled frames go
+    // The walk ends: the scaled frames wait for a next walk for a while, then go.
+    walk = QImage();
     view.refreshWalkFrame();
-    EXPECT_EQ(view.scaledWalkFrameCount(), 0u);
+    EXPECT_EQ(view.scaledWalkFrameCount(), 1u);
+    walk = blue;
+    view.refreshWalkFrame();
+    grab(view);
+    EXPECT_EQ(view.scaledWalkFrameCount(), 1u) << "the next walk finds its frame scaled";
+    view.setKeepScaledFramesMs(0);
+    walk = QImage();
+    view.refreshWalkFrame();
+    EXPECT_TRUE(waitFor([&] { return view.scaledWalkFrameCount() == 0; }));
 }
 
 TEST_F(ViewTest, ThermalMuseViewFollowsTheSettingsStore)
