@@ -65,7 +65,13 @@ std::vector<QImage> frames()
 
 PetWalkServices services(const std::vector<QImage>& sheet)
 {
+    // The program's own ways of moving her window (one request a step, unheard by Qt while
+    // she walks); the art and the stores are left out.
+    const PetWalkServices live = PetWalkServices::live();
     PetWalkServices s;
+    s.moveWindow = live.moveWindow;
+    s.beginSteps = live.beginSteps;
+    s.endSteps = live.endSteps;
     s.loadFrames = [sheet](const QString&, const DressupLook&) { return sheet; };
     s.visibleArea = [](QWidget* w) -> std::optional<QRect> {
         if (w && w->screen())
@@ -114,7 +120,8 @@ void BM_WalkStep(benchmark::State& state)
 }
 BENCHMARK(BM_WalkStep)->Unit(benchmark::kMicrosecond);
 
-// Counts the window's move events (what the window system reported back).
+// Counts the window's move events: what the window system reported back and Qt heard (while
+// she walks, nothing but the place she stopped at).
 struct MoveCounter : QObject {
     MoveCounter(QWidget& w, int& n) : widget(w), count(n) { widget.installEventFilter(this); }
     ~MoveCounter() override { widget.removeEventFilter(this); }
@@ -164,7 +171,7 @@ void BM_WalkingCpuShare(benchmark::State& state)
         controller.stop();
     }
     state.counters["cpu_percent_of_one_core"] = share * 100;
-    state.counters["window_moves_per_second"] = moves / 5.0;
+    state.counters["moves_heard_per_second"] = moves / 5.0;
 }
 BENCHMARK(BM_WalkingCpuShare)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
