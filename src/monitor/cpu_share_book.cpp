@@ -24,7 +24,8 @@ double CpuShareBook::shareFor(const Reading& reading, double hz, double now)
     };
 
     const auto it = baselines_.find(reading.lifetime);
-    if (!std::isfinite(now)) {  // no usable time: give the last figure, keep the baseline
+    if (!std::isfinite(now) || (!reading.fresh && it != baselines_.end())) {
+        // No usable time, or nothing read anew: give the last figure, keep the baseline.
         if (it == baselines_.end())
             return 0.0;
         it->second.generation = generation_;

@@ -20,6 +20,9 @@ public:
         Lifetime lifetime;
         quint64 ticks = 0;       // CPU time so far
         double ageSeconds = 0;   // since the process started, on the clock of `now`
+        // false: `ticks` were read at an earlier sampling. The figure given last stays, and
+        // the next fresh reading is measured from the last fresh one.
+        bool fresh = true;
     };
 
     // The shares of one sampling taken at `now` (seconds on a clock that never goes back),

@@ -41,7 +41,7 @@ std::vector<ProcessSample> KernelProcessSampler::rows(const std::vector<KernelPr
             s.instance = ProcessInstance{r.pid, r.userID, r.parentPID, r.startSeconds, r.startMicroseconds,
                                          r.executablePath};
         out.push_back(std::move(s));
-        readings.push_back({{r.pid, r.startSeconds, r.startMicroseconds}, r.cpuTicks, age});
+        readings.push_back({{r.pid, r.startSeconds, r.startMicroseconds}, r.cpuTicks, age, r.fresh});
     }
     const std::vector<double> shares = shares_.shares(readings, hz, now);
     for (size_t i = 0; i < out.size(); ++i)

@@ -316,6 +316,17 @@ bool ProcProcessKernel::list(std::vector<KernelProcessRecord>& records, QString&
         // The one read every process costs on every pass: through the stat file kept open
         // since an earlier pass, else through a newly opened one.
         Lifetime& known = lifetimes_[static_cast<qint32>(pid)];
+        const quint64 folderInode = entry->d_ino;
+        if (known.pass != 0 && known.resting && known.folderInode == folderInode &&
+            (pass + static_cast<quint64>(pid)) % restingStride != 0) {
+            // A resting kernel thread, listed as last read until its turn comes.
+            known.pass = pass;
+            records.push_back(record(static_cast<qint32>(pid), known.last, *boot, known.userID,
+                                     known.executablePath, known.name));
+            records.back().fresh = false;
+            continue;
+        }
+        known.folderInode = folderInode;
         ssize_t size = -1;
         if (known.statFd >= 0) {
             do
@@ -390,6 +401,9 @@ bool ProcProcessKernel::list(std::vector<KernelProcessRecord>& records, QString&
             known.rawName = stat->name;
             known.name = QString::fromUtf8(stat->name);
         }
+        known.resting = stat->kernelThread() && known.pass != 0 && known.last.startTicks == stat->startTicks &&
+                        known.last.utime == stat->utime && known.last.stime == stat->stime;
+        known.last = *stat;
         known.pass = pass;
         // A process that has ended and waits to be reaped has no executable any more.
         const bool ended = stat->state == 'Z' || stat->state == 'X';

@@ -29,7 +29,12 @@ public:
     // is a few seconds young. Under the kernel's own /proc a process's stat file stays open
     // from one pass to the next and is read again from its start (a third of the cost of
     // opening it anew), up to a budget of descriptors below the process's limit.
+    // A kernel thread whose CPU time did not grow between its last two readings is resting:
+    // it is read on one pass in `restingStride` (spread over the passes by pid) and listed
+    // on the others as last read, marked not fresh. A new folder for its pid, or any CPU
+    // time at a reading, has it read on every pass again.
     bool list(std::vector<KernelProcessRecord>& records, QString& error) const override;
+    static constexpr quint64 restingStride = 4;
 
     // Stat files held open between passes; for tests.
     size_t openStatFiles() const;
@@ -72,6 +77,9 @@ private:
         QString executablePath;
         quint64 pass = 0;
         int statFd = -1;  // the process's stat file, kept open between passes
+        StatFields last;           // as last read
+        quint64 folderInode = 0;   // of the process's folder, as the listing gives it
+        bool resting = false;      // a kernel thread that used no CPU between its last two readings
     };
     void closeStatFile(Lifetime& lifetime) const;
     mutable std::mutex listLock_;  // the loop's sampling and a quit request may list at once

@@ -21,6 +21,7 @@ struct KernelProcessRecord {
     quint64 startTicks = 0;        // clock ticks after boot, on the clock of secondsSinceBoot()
     QString name;                  // the kernel's own short name, decoded as UTF-8
     QString state;                 // one letter: R, S, D, Z, ...
+    bool fresh = true;             // false: carried over from an earlier pass, not read in this one
 };
 
 class ProcessKernel {

@@ -261,4 +261,16 @@ TEST(KernelProcessSampler, RowsFromAScriptedKernel)
     kernel.at(40).cpuTicks += 150;
     r = sampler.sample();
     EXPECT_DOUBLE_EQ(r.samples[0].cpuPercent, 50);
+
+    // A reading carried over from an earlier pass keeps the figure; the next fresh one is
+    // the share since the last fresh one: 120 ticks over six seconds.
+    kernel.setSecondsSinceBoot(1006);
+    kernel.at(40).fresh = false;
+    r = sampler.sample();
+    EXPECT_DOUBLE_EQ(r.samples[0].cpuPercent, 50);
+    kernel.setSecondsSinceBoot(1009);
+    kernel.at(40).fresh = true;
+    kernel.at(40).cpuTicks += 120;
+    r = sampler.sample();
+    EXPECT_DOUBLE_EQ(r.samples[0].cpuPercent, 20);
 }

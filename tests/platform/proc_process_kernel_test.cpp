@@ -252,3 +252,55 @@ TEST(ProcProcessKernel, ARenamedProcessIsReadAgainAndARenamedKernelThreadIsNot)
     EXPECT_EQ(execed->name, "other");
     EXPECT_EQ(execed->executablePath, "/opt/app/bin/other");
 }
+
+// A kernel thread that used no CPU between two readings rests: it is read on one pass in
+// four and listed as last read on the others. CPU time at its reading, or a new folder for
+// its pid, has it read on every pass again; other processes are read on every pass.
+TEST(ProcProcessKernel, ARestingKernelThreadIsReadOnOnePassInFour)
+{
+    Fixture fx;
+    ProcProcessKernel kernel(QFile::encodeName(fx.root()), 100);
+    std::vector<KernelProcessRecord> records;
+    QString error;
+    const auto rewrite = [&](int pid, const QByteArray& line) {
+        QFile::remove(fx.root() + "/" + QByteArray::number(pid) + "/stat");
+        write(fx.root() + "/" + QByteArray::number(pid) + "/stat", line);
+    };
+    const auto pass = [&] {
+        EXPECT_TRUE(kernel.list(records, error));
+        const KernelProcessRecord* worker = findPid(records, 102);
+        const KernelProcessRecord* process = findPid(records, 104);
+        EXPECT_NE(process, nullptr);
+        EXPECT_TRUE(process && process->fresh);
+        return worker ? *worker : KernelProcessRecord{};
+    };
+    ASSERT_TRUE(pass().fresh);  // pass 1: first seen
+    ASSERT_TRUE(pass().fresh);  // pass 2: no CPU since pass 1, so resting from now on
+
+    // Passes 3 to 6: read only on the pass where (pass + pid) is a multiple of four, 6.
+    // Its CPU time grew meanwhile: seen at that reading, not before.
+    rewrite(102, statLine(102, "kworker/0:1", 2, 5, 0, 5, kernelThreadFlags));
+    for (int p = 3; p <= 5; ++p) {
+        const KernelProcessRecord worker = pass();
+        EXPECT_FALSE(worker.fresh) << p;
+        EXPECT_EQ(worker.cpuTicks, 0u) << p;
+        EXPECT_EQ(worker.name, "kworker/0:1") << p;
+    }
+    KernelProcessRecord worker = pass();
+    EXPECT_TRUE(worker.fresh);
+    EXPECT_EQ(worker.cpuTicks, 5u);
+    // It ran: read on every pass until it rests again.
+    EXPECT_TRUE(pass().fresh);  // 7, no CPU since 6: resting again
+    EXPECT_FALSE(pass().fresh);  // 8
+
+    // A new folder for its pid is a new process, read at once.
+    // (made before the old one goes, so that it cannot take the old folder's inode)
+    ASSERT_TRUE(QDir(fx.root()).rename("102", "102.gone"));
+    write(fx.root() + "/102/stat", statLine(102, "newcomer", 1, 9, 0, 7000));
+    write(fx.root() + "/102/status", status(102, "1000\t1000\t1000\t1000"));
+    QDir(fx.root() + "/102.gone").removeRecursively();
+    worker = pass();  // 9
+    EXPECT_TRUE(worker.fresh);
+    EXPECT_EQ(worker.name, "newcomer");
+    EXPECT_EQ(worker.cpuTicks, 9u);
+}
