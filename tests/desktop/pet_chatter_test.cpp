@@ -27,7 +27,9 @@ class ChatterTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ensureApplication();
+        // The suite's widget tests need the application object to be a widgets one, whichever
+        // test runs first.
+        ensureApplication(ApplicationKind::widgets);
         L10n::setLanguage(AppLanguage::korean);
     }
     void TearDown() override { L10n::setLanguage(AppLanguage::korean); }

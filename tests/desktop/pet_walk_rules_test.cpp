@@ -200,7 +200,7 @@ TEST(PetWalkRules, SlicesEightFramesOrNone)
 
 TEST(PetWalkRules, LoadsTheRecolouredSheetFromTheBundle)
 {
-    testing::ensureApplication(testing::ApplicationKind::gui);
+    testing::ensureApplication(testing::ApplicationKind::widgets);
     QTemporaryDir dir;
     FolderResourceBundle bundle(dir.path());
     EXPECT_TRUE(PetWalkRules::loadFrames(PetWalkRules::resource(), bundle, DressupLook()).empty());
