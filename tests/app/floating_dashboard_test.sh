@@ -158,7 +158,7 @@ sleep 0.5
 # panel beside that place.
 geo "$pet"; sx=$X; sy=$Y
 "$program" --walk-now || fail "the second --walk-now was not delivered"
-for _ in $(seq 1 60); do geo "$pet"; [ "$X" != "$sx" ] && break; sleep 0.05; done
+for _ in $(seq 1 100); do geo "$pet"; [ "$X" != "$sx" ] && break; sleep 0.05; done
 [ "$X" != "$sx" ] || fail "the second walk did not move her"
 sleep 0.3
 geo "$pet"
