@@ -12,9 +12,7 @@
 #include "support/test_application.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QProcess>
-#include <QThread>
 #include <QWindow>
 
 #include <cstdio>
@@ -158,17 +156,6 @@ TEST(PetWindowTest, ShapeFollowsChildrenWithGraphicsEffects)
 
 namespace {
 
-bool settle(const std::function<bool()>& done, int ms = 3000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return done();
-}
-
 // On the private X server with Qt's xcb platform: a window whose structure events a walk
 // holds back gets them back before it is hidden, so Qt hears of its unmapping and of later
 // moves. Prints each failed check; status 1 then.
@@ -185,14 +172,14 @@ const pellwick::testing::ChildRoutine hideChild("pet-window-hidden-while-quiet",
     window.setCompositorProvider([] { return true; });
     window.setGeometry(10, 10, 40, 30);
     window.orderFront();
-    check(settle([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }), "shown");
+    check(pellwick::testing::waitFor([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }), "shown");
     check(X11WindowTraits::quietStructureEvents(window.windowHandle()), "a walk holds the events back");
     window.orderOut();
     check(!X11WindowTraits::structureEventsQuiet(window.windowHandle()), "hiding gives them back");
     window.orderFront();
-    check(settle([&] { return window.windowHandle()->isExposed(); }), "shown again");
+    check(pellwick::testing::waitFor([&] { return window.windowHandle()->isExposed(); }), "shown again");
     check(X11WindowTraits::moveWindow(window.windowHandle(), QPoint(90, 50)), "moved");
-    check(settle([&] { return window.pos() == QPoint(90, 50); }), "Qt hears of the move");
+    check(pellwick::testing::waitFor([&] { return window.pos() == QPoint(90, 50); }), "Qt hears of the move");
     return failures == 0 ? 0 : 1;
 });
 

@@ -5,10 +5,8 @@
 #include "support/private_x_server.h"
 #include "support/test_application.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QThread>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -36,17 +34,6 @@ uint32_t qtEventMask(QWindow& window)
     return mask;
 }
 
-bool settle(const std::function<bool()>& done, int ms = 3000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return done();
-}
-
 // Run on the private X server with Qt's xcb platform (no window manager: the server's own
 // configure notices tell Qt of a move). Every failed check is printed; the status is 1 then.
 const pellwick::testing::ChildRoutine quietChild("x11-quiet-structure-events", [](int argc, char** argv) {
@@ -64,7 +51,7 @@ const pellwick::testing::ChildRoutine quietChild("x11-quiet-structure-events", [
     window.setFlags(Qt::FramelessWindowHint);
     window.setGeometry(10, 10, 40, 30);
     window.show();
-    check(settle([&] { return window.isExposed(); }), "the window is shown");
+    check(pellwick::testing::waitFor([&] { return window.isExposed(); }), "the window is shown");
     check(X11WindowTraits::available(), "Qt runs on X11");
 
     const uint32_t before = qtEventMask(window);
@@ -79,7 +66,7 @@ const pellwick::testing::ChildRoutine quietChild("x11-quiet-structure-events", [
 
     // Moves Qt does not make itself go unheard while quiet ...
     check(X11WindowTraits::moveWindow(&window, QPoint(100, 60)), "a step's move is sent");
-    settle([] { return false; }, 300);
+    pellwick::testing::waitFor([] { return false; }, 300);
     check(window.position() == QPoint(10, 10), "Qt did not hear of the step");
 
     // ... and are heard again once restored.
@@ -87,7 +74,7 @@ const pellwick::testing::ChildRoutine quietChild("x11-quiet-structure-events", [
     check(!X11WindowTraits::structureEventsQuiet(&window), "the window is no longer quiet");
     check(qtEventMask(window) == before, "Qt's mask is back as it was");
     check(X11WindowTraits::moveWindow(&window, QPoint(120, 70)), "a later move is sent");
-    check(settle([&] { return window.position() == QPoint(120, 70); }), "Qt hears of moves again");
+    check(pellwick::testing::waitFor([&] { return window.position() == QPoint(120, 70); }), "Qt hears of moves again");
 
     // A window without a native window yet, or off-screen objects, are left alone.
     QWindow unshown;
