@@ -4,6 +4,7 @@
 #include "desktop/pellwick_app_model.h"
 #include "desktop/process_row.h"
 #include "monitor/engine_fixture.h"
+#include "support/outside_names.h"
 #include "support/test_application.h"
 
 #include <QAbstractButton>
@@ -338,17 +339,7 @@ TEST_F(DashboardTest, DropsChangeTheStoreAndTheNotice)
 
 TEST_F(DashboardTest, OutsideTextIsShownAsPlainText)
 {
-    const QString replacement(QChar(QChar::ReplacementCharacter));
-    const struct {
-        QString name;
-        QString shown;
-    } cases[] = {
-        {"<b>x</b>&y", "<b>x</b>&y"},
-        {"<img src=/etc/passwd>", "<img src=/etc/passwd>"},
-        {"<b>x</b>&amp;", "<b>x</b>&amp;"},
-        {"two\nPID 1", "two" + replacement + "PID 1"},
-        {"cod\u202Eexe.doc", "cod" + replacement + "exe.doc"},
-    };
+    const std::vector<pellwick::testing::OutsideName> cases = pellwick::testing::outsideNames();
     auto view = panel(true);
     view->show();
     double at = 0;

@@ -3,6 +3,7 @@
 #include "core/localization.h"
 #include "platform/dbus_notifier.h"
 #include "support/fakes.h"
+#include "support/outside_names.h"
 #include "support/private_notification_bus.h"
 
 #include <gtest/gtest.h>
@@ -27,17 +28,7 @@ QString readAsMarkup(QString body)
 // server reads the body as markup or as plain text.
 TEST_F(PrivateBus, ProcessNamesReachTheNotificationAsWritten)
 {
-    const QString replacement(QChar(QChar::ReplacementCharacter));
-    const struct {
-        QString name;
-        QString shown;
-    } cases[] = {
-        {"<b>x</b>&y", "<b>x</b>&y"},
-        {"<img src=/etc/passwd>", "<img src=/etc/passwd>"},
-        {"a&amp;\"b'", "a&amp;\"b'"},
-        {"x\n<i>y", "x" + replacement + "<i>y"},
-        {"cod\u202Eexe.doc", "cod" + replacement + "exe.doc"},
-    };
+    const std::vector<pellwick::testing::OutsideName> cases = pellwick::testing::outsideNames();
     for (const bool markup : {true, false}) {
         FakeNotificationServer fake;
         fake.capabilities = markup ? QStringList{"body", "body-markup"} : QStringList{"body"};
@@ -50,8 +41,8 @@ TEST_F(PrivateBus, ProcessNamesReachTheNotificationAsWritten)
             service.notifyCandidate(pid++, c.name, 125);
             service.notifyAutomaticTermination(pid++, c.name);
         }
-        ASSERT_TRUE(waitFor([&] { return fake.received.size() == 2 * std::size(cases); }));
-        for (size_t i = 0; i < std::size(cases); ++i) {
+        ASSERT_TRUE(waitFor([&] { return fake.received.size() == 2 * cases.size(); }));
+        for (size_t i = 0; i < cases.size(); ++i) {
             SCOPED_TRACE(cases[i].name.toStdString() + (markup ? " (markup)" : " (plain)"));
             const auto& warning = fake.received[2 * i];
             const auto& report = fake.received[2 * i + 1];

@@ -1,8 +1,10 @@
 #include "settings_window/ignore_page.h"
+
 #include "settings_window/rules_page.h"
 
 #include "desktop/velm_control_style.h"
 #include "settings_fixture.h"
+#include "support/outside_names.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -177,16 +179,7 @@ TEST_F(RulesPageTest, IgnoreListSortsByScalarValueAndRemovesEntries)
 
 TEST_F(RulesPageTest, NamesFromOutsideShowAsWrittenAndTakeNoShortcut)
 {
-    const QString replacement(QChar(QChar::ReplacementCharacter));
-    const struct {
-        QString name;
-        QString shown;
-    } cases[] = {
-        {"<b>x</b>&y", "<b>x</b>&y"},
-        {"<img src=/etc/passwd>", "<img src=/etc/passwd>"},
-        {"line\nbreak", "line" + replacement + "break"},
-        {"cod\u202Eexe.doc", "cod" + replacement + "exe.doc"},
-    };
+    const std::vector<pellwick::testing::OutsideName> cases = pellwick::testing::outsideNames();
     const auto tipReads = [](QWidget* w) {
         QTextDocument tip;
         tip.setHtml(w->toolTip());
