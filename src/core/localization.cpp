@@ -3,7 +3,10 @@
 #include "core/english_catalogue.h"
 #include "platform/key_value_store.h"
 
+#include <QHash>
+
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -183,6 +186,30 @@ QString L10n::shortTime(const QDateTime& moment)
 QString L(const LocalizedCopy& copy)
 {
     return L10n::render(copy);
+}
+
+QString L(const char* literal)
+{
+    // Some plain texts are asked for on every tick, once per process (the safety reasons):
+    // decoding and looking each up again would cost more than the rest of the tick's work.
+    // A text is rendered once per language and shared; past the cap (far above the program's
+    // own texts) the cache stops growing and texts are rendered each time.
+    constexpr qsizetype cap = 4096;
+    static std::mutex lock;
+    static QHash<QByteArray, QString> rendered[2];
+    const AppLanguage language = L10n::language();
+    QHash<QByteArray, QString>& cache = rendered[language == AppLanguage::korean ? 1 : 0];
+    const QByteArray key = QByteArray::fromRawData(literal, static_cast<qsizetype>(std::strlen(literal)));
+    {
+        std::lock_guard guard(lock);
+        if (const auto it = cache.constFind(key); it != cache.constEnd())
+            return it.value();
+    }
+    const QString text = L10n::render(LocalizedCopy(literal), language);
+    std::lock_guard guard(lock);
+    if (cache.size() < cap)
+        cache.insert(QByteArray(key.constData(), key.size()), text);
+    return text;
 }
 
 LocalizedCopy compactDurationCopy(double seconds)

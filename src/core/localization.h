@@ -112,6 +112,8 @@ public:
 };
 
 QString L(const LocalizedCopy& copy);
+// A plain literal; the same text as L(LocalizedCopy(literal)), rendered once per language.
+QString L(const char* literal);
 template <typename... Parts>
     requires(sizeof...(Parts) > 1)
 QString L(const Parts&... parts)

@@ -169,10 +169,14 @@ void TrayItem::refreshLabel()
         return;
     shown_ = key;
 
-    MenuBarArtwork::Picture art;
-    if (picture)
-        art = MenuBarArtwork::image(key.character, key.mood, *parts_.artwork, *parts_.resources);
-    icon_ = TrayIconPainter::icon(key.content, art, percentage(), *parts_.symbols);
+    LabelKey pictureKey = key;
+    pictureKey.percentage.clear();
+    if (!picture)
+        art_ = {};
+    else if (pictured_ != pictureKey)
+        art_ = MenuBarArtwork::image(key.character, key.mood, *parts_.artwork, *parts_.resources);
+    pictured_ = picture ? std::optional<LabelKey>(pictureKey) : std::nullopt;
+    icon_ = TrayIconPainter::icon(key.content, art_, percentage(), *parts_.symbols);
     tray_->setIcon(icon_);
     ++redrawCount_;
     emit iconRedrawn();

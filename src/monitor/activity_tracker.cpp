@@ -1,5 +1,6 @@
 #include "monitor/activity_tracker.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pellwick {
@@ -36,9 +37,9 @@ std::optional<double> ActivityTracker::secondsSinceForegroundUse(qint32 pid, dou
     return now - it->second.at;
 }
 
-QSet<qint32> ActivityTracker::recentlyUsedPIDs(double within, double now)
+QSet<qint32> ActivityTracker::recentlyUsedPIDs(double within, double now, const std::vector<ProcessSample>& living)
 {
-    forgetEnded();
+    forgetEnded(living);
     QSet<qint32> pids;
     for (const auto& [pid, s] : lastForegroundAt_)
         if (within > now - s.at)  // strictly: a NaN `within` gives none
@@ -64,10 +65,10 @@ void ActivityTracker::processEnded(qint32 pid)
     lastForegroundAt_.erase(pid);
 }
 
-void ActivityTracker::forgetEnded()
+void ActivityTracker::forgetEnded(const std::vector<ProcessSample>& living)
 {
     for (auto it = lastForegroundAt_.begin(); it != lastForegroundAt_.end();) {
-        const auto start = startOf(it->first);
+        const auto start = startOf(it->first, living);
         // A stamp without a known lifetime goes with its pid; one with a lifetime goes
         // when the pid names another process.
         const bool gone = !start || (it->second.start && *it->second.start != *start);
@@ -90,6 +91,17 @@ std::optional<std::pair<quint64, quint64>> ActivityTracker::startOf(qint32 pid) 
     if (!record)
         return std::nullopt;
     return std::make_pair(record->startSeconds, record->startMicroseconds);
+}
+
+std::optional<std::pair<quint64, quint64>> ActivityTracker::startOf(qint32 pid,
+                                                                    const std::vector<ProcessSample>& living) const
+{
+    // Reading the kernel costs a directory and three files; the list already holds the
+    // lifetime of every process it verified.
+    const auto found = std::find_if(living.begin(), living.end(), [pid](const ProcessSample& s) { return s.pid == pid; });
+    if (found != living.end() && found->instance)
+        return std::make_pair(found->instance->startSeconds, found->instance->startMicroseconds);
+    return startOf(pid);
 }
 
 }  // namespace pellwick

@@ -2,6 +2,7 @@
 // with, and the ones used a short while ago, are spared.
 #pragma once
 
+#include "core/process_sample.h"
 #include "platform/clock.h"
 #include "platform/foreground_source.h"
 #include "platform/process_kernel.h"
@@ -11,6 +12,7 @@
 
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace pellwick {
 
@@ -31,8 +33,8 @@ public:
     // `now` minus the pid's stamp, or nothing when it has none.
     std::optional<double> secondsSinceForegroundUse(qint32 pid, double now) const;
     // Pids whose stamp is less than `within` seconds before `now` (NaN gives none).
-    // Forgets first the stamps of processes that have ended.
-    QSet<qint32> recentlyUsedPIDs(double within, double now);
+    // Forgets first the stamps of processes that have ended (see forgetEnded).
+    QSet<qint32> recentlyUsedPIDs(double within, double now, const std::vector<ProcessSample>& living = {});
 
     // The source reported a change: the application left and the one now in front are
     // both stamped, so leaving an application counts as its last use.
@@ -40,7 +42,9 @@ public:
     // The process ended: its stamp goes.
     void processEnded(qint32 pid);
     // Drops the stamps of processes that have ended or whose pid now names another process.
-    void forgetEnded();
+    // A process list just taken answers for the pids it names with their lifetime; the kernel
+    // is asked about the others, so a process started since the list was taken keeps its stamp.
+    void forgetEnded(const std::vector<ProcessSample>& living = {});
 
 private:
     struct Stamp {
@@ -49,6 +53,7 @@ private:
     };
     void stamp(qint32 pid);
     std::optional<std::pair<quint64, quint64>> startOf(qint32 pid) const;
+    std::optional<std::pair<quint64, quint64>> startOf(qint32 pid, const std::vector<ProcessSample>& living) const;
 
     ForegroundSource& source_;
     Clock& clock_;

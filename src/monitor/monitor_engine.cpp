@@ -207,6 +207,10 @@ SafetyDecision MonitorEngine::currentSafety(const ProcessSample& sample, const B
                                             std::optional<qint32> frontmostPID, const QSet<qint32>& recentPIDs,
                                             double now) const
 {
+    const SafetySettings settings = safetySettings();
+    if (safetyEvaluator_.onSystemList(sample))
+        return safetyEvaluator_.evaluate(sample, settings, activity_, frontmostPID, now, false, false);
+
     // The parent chain, nearest first: at most 64 pids, a loop ends at its first repeated pid.
     const QList<qint32> ancestors = ancestorPIDs(sample.pid, [&byPID](qint32 pid) -> std::optional<qint32> {
         const auto it = byPID.find(pid);
@@ -214,16 +218,14 @@ SafetyDecision MonitorEngine::currentSafety(const ProcessSample& sample, const B
             return std::nullopt;
         return it->second->parentPID;
     });
-    std::unordered_set<qint32> seen(ancestors.begin(), ancestors.end());
-    const bool relatedToForeground = frontmostPID && seen.count(*frontmostPID);
+    const bool relatedToForeground = frontmostPID && ancestors.contains(*frontmostPID);
     bool relatedToRecentUse = false;
     for (qint32 pid : recentPIDs)
-        if (seen.count(pid)) {
+        if (ancestors.contains(pid)) {
             relatedToRecentUse = true;
             break;
         }
 
-    const SafetySettings settings = safetySettings();
     SafetyDecision decision = safetyEvaluator_.evaluate(sample, settings, activity_, frontmostPID, now,
                                                         relatedToForeground, relatedToRecentUse);
     if (decision.blocksAutomaticTermination)
@@ -247,7 +249,7 @@ void MonitorEngine::consume(const std::vector<ProcessSample>& samples, double no
 {
     const std::optional<qint32> frontmostPID = activity_.frontmostPID();
     const ByPID byPID = mapByPID(samples);
-    const QSet<qint32> recentPIDs = activity_.recentlyUsedPIDs(settings_.recentUseProtection(), now);
+    const QSet<qint32> recentPIDs = activity_.recentlyUsedPIDs(settings_.recentUseProtection(), now, samples);
     std::unordered_set<qint32> seenPIDs;
     seenPIDs.reserve(samples.size());
     std::vector<MonitoredProcess> rows;
@@ -371,7 +373,7 @@ ProcessTerminationResult MonitorEngine::terminate(const MonitoredProcess& row, b
     const double now = clock_.now();
     const ByPID byPID = mapByPID(fresh.samples);
     const std::optional<qint32> frontmostPID = activity_.frontmostPID();
-    const QSet<qint32> recentPIDs = activity_.recentlyUsedPIDs(settings_.recentUseProtection(), now);
+    const QSet<qint32> recentPIDs = activity_.recentlyUsedPIDs(settings_.recentUseProtection(), now, fresh.samples);
     const SafetyDecision safety = currentSafety(current, byPID, frontmostPID, recentPIDs, now);
 
     // A working copy: its counters stand as the last tick left them.

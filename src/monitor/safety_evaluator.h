@@ -39,6 +39,10 @@ public:
                             const ActivityTracker& activity, std::optional<qint32> frontmostPID, double now,
                             bool relatedToForegroundApp = false, bool relatedToRecentlyUsedApp = false) const;
 
+    // Whether the process is on a system or a session list: evaluate() then protects it
+    // whatever its relations, so the caller need not work them out.
+    bool onSystemList(const ProcessSample& sample) const { return systemList(sample).has_value(); }
+
     static const QSet<QString>& protectedSystemNames();
     static const QStringList& protectedSystemPrefixes();
     static const QStringList& audioTokens();

@@ -31,7 +31,14 @@ double SystemClock::uptime() const
 
 QTimeZone SystemClock::timeZone() const
 {
-    return QTimeZone::systemTimeZone();
+    constexpr double lookupSeconds = 60;
+    const double at = uptime();
+    std::lock_guard guard(zoneLock_);
+    if (!zoneLookedUpAt_ || !(at - *zoneLookedUpAt_ < lookupSeconds)) {
+        zone_ = QTimeZone::systemTimeZone();
+        zoneLookedUpAt_ = at;
+    }
+    return zone_;
 }
 
 SystemClock& SystemClock::shared()

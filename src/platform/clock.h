@@ -4,6 +4,9 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <mutex>
+#include <optional>
+
 namespace pellwick {
 
 class Clock {
@@ -22,9 +25,16 @@ class SystemClock : public Clock {
 public:
     double now() const override;
     double uptime() const override;
+    // The system's zone, looked up at most once a minute: finding it stats three files and
+    // the stores ask for it on every tick. A change of zone shows within a minute.
     QTimeZone timeZone() const override;
 
     static SystemClock& shared();
+
+private:
+    mutable std::mutex zoneLock_;
+    mutable QTimeZone zone_;
+    mutable std::optional<double> zoneLookedUpAt_;  // uptime()
 };
 
 // Converts seconds since the Unix epoch to a date-time in a time zone.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <limits>
 
 using namespace pellwick;
@@ -146,6 +147,27 @@ TEST_F(LanguageReset, CompactDurationInBothLanguages)
         EXPECT_EQ(compactDuration(c.seconds), QString::fromUtf8(c.korean)) << c.seconds;
         L10n::setLanguage(AppLanguage::english);
         EXPECT_EQ(compactDuration(c.seconds), QString::fromUtf8(c.english)) << c.seconds;
+    }
+}
+
+// Plain texts are kept once rendered: the kept text follows the language, and one buffer
+// reused for another text gives the other text, not the first one kept.
+TEST_F(LanguageReset, PlainTextsKeptOnceRenderedFollowTheLanguage)
+{
+    for (int round = 0; round < 2; ++round) {
+        L10n::setLanguage(AppLanguage::english);
+        EXPECT_EQ(L("평온"), L10n::render(LocalizedCopy("평온"), AppLanguage::english));
+        EXPECT_NE(L("평온"), QString::fromUtf8("평온"));
+        L10n::setLanguage(AppLanguage::korean);
+        EXPECT_EQ(L("평온"), QString::fromUtf8("평온"));
+    }
+    char buffer[32];
+    for (const char* text : {"평온", "경고", "{0} 그대로"}) {
+        std::snprintf(buffer, sizeof buffer, "%s", text);
+        L10n::setLanguage(AppLanguage::korean);
+        EXPECT_EQ(L(static_cast<const char*>(buffer)), QString::fromUtf8(text));
+        L10n::setLanguage(AppLanguage::english);
+        EXPECT_EQ(L(static_cast<const char*>(buffer)), L10n::render(LocalizedCopy(text), AppLanguage::english));
     }
 }
 

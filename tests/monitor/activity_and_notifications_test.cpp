@@ -61,6 +61,47 @@ TEST(ActivityTracker, ForgetsEndedProcessesAndReusedPids)
     EXPECT_FALSE(tracker.secondsSinceForegroundUse(11, 1000).has_value());
 }
 
+// The engine hands its fresh process list over each tick: the pids it names with a verified
+// lifetime are judged by it, without reading the kernel; the others still ask the kernel.
+TEST(ActivityTracker, JudgesStampsByAFreshProcessList)
+{
+    FakeClock clock(1000);
+    FakeProcessKernel kernel;
+    for (qint32 pid : {10, 11, 12, 13})
+        kernel.add(pid, 1000, 1);
+    ScriptedForegroundSource source(10);
+    ActivityTracker tracker(source, clock, &kernel);
+    for (qint32 pid : {11, 12, 13})
+        source.setActive(pid);
+
+    const auto listed = [&kernel](qint32 pid, bool verified = true) {
+        ProcessSample s;
+        s.pid = pid;
+        if (verified) {
+            const KernelProcessRecord& r = kernel.at(pid);
+            s.instance = ProcessInstance{pid, r.userID, r.parentPID, r.startSeconds, r.startMicroseconds,
+                                         r.executablePath};
+        }
+        return s;
+    };
+    std::vector<ProcessSample> living{listed(10), listed(11), listed(12, false)};
+    living[1].instance->startSeconds += 60;  // the list shows pid 11 naming another process now
+
+    const int before = kernel.reads();
+    // 10: listed, same lifetime, kept. 11: listed with another lifetime, forgotten.
+    // 12: listed unverified, and 13: started after the list was taken: both asked of the kernel.
+    EXPECT_EQ(tracker.recentlyUsedPIDs(300, 1000, living), QSet<qint32>({10, 12, 13}));
+    EXPECT_EQ(kernel.reads() - before, 2);
+
+    // Once a pid has been judged by the list, a tick with it listed reads nothing.
+    kernel.remove(13);  // ended since: the kernel has the last word for pids the list lacks
+    const int again = kernel.reads();
+    EXPECT_EQ(tracker.recentlyUsedPIDs(300, 1000, {listed(10)}), QSet<qint32>({10, 12}));
+    EXPECT_EQ(kernel.reads() - again, 2);
+    EXPECT_EQ(tracker.recentlyUsedPIDs(300, 1000, {listed(10), listed(12)}), QSet<qint32>({10, 12}));
+    EXPECT_EQ(kernel.reads() - again, 2);
+}
+
 TEST(NotificationService, WarningAndReport)
 {
     FakeClock clock(1'700'000'123.9);
