@@ -109,5 +109,40 @@ TEST(PoolSamplingDispatcher, GoingAwayWaitsForARunningSamplingAndDropsItsResult)
     EXPECT_EQ(delivered, 0);
 }
 
+// While samplings are quick the owner runs a delayed one itself; a slow one sends the next
+// back to the private thread. Called off, an owner-timed one never runs either.
+TEST(PoolSamplingDispatcher, QuickSamplingsRunOnTheOwnerAndASlowOneSendsThemBack)
+{
+    ensureApplication();
+    RecordingSampling sampling;
+    PoolSamplingDispatcher dispatcher;
+    int delivered = 0;
+    const auto count = [&](SamplingResult) { ++delivered; };
+    const auto ranOnOwner = [&](size_t i) { return sampling.threads.at(i) == std::this_thread::get_id(); };
+
+    dispatcher.dispatch(sampling, count);  // nothing timed yet: the private thread
+    ASSERT_TRUE(waitFor([&] { return delivered == 1; }, 10'000));
+    const Clock::time_point asked = Clock::now();
+    ASSERT_TRUE(dispatcher.dispatchAfter(0.2, sampling, count));
+    ASSERT_TRUE(waitFor([&] { return delivered == 2; }, 10'000));
+    EXPECT_FALSE(ranOnOwner(0));
+    EXPECT_TRUE(ranOnOwner(1));
+    EXPECT_GE(sampling.startedAt[1] - asked, std::chrono::milliseconds(200));  // never early
+
+    ASSERT_TRUE(dispatcher.dispatchAfter(0.1, sampling, count));
+    dispatcher.cancelDelayed();
+    waitFor([] { return false; }, 400);
+    EXPECT_EQ(sampling.calls(), 2u);
+
+    sampling.duration = PoolSamplingDispatcher::ownerBudget * 3;
+    ASSERT_TRUE(dispatcher.dispatchAfter(0, sampling, count));  // still quick: the owner, slowly
+    ASSERT_TRUE(waitFor([&] { return delivered == 3; }, 10'000));
+    sampling.duration = {};
+    ASSERT_TRUE(dispatcher.dispatchAfter(0, sampling, count));
+    ASSERT_TRUE(waitFor([&] { return delivered == 4; }, 10'000));
+    EXPECT_TRUE(ranOnOwner(2));
+    EXPECT_FALSE(ranOnOwner(3));
+}
+
 }  // namespace
 }  // namespace pellwick::testing
