@@ -426,6 +426,10 @@ void ProcessSampler::completeRows(std::vector<ProcessSample>& rows, double now)
     readRows.reserve(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         ProcessSample& row = rows[i];
+        // ps takes its clock once: a process started after that reads as an age that wrapped
+        // around, older than the system. It is brand new.
+        if (std::isfinite(now) && row.elapsedSeconds > now)
+            row.elapsedSeconds = 0;
         auto record = kernel_->read(row.pid);
         if (record && record->pid != row.pid)
             record.reset();

@@ -335,9 +335,22 @@ bool ProcProcessKernel::list(std::vector<KernelProcessRecord>& records, QString&
             if (size <= 0)
                 closeStatFile(known);  // that process has ended: the pid may name a new one
         }
+        // A pid never seen before is read whole: through its folder from the start, so that
+        // the stat file kept open and the owner and executable read below share one lifetime.
+        std::optional<Fd> newFolder;
+        if (size <= 0 && known.pass == 0) {
+            std::snprintf(path, sizeof path, "%lld", static_cast<long long>(pid));
+            newFolder.emplace(::openat(rootfd, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        }
         if (size <= 0) {
-            std::snprintf(path, sizeof path, "%lld/stat", static_cast<long long>(pid));
-            Fd fd(::openat(rootfd, path, O_RDONLY | O_CLOEXEC));
+            int opened = -1;  // errno stays that of the failed open
+            if (!newFolder) {
+                std::snprintf(path, sizeof path, "%lld/stat", static_cast<long long>(pid));
+                opened = ::openat(rootfd, path, O_RDONLY | O_CLOEXEC);
+            } else if (newFolder->fd >= 0) {
+                opened = ::openat(newFolder->fd, "stat", O_RDONLY | O_CLOEXEC);
+            }
+            Fd fd(opened);
             size = 0;
             if (fd.fd >= 0) {
                 do
@@ -380,9 +393,17 @@ bool ProcProcessKernel::list(std::vector<KernelProcessRecord>& records, QString&
         if (known.pass == 0 || known.startTicks != stat->startTicks || mayHaveExeced) {
             // A new lifetime, or an exec within one: owner and executable again, through
             // one open folder so that both describe the process whose stat was just read.
-            std::snprintf(path, sizeof path, "%lld", static_cast<long long>(pid));
-            Fd dirfd(::openat(rootfd, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            const auto statText = dirfd.fd < 0 ? std::nullopt : readAt(dirfd.fd, "stat");
+            std::optional<Fd> reopened;
+            if (!newFolder) {
+                std::snprintf(path, sizeof path, "%lld", static_cast<long long>(pid));
+                reopened.emplace(::openat(rootfd, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            }
+            const Fd& dirfd = newFolder ? *newFolder : *reopened;
+            std::optional<QByteArray> statText;
+            if (newFolder)
+                statText = QByteArray(text, size);  // read through this very folder just now
+            else if (dirfd.fd >= 0)
+                statText = readAt(dirfd.fd, "stat");
             const auto again = statText ? parseStat(*statText) : std::nullopt;
             const auto statusText = again ? readAt(dirfd.fd, "status") : std::nullopt;
             const auto status = statusText ? parseStatus(*statusText) : std::nullopt;

@@ -265,6 +265,19 @@ TEST(ProcessSamplerRows, IdentityAndPath)
     EXPECT_EQ(rows[4].cpuPercent, 0);
 }
 
+// A process started after ps read its clock comes out of ps with an age that wrapped around
+// (here as ps printed it, 441 million days): older than the system, so brand new.
+TEST(ProcessSamplerRows, AnAgeBeyondTheBootIsANewProcess)
+{
+    FakeProcessKernel kernel;
+    kernel.add(10, 1000, 1);
+    ProcessSampler sampler(&kernel);
+    std::vector<ProcessSample> rows{row(10, 1, 1000, 38'109'073'018'720), row(11, 1, 1000, 49.5)};
+    sampler.completeRows(rows, 50);
+    EXPECT_EQ(rows[0].elapsedSeconds, 0);
+    EXPECT_EQ(rows[1].elapsedSeconds, 49.5);
+}
+
 TEST(ProcessSamplerRows, RecentShareReplacesTheLifetimeAverage)
 {
     FakeProcessKernel kernel;  // 100 ticks a second
