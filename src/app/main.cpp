@@ -42,7 +42,17 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    // Her window and the tray icon are small. With shared-memory images Qt asks the X server
+    // for a round trip before it repaints a region it sent before, which wakes two threads
+    // each time the tray's percentage changes and at every walking step; plain image
+    // requests copy a few kilobytes instead. Only Qt's start-up reads it: programs opened
+    // from here do not inherit it, and a choice the user made stands.
+    const bool shmChosen = qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
+    if (!shmChosen)
+        qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
+    if (!shmChosen)
+        qunsetenv("QT_XCB_NO_MITSHM");
     QApplication::setApplicationName(QStringLiteral("Pellwick"));
     QApplication::setApplicationVersion(QStringLiteral(PELLWICK_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("pellwick"));
