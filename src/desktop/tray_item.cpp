@@ -167,15 +167,17 @@ void TrayItem::refreshLabel()
         key.percentage.clear();
     if (shown_ && *shown_ == key)
         return;
+    // The picture is looked up again only when something but the percentage changed.
+    const auto withoutPercentage = [](LabelKey k) {
+        k.percentage.clear();
+        return k;
+    };
+    const bool samePicture = shown_ && withoutPercentage(*shown_) == withoutPercentage(key);
     shown_ = key;
 
-    LabelKey pictureKey = key;
-    pictureKey.percentage.clear();
-    if (!picture)
-        art_ = {};
-    else if (pictured_ != pictureKey)
-        art_ = MenuBarArtwork::image(key.character, key.mood, *parts_.artwork, *parts_.resources);
-    pictured_ = picture ? std::optional<LabelKey>(pictureKey) : std::nullopt;
+    if (!samePicture)
+        art_ = picture ? MenuBarArtwork::image(key.character, key.mood, *parts_.artwork, *parts_.resources)
+                       : MenuBarArtwork::Picture{};
     icon_ = TrayIconPainter::icon(key.content, art_, percentage(), *parts_.symbols);
     tray_->setIcon(icon_);
     ++redrawCount_;

@@ -116,9 +116,7 @@ private:
     QTimer* trayWait_;
     std::function<void()> trayMissing_;
     std::optional<LabelKey> shown_;
-    // The picture of the last redraw, kept while only the percentage changes.
-    std::optional<LabelKey> pictured_;
-    MenuBarArtwork::Picture art_;
+    MenuBarArtwork::Picture art_;  // the picture of shown_
     QIcon icon_;
     int redrawCount_ = 0;
 };

@@ -39,7 +39,8 @@ public:
 };
 
 // One private thread, so that samplings queued there never overlap one another; it sleeps
-// until the next sampling is due and wakes once for it. Results come back through the owning thread's event loop.
+// until the next sampling is due and wakes once for it. Results come back through the owning
+// thread's event loop.
 //
 // The thread sleeps on a kernel timer that the owner re-arms when it queues a sampling, so
 // queueing the next one does not wake it: a waking thread costs more than the timer call.

@@ -337,11 +337,13 @@ bool ProcProcessKernel::list(std::vector<KernelProcessRecord>& records, QString&
         }
         // A pid never seen before is read whole: through its folder from the start, so that
         // the stat file kept open and the owner and executable read below share one lifetime.
-        std::optional<Fd> newFolder;
-        if (size <= 0 && known.pass == 0) {
+        const auto openFolder = [&](std::optional<Fd>& folder) {
             std::snprintf(path, sizeof path, "%lld", static_cast<long long>(pid));
-            newFolder.emplace(::openat(rootfd, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        }
+            folder.emplace(::openat(rootfd, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        };
+        std::optional<Fd> newFolder;
+        if (size <= 0 && known.pass == 0)
+            openFolder(newFolder);
         if (size <= 0) {
             int opened = -1;  // errno stays that of the failed open
             if (!newFolder) {
@@ -394,17 +396,14 @@ bool ProcProcessKernel::list(std::vector<KernelProcessRecord>& records, QString&
             // A new lifetime, or an exec within one: owner and executable again, through
             // one open folder so that both describe the process whose stat was just read.
             std::optional<Fd> reopened;
-            if (!newFolder) {
-                std::snprintf(path, sizeof path, "%lld", static_cast<long long>(pid));
-                reopened.emplace(::openat(rootfd, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            }
+            if (!newFolder)
+                openFolder(reopened);
             const Fd& dirfd = newFolder ? *newFolder : *reopened;
-            std::optional<QByteArray> statText;
+            std::optional<StatFields> again;
             if (newFolder)
-                statText = QByteArray(text, size);  // read through this very folder just now
-            else if (dirfd.fd >= 0)
-                statText = readAt(dirfd.fd, "stat");
-            const auto again = statText ? parseStat(*statText) : std::nullopt;
+                again = stat;  // read through this very folder just now
+            else if (const auto statText = dirfd.fd >= 0 ? readAt(dirfd.fd, "stat") : std::nullopt)
+                again = parseStat(*statText);
             const auto statusText = again ? readAt(dirfd.fd, "status") : std::nullopt;
             const auto status = statusText ? parseStatus(*statusText) : std::nullopt;
             if (!again || !status || again->startTicks != stat->startTicks) {
