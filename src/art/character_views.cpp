@@ -204,13 +204,21 @@ ThermalMood ThermalMuseView::shownMood() const
 
 double ThermalMuseView::aspectRatio() const
 {
-    return MuseCharacters::isPremium(shownCharacter()) ? 31.0 / 37.0 : 0.5;
+    return aspectRatio(shownCharacter());
+}
+
+double ThermalMuseView::aspectRatio(MuseCharacter character)
+{
+    return MuseCharacters::isPremium(character) ? 31.0 / 37.0 : 0.5;
 }
 
 QString ThermalMuseView::accessibilityLabel() const
 {
-    const MuseCharacter character = shownCharacter();
-    const ThermalMood mood = shownMood();
+    return accessibilityLabel(shownCharacter(), shownMood());
+}
+
+QString ThermalMuseView::accessibilityLabel(MuseCharacter character, ThermalMood mood) const
+{
     const QString message = MuseCharacters::isPremium(character) ? ThermalMoods::compactMessage(mood, character)
                                                                  : ThermalMoods::message(mood);
     return L("열관리 캐릭터 ", MuseCharacters::displayName(character), ". ", message, " CPU ", truncatedCpu(cpu_),
@@ -223,13 +231,19 @@ void ThermalMuseView::setMoodOverride(std::optional<ThermalMood> m) { moodOverri
 
 void ThermalMuseView::refresh()
 {
-    picture_->setCharacter(shownCharacter());
-    picture_->setMood(shownMood());
-    if (const QString label = accessibilityLabel(); label != accessibleName()) {
-        setAccessibleName(label);
-        picture_->setAccessibleName(label);
+    const MuseCharacter character = shownCharacter();
+    const ThermalMood mood = shownMood();
+    picture_->setCharacter(character);
+    picture_->setMood(mood);
+    const Named named{character, mood, truncatedCpu(cpu_), L10n::language()};
+    if (named != named_) {
+        named_ = named;
+        if (const QString label = accessibilityLabel(character, mood); label != accessibleName()) {
+            setAccessibleName(label);
+            picture_->setAccessibleName(label);
+        }
     }
-    place();
+    place(character);
 }
 
 void ThermalMuseView::watch(AppSettings& settings)
@@ -246,7 +260,12 @@ void ThermalMuseView::resizeEvent(QResizeEvent* event)
 
 void ThermalMuseView::place()
 {
-    const double ratio = aspectRatio();
+    place(shownCharacter());
+}
+
+void ThermalMuseView::place(MuseCharacter character)
+{
+    const double ratio = aspectRatio(character);
     picture_->setGeometry(StaticCharacterView::fitted(QSizeF(ratio * 1000, 1000), QRectF(rect())).toRect());
 }
 
@@ -477,7 +496,14 @@ const QImage& PetPoseView::scaledWalkFrame(QSize deviceSize)
             painter.translate(deviceSize.width(), 0);
             painter.scale(-1, 1);
         }
-        painter.drawImage(QRectF(QPointF(0, 0), QSizeF(deviceSize)), walkFrame_);
+        // In bands of a few dozen rows: Qt hands a taller smooth draw to its thread pool,
+        // whose threads wake (or start) for every frame and cost more than the drawing. The
+        // pixels are the same.
+        constexpr int band = 64;
+        for (int top = 0; top < deviceSize.height(); top += band) {
+            painter.setClipRect(painter.transform().inverted().mapRect(QRect(0, top, deviceSize.width(), band)));
+            painter.drawImage(QRectF(QPointF(0, 0), QSizeF(deviceSize)), walkFrame_);
+        }
     }
     scaled.setDevicePixelRatio(devicePixelRatioF());
     scaledWalkFrames_.push_back({key, facingLeft_, std::move(scaled)});

@@ -6,6 +6,7 @@
 
 #include "art/pet_pose.h"
 #include "art/shower_water.h"
+#include "core/localization.h"
 #include "core/muse_character.h"
 #include "core/thermal_mood.h"
 #include "growth/dressup_look.h"
@@ -98,6 +99,9 @@ protected:
 
 private:
     void place();
+    void place(MuseCharacter character);
+    static double aspectRatio(MuseCharacter character);
+    QString accessibilityLabel(MuseCharacter character, ThermalMood mood) const;
 
     KeyValueStore& settings_;
     double cpu_;
@@ -105,6 +109,16 @@ private:
     std::optional<MuseCharacter> characterOverride_;
     std::optional<ThermalMood> moodOverride_;
     StaticCharacterView* picture_;
+    // What the name read aloud was made from: the CPU changes on every tick, the name only
+    // with these.
+    struct Named {
+        MuseCharacter character;
+        ThermalMood mood;
+        qint64 percent;
+        AppLanguage language;
+        bool operator==(const Named&) const = default;
+    };
+    std::optional<Named> named_;
 };
 
 // What the floating picture reads from the desktop presence and the wardrobe.

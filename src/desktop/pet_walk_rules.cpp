@@ -144,14 +144,44 @@ bool PetWalkRules::coversScreen(const std::vector<ScreenWindow>& windows, QSize 
     return false;
 }
 
+namespace {
+
+void releaseSheet(void* sheet)
+{
+    delete static_cast<QImage*>(sheet);
+}
+
+// Frame `i` of `width` pixels as a read-only view into the sheet's pixels (the sheet lives
+// as long as a frame does); a copy where a frame's first pixel does not start a whole word.
+QImage frameOf(const QImage& sheet, int i, int width)
+{
+    const int depth = sheet.depth();
+    const qsizetype offset = static_cast<qsizetype>(i) * width * (depth / 8);
+    if (depth % 8 != 0 || offset % 4 != 0)
+        return sheet.copy(i * width, 0, width, sheet.height());
+    auto* holder = new QImage(sheet);
+    QImage frame(holder->constBits() + offset, width, sheet.height(), sheet.bytesPerLine(), sheet.format(),
+                 releaseSheet, holder);
+    if (frame.isNull()) {
+        delete holder;
+        return sheet.copy(i * width, 0, width, sheet.height());
+    }
+    frame.setColorTable(sheet.colorTable());
+    frame.setDevicePixelRatio(sheet.devicePixelRatio());
+    return frame;
+}
+
+}  // namespace
+
 std::vector<QImage> PetWalkRules::sliceFrames(const QImage& sheet)
 {
     std::vector<QImage> frames;
     if (sheet.isNull())
         return frames;
+    // Views, not copies: a sheet is a megabyte, and fresh memory costs more than reading it.
     const int width = sheet.width() / frameCount;
     for (int i = 0; i < frameCount && width > 0; ++i) {
-        QImage frame = sheet.copy(i * width, 0, width, sheet.height());
+        QImage frame = frameOf(sheet, i, width);
         if (!frame.isNull())
             frames.push_back(std::move(frame));
     }

@@ -5,9 +5,9 @@
 
 namespace pellwick::DressupSensors {
 
-double secondsSinceInput()
+double secondsSinceInput(double horizon)
 {
-    return SystemIdleSource::shared().secondsSinceInput();
+    return SystemIdleSource::shared().secondsSinceInput(horizon);
 }
 
 std::optional<std::uint64_t> receivedBytes()

@@ -50,7 +50,7 @@ DressupStore::DressupStore(KeyValueStore& defaults, bool boxesEnabled, LevelProv
     , defaults_(defaults)
     , level_(std::move(level))
     , gifted_(std::move(gifted))
-    , sensors_{DressupSensors::secondsSinceInput, DressupSensors::receivedBytes}
+    , sensors_{[] { return DressupSensors::secondsSinceInput(DressupRules::idleLimit); }, DressupSensors::receivedBytes}
     , hub_(hub)
     , clock_(&SystemClock::shared())
     , random_(&SystemRandom::shared())

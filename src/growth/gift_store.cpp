@@ -49,7 +49,7 @@ GiftStore& GiftStore::shared()
                 PetOutfits::spriteResource(outfit, MuseCharacter::blonde, 0), QStringLiteral("png"));
         },
         [] { return GrowthStore::shared().progress(MuseCharacter::blonde).level; },
-        [] { return DressupSensors::secondsSinceInput(); });
+        [] { return DressupSensors::secondsSinceInput(GiftRules::breakSeconds); });
     return *store;
 }
 
@@ -69,12 +69,17 @@ QString GiftStore::dayKey(double seconds) const
     return GrowthStore::dayKey(seconds, clock_.timeZone());
 }
 
-std::optional<QDate> GiftStore::date(const QString& dayKey)
+std::optional<QDate> GiftStore::date(const QString& dayKey) const
 {
+    for (const auto& [key, parsed] : dates_) {
+        if (key == dayKey)
+            return parsed;
+    }
     const QDate d = QDate::fromString(dayKey, QStringLiteral("yyyy-MM-dd"));
-    if (!d.isValid())
-        return std::nullopt;
-    return d;
+    const std::optional<QDate> parsed = d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+    dates_[1] = std::move(dates_[0]);
+    dates_[0] = {dayKey, parsed};
+    return parsed;
 }
 
 GiftItem GiftStore::item(const QString& id)
@@ -107,7 +112,7 @@ void GiftStore::tick(double maximumGap, std::optional<double> now, std::optional
             changed = true;
         }
         const int lvl = level();
-        const std::int64_t days = daysTogether(at);
+        const std::int64_t days = daysTogetherOn(today);
 
         if (const auto tier = GiftRules::anniversary(days); tier && !state_.anniversaries.count(days)) {
             state_.anniversaries.insert(days);
@@ -272,9 +277,13 @@ std::vector<std::pair<GiftItem, GiftTier>> GiftStore::collection() const
 
 std::int64_t GiftStore::daysTogether(std::optional<double> now) const
 {
-    const double at = now.value_or(clock_.now());
+    return daysTogetherOn(dayKey(now.value_or(clock_.now())));
+}
+
+std::int64_t GiftStore::daysTogetherOn(const QString& todayKey) const
+{
     const auto first = date(state_.firstDay);
-    const auto today = date(dayKey(at));
+    const auto today = date(todayKey);
     if (!first || !today)
         return 1;
     return std::max<std::int64_t>(1, StoredValue::saturatingAdd(first->daysTo(*today), 1));

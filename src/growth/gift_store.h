@@ -6,9 +6,11 @@
 #include "growth/gift_rules.h"
 #include "growth/gift_state.h"
 
+#include <QDate>
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -84,7 +86,10 @@ private:
     void persist();
     void persistLater();  // for the counters of a tick
     QString dayKey(double seconds) const;
-    static std::optional<QDate> date(const QString& dayKey);
+    // The date of a day key; the first day and today are asked on every tick, so the last
+    // two answers are kept.
+    std::optional<QDate> date(const QString& dayKey) const;
+    std::int64_t daysTogetherOn(const QString& today) const;
     template <typename F>
     auto publishing(F&& operation);
 
@@ -98,6 +103,7 @@ private:
     int announcement_ = 0;
     std::optional<QString> hint_;
     std::optional<double> lastTick_;
+    mutable std::array<std::pair<QString, std::optional<QDate>>, 2> dates_;
 };
 
 }  // namespace pellwick

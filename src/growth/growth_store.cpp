@@ -21,7 +21,7 @@ QString padded(int value, int width)
 
 QString GrowthStore::dayKey(double seconds, const QTimeZone& zone, int daysBefore)
 {
-    const QDate date = dateTimeFromSeconds(seconds, zone).date();
+    const QDate date = localDate(seconds, zone);
     QDate shifted = date.addDays(-static_cast<qint64>(daysBefore));
     if (!shifted.isValid())
         shifted = date;
@@ -33,7 +33,7 @@ QString GrowthStore::dayKey(double seconds, const QTimeZone& zone, int daysBefor
 
 QString GrowthStore::weekKey(double seconds, const QTimeZone& zone)
 {
-    const QDate date = dateTimeFromSeconds(seconds, zone).date();
+    const QDate date = localDate(seconds, zone);
     int yearForWeek = 0;
     const int week = date.isValid() ? date.weekNumber(&yearForWeek) : 0;
     return padded(yearForWeek, 4) + QStringLiteral("-W") + padded(week, 2);

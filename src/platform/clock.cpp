@@ -1,15 +1,50 @@
 #include "platform/clock.h"
 
 #include <chrono>
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace pellwick {
 
+namespace {
+
+qint64 epochMilliseconds(double seconds)
+{
+    const double ms = std::isfinite(seconds) ? std::round(seconds * 1000.0) : 0.0;
+    return static_cast<qint64>(std::clamp(ms, -8.0e15, 8.0e15));
+}
+
+}  // namespace
+
 QDateTime dateTimeFromSeconds(double seconds, const QTimeZone& zone)
 {
-    double ms = std::isfinite(seconds) ? std::round(seconds * 1000.0) : 0.0;
-    ms = std::clamp(ms, -8.0e15, 8.0e15);
-    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms), zone);
+    return QDateTime::fromMSecsSinceEpoch(epochMilliseconds(seconds), zone);
+}
+
+QDate localDate(double seconds, const QTimeZone& zone)
+{
+    // The day holding the last moment asked: its first and first-after millisecond.
+    struct Day {
+        QTimeZone zone;
+        qint64 from = 0;
+        qint64 to = 0;
+        QDate date;
+    };
+    thread_local std::optional<Day> last;
+    const qint64 ms = epochMilliseconds(seconds);
+    if (last && ms >= last->from && ms < last->to && last->zone == zone)
+        return last->date;
+    const QDate date = QDateTime::fromMSecsSinceEpoch(ms, zone).date();
+    last.reset();
+    if (date.isValid()) {
+        const QDateTime from = date.startOfDay(zone);
+        const QDateTime to = date.addDays(1).startOfDay(zone);
+        // Kept only when the day's bounds are known and hold the moment.
+        if (from.isValid() && to.isValid() && from.toMSecsSinceEpoch() <= ms && ms < to.toMSecsSinceEpoch())
+            last = Day{zone, from.toMSecsSinceEpoch(), to.toMSecsSinceEpoch(), date};
+    }
+    return date;
 }
 
 QDateTime Clock::nowDateTime() const

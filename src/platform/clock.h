@@ -39,5 +39,8 @@ private:
 
 // Converts seconds since the Unix epoch to a date-time in a time zone.
 QDateTime dateTimeFromSeconds(double seconds, const QTimeZone& zone);
+// The date of dateTimeFromSeconds. The stores ask for today on every tick: the day last
+// found (per thread) answers while the moment stays inside it.
+QDate localDate(double seconds, const QTimeZone& zone);
 
 }  // namespace pellwick

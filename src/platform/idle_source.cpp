@@ -6,6 +6,8 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 
 #ifdef PELLWICK_HAVE_XSS
@@ -16,6 +18,25 @@
 
 namespace pellwick {
 
+namespace {
+
+double steadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+std::optional<double> IdleReading::below(double horizon, double now) const
+{
+    if (!known || !std::isfinite(seconds) || !std::isfinite(now) || !std::isfinite(askedAt))
+        return std::nullopt;
+    const double most = seconds + std::max(0.0, now - askedAt);
+    if (!(most < horizon))  // NaN horizon too
+        return std::nullopt;
+    return most;
+}
+
 #ifdef PELLWICK_HAVE_XSS
 // A private X connection whose screen-saver queries are sent now and collected on the next
 // call, so no call waits on the server.
@@ -23,6 +44,7 @@ struct SystemIdleSource::X11 {
     xcb_connection_t* connection = nullptr;
     xcb_window_t root = 0;
     bool pending = false;
+    double askedAt = 0;
     xcb_screensaver_query_info_cookie_t cookie{};
 
     ~X11()
@@ -54,7 +76,7 @@ struct SystemIdleSource::X11 {
     }
 
     // False when the connection broke; the caller then drops this source.
-    bool poll(double& seconds)
+    bool poll(IdleReading& reading)
     {
         if (xcb_connection_has_error(connection))
             return false;
@@ -65,7 +87,10 @@ struct SystemIdleSource::X11 {
             if (ready) {
                 pending = false;
                 if (reply) {
-                    seconds = static_cast<const xcb_screensaver_query_info_reply_t*>(reply)->ms_since_user_input / 1000.0;
+                    reading.seconds =
+                        static_cast<const xcb_screensaver_query_info_reply_t*>(reply)->ms_since_user_input / 1000.0;
+                    reading.askedAt = askedAt;
+                    reading.known = true;
                     std::free(reply);
                 }
                 std::free(error);
@@ -75,6 +100,7 @@ struct SystemIdleSource::X11 {
             cookie = xcb_screensaver_query_info(connection, root);
             xcb_flush(connection);
             pending = true;
+            askedAt = steadySeconds();
         }
         return true;
     }
@@ -82,7 +108,7 @@ struct SystemIdleSource::X11 {
 #else
 struct SystemIdleSource::X11 {
     static std::unique_ptr<X11> open() { return nullptr; }
-    bool poll(double&) { return false; }
+    bool poll(IdleReading&) { return false; }
 };
 #endif
 
@@ -93,7 +119,7 @@ struct SystemIdleSource::Bus {
     QObject context;
     bool pending = false;
 
-    void query(double& cache)
+    void query(IdleReading& cache)
     {
         if (pending || service == Service::none)
             return;
@@ -117,7 +143,9 @@ struct SystemIdleSource::Bus {
         pending = true;
         auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 2000), &context);
         const Service asked = service;
-        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &context, [this, &cache, asked](QDBusPendingCallWatcher* w) {
+        const double askedAt = steadySeconds();
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &context,
+                         [this, &cache, asked, askedAt](QDBusPendingCallWatcher* w) {
             w->deleteLater();
             pending = false;
             const QDBusMessage reply = w->reply();
@@ -131,7 +159,9 @@ struct SystemIdleSource::Bus {
             if (!ok)
                 return;
             // Mutter answers in milliseconds, the screen saver interface in seconds.
-            cache = asked == Service::mutter ? static_cast<double>(value) / 1000.0 : static_cast<double>(value);
+            cache.seconds = asked == Service::mutter ? static_cast<double>(value) / 1000.0 : static_cast<double>(value);
+            cache.askedAt = askedAt;
+            cache.known = true;
         });
     }
 };
@@ -146,14 +176,31 @@ double SystemIdleSource::secondsSinceInput()
         x11_ = X11::open();
     }
     if (x11_) {
-        if (x11_->poll(cached_))
-            return cached_;
+        if (x11_->poll(reading_))
+            return reading_.seconds;
         x11_.reset();
     }
     if (!bus_)
         bus_ = std::make_unique<Bus>();
-    bus_->query(cached_);
-    return cached_;
+    bus_->query(reading_);
+    return reading_.seconds;
+}
+
+double SystemIdleSource::secondsSinceInput(double horizon)
+{
+    const double now = steadySeconds();
+    // The time between ticks; calls a moment apart (two callers on one tick) do not count.
+    if (lastCallAt_ && now - *lastCallAt_ >= 0.5)
+        callGap_ = now - *lastCallAt_;
+    lastCallAt_ = now;
+    if (const std::optional<double> bound = reading_.below(horizon, now)) {
+        // The bound may reach the horizon by the next call: ask now, so that call has a
+        // fresh answer instead of this old one.
+        if (!reading_.below(horizon, now + callGap_))
+            secondsSinceInput();
+        return *bound;
+    }
+    return secondsSinceInput();
 }
 
 SystemIdleSource& SystemIdleSource::shared()

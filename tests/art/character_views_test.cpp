@@ -131,6 +131,18 @@ TEST_F(ViewTest, ThermalMuseViewMoodsLabelsAndRatios)
 
     view.setCpu(12.9);
     EXPECT_TRUE(view.accessibilityLabel().contains(QStringLiteral("CPU 12 ")));
+    EXPECT_EQ(view.accessibleName(), view.accessibilityLabel());
+    // The same whole percent keeps the name; another language renames it at the next refresh.
+    const QString korean = view.accessibleName();
+    view.setCpu(12.2);
+    EXPECT_EQ(view.accessibleName(), korean);
+    L10n::setLanguage(AppLanguage::english);
+    view.setCpu(12.2);
+    EXPECT_NE(view.accessibleName(), korean);
+    EXPECT_EQ(view.accessibleName(), view.accessibilityLabel());
+    L10n::setLanguage(AppLanguage::korean);
+    view.setCpu(12.2);
+    EXPECT_EQ(view.accessibleName(), korean);
     view.setCpu(std::nan(""));
     EXPECT_TRUE(view.accessibilityLabel().contains(QStringLiteral("CPU 0 ")));
 
@@ -314,6 +326,8 @@ TEST_F(PoseViewTest, WalkFramesAreScaledOnceAndLetGoAfterARest)
     walk = red;
     view.refreshWalkFrame();
     QImage drawn = grab(view);
+    for (const int y : {1, 63, 64, 126})  // top to bottom, across the bands it is drawn in
+        EXPECT_EQ(drawn.pixelColor(8, y), QColor(Qt::red)) << y;
     EXPECT_EQ(drawn.pixelColor(8, 64), QColor(Qt::red));
     EXPECT_EQ(qAlpha(drawn.pixel(24, 64)), 0) << "the stripe is scaled with the frame";
     EXPECT_EQ(view.scaledWalkFrameCount(), 1u);
@@ -332,6 +346,8 @@ TEST_F(PoseViewTest, WalkFramesAreScaledOnceAndLetGoAfterARest)
     walk = blue;
     view.refreshWalkFrame();
     drawn = grab(view);
+    for (const int y : {1, 63, 64, 126})
+        EXPECT_EQ(drawn.pixelColor(56, y), QColor(Qt::blue)) << y;
     EXPECT_EQ(drawn.pixelColor(56, 64), QColor(Qt::blue));
     EXPECT_EQ(qAlpha(drawn.pixel(8, 64)), 0);
     EXPECT_EQ(view.scaledWalkFrameCount(), 3u);

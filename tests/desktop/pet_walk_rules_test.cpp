@@ -106,8 +106,9 @@ TEST(PetWalkRules, Target)
         SCOPED_TRACE(c.name);
         const auto got = PetWalkRules::target(c.x, c.home, c.minX, c.maxX, c.scale, c.unit, c.preferLeft, c.roam);
         ASSERT_EQ(got.has_value(), c.expected.has_value());
-        if (got)
+        if (got) {
             EXPECT_DOUBLE_EQ(*got, *c.expected);
+        }
     }
 }
 
@@ -196,6 +197,40 @@ TEST(PetWalkRules, SlicesEightFramesOrNone)
     EXPECT_TRUE(PetWalkRules::sliceFrames(sheet(7, 20)).empty());
     EXPECT_TRUE(PetWalkRules::sliceFrames(QImage()).empty());
     EXPECT_EQ(PetWalkRules::sliceFrames(sheet(8, 1)).size(), 8u);
+}
+
+// A palette sheet as the art ships: frames read the sheet's own pixels, outlive it, and a
+// frame painted on is copied first, leaving the others alone.
+TEST(PetWalkRules, FramesShareTheSheetAndOutliveIt)
+{
+    std::vector<QImage> frames;
+    const uchar* pixels = nullptr;
+    {
+        QImage palette(64, 4, QImage::Format_Indexed8);
+        palette.setColorTable({qRgba(0, 0, 0, 0), qRgba(200, 10, 10, 255), qRgba(10, 10, 200, 255)});
+        for (int x = 0; x < 64; ++x)
+            for (int y = 0; y < 4; ++y)
+                palette.setPixel(x, y, (x / 8) % 2 + 1);
+        pixels = palette.constBits();
+        frames = PetWalkRules::sliceFrames(palette);
+    }
+    ASSERT_EQ(frames.size(), 8u);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(frames[i].size(), QSize(8, 4));
+        EXPECT_EQ(frames[i].format(), QImage::Format_Indexed8);
+        EXPECT_EQ(frames[i].constBits(), pixels + i * 8);
+        EXPECT_EQ(frames[i].pixel(7, 3), i % 2 == 0 ? qRgba(200, 10, 10, 255) : qRgba(10, 10, 200, 255));
+    }
+    frames[0].fill(0);
+    EXPECT_NE(frames[0].constBits(), pixels);
+    EXPECT_EQ(frames[0].pixel(0, 0), qRgba(0, 0, 0, 0));
+    EXPECT_EQ(frames[1].pixel(0, 0), qRgba(10, 10, 200, 255));
+    EXPECT_EQ(frames[2].pixel(0, 0), qRgba(200, 10, 10, 255));
+
+    // A frame width that would start a frame inside a word is copied instead.
+    const auto odd = PetWalkRules::sliceFrames(QImage(8 * 5, 2, QImage::Format_Indexed8));
+    ASSERT_EQ(odd.size(), 8u);
+    EXPECT_EQ(odd[1].size(), QSize(5, 2));
 }
 
 TEST(PetWalkRules, LoadsTheRecolouredSheetFromTheBundle)

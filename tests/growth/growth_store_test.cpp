@@ -381,3 +381,43 @@ TEST(GrowthStoreCounters, CountersFromDiskSaturate)
 }
 
 }  // namespace
+
+// The day the stores ask for on every tick is remembered: in zones whose clocks jump at
+// midnight, and going back and forth in time, it always matches the date found afresh.
+TEST(LocalDate, MatchesTheZonesOwnDateAcrossMidnightsAndClockChanges)
+{
+    struct Case {
+        const char* zone;
+        const char* from;  // local start of the sweep
+    };
+    const Case cases[] = {
+        {"America/Sao_Paulo", "2018-11-03T20:00:00"},  // 00:00 skipped to 01:00 on 4 November
+        {"America/Sao_Paulo", "2019-02-16T20:00:00"},  // 00:00 repeated on 17 February
+        {"Asia/Beirut", "2024-03-30T20:00:00"},        // a day that starts at 01:00
+        {"Europe/Berlin", "2024-10-26T20:00:00"},
+        {"Asia/Seoul", "2024-12-31T20:00:00"},
+        {"UTC", "2024-02-28T20:00:00"},
+    };
+    for (const Case& c : cases) {
+        const QTimeZone zone{QByteArray(c.zone)};
+        ASSERT_TRUE(zone.isValid()) << c.zone;
+        const double start = localTime(zone, c.from);
+        // Forward in 17-minute steps for two days, then the same moments shuffled by
+        // walking back and forth.
+        std::vector<double> moments;
+        for (int i = 0; i < 2 * 24 * 60 / 17; ++i)
+            moments.push_back(start + i * 17 * 60.0 + 0.4);
+        const size_t n = moments.size();
+        for (size_t i = 0; i < n; ++i)
+            moments.push_back(moments[(i * 37) % n]);
+        moments.push_back(std::nan(""));
+        moments.push_back(start);
+        for (const double t : moments) {
+            SCOPED_TRACE(std::string(c.zone) + " at " + std::to_string(t));
+            EXPECT_EQ(localDate(t, zone), dateTimeFromSeconds(t, zone).date());
+        }
+        // Another zone at the same moment is not answered from this one's day.
+        const QTimeZone far{QByteArray("Pacific/Kiritimati")};
+        EXPECT_EQ(localDate(start, far), dateTimeFromSeconds(start, far).date());
+    }
+}
