@@ -299,12 +299,24 @@ void DressupStore::changed()
 
 void DressupStore::persist(Write when)
 {
+    if (when == Write::later) {
+        // Encoded when the defaults write or read it (about once a minute), not on every
+        // tick; a state that cannot be encoded leaves the previous stored value.
+        defaults_.setValueLazily(storageKey(), [this] {
+            const auto encoded = state_.encode();
+            return encoded ? QVariant(*encoded) : QVariant();
+        });
+        return;
+    }
     const auto encoded = state_.encode();
     if (!encoded)
         return;  // the previous stored value stays
-    if (when == Write::now)
-        defaults_.setValue(storageKey(), *encoded);
-    else
+    defaults_.setValue(storageKey(), *encoded);
+}
+
+DressupStore::~DressupStore()
+{
+    if (const auto encoded = state_.encode())
         defaults_.setValueLater(storageKey(), *encoded);
 }
 

@@ -40,6 +40,8 @@ public:
     // "not gifted".
     DressupStore(KeyValueStore& defaults, bool boxesEnabled, LevelProvider level, GiftedProvider gifted,
                  EventHub& hub, QObject* parent = nullptr);
+    // Hands the defaults its counters as they stand, so the defaults need not ask it later.
+    ~DressupStore() override;
 
     // The program's store: standard defaults, boxes off, the growth level of the first
     // companion and the gift store's answers.

@@ -312,6 +312,12 @@ void GiftStore::persist()
 
 void GiftStore::persistLater()
 {
+    // Encoded when the defaults write or read it (about once a minute), not on every tick.
+    defaults_.setValueLazily(storageKey(), [this] { return QVariant(state_.encode()); });
+}
+
+GiftStore::~GiftStore()
+{
     defaults_.setValueLater(storageKey(), state_.encode());
 }
 

@@ -45,6 +45,8 @@ public:
     // first copied to a side key), then hands over outfits earned under former rewards.
     GiftStore(KeyValueStore& defaults, Clock& clock, Random& random, HasArt hasArt, LevelProvider level,
               IdleProvider secondsSinceInput, QObject* parent = nullptr);
+    // Hands the defaults its counters as they stand, so the defaults need not ask it later.
+    ~GiftStore() override;
 
     // The program's store: standard defaults, the bundle's outfit sheets, the first
     // companion's growth level and the session's idle time.

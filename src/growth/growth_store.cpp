@@ -233,6 +233,12 @@ void GrowthStore::persist()
 
 void GrowthStore::persistLater()
 {
+    // Encoded when the defaults write or read it (about once a minute), not on every tick.
+    defaults_.setValueLazily(storageKey(), [this] { return QVariant(state_.encode()); });
+}
+
+GrowthStore::~GrowthStore()
+{
     defaults_.setValueLater(storageKey(), state_.encode());
 }
 

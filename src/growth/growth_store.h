@@ -28,6 +28,8 @@ public:
     // Loads the state; an unreadable stored value is copied to a side key and the
     // defaults are used. `hub` defaults to the program's event hub.
     GrowthStore(KeyValueStore& defaults, Clock& clock, EventHub* hub = nullptr, QObject* parent = nullptr);
+    // Hands the defaults its counters as they stand, so the defaults need not ask it later.
+    ~GrowthStore() override;
 
     static GrowthStore& shared();
 

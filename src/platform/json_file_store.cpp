@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace pellwick {
 
@@ -201,6 +202,10 @@ JsonFileStore::JsonFileStore(QString filePath, int laterMilliseconds) : path_(st
 
 QVariant JsonFileStore::value(const QString& key) const
 {
+    if (const auto produced = producers_.find(key); produced != producers_.end()) {
+        if (QVariant value = produced->second(); value.isValid())
+            return value;
+    }
     const auto it = values_.find(key);
     return it == values_.end() ? QVariant() : it->second;
 }
@@ -223,6 +228,7 @@ bool JsonFileStore::assign(const QString& key, const QVariant& value)
 
 void JsonFileStore::setValue(const QString& key, const QVariant& value)
 {
+    producers_.erase(key);
     if (!value.isValid()) {
         remove(key);
         return;
@@ -234,6 +240,7 @@ void JsonFileStore::setValue(const QString& key, const QVariant& value)
 
 void JsonFileStore::setValueLater(const QString& key, const QVariant& value)
 {
+    producers_.erase(key);
     if (!value.isValid()) {
         remove(key);
         return;
@@ -245,14 +252,37 @@ void JsonFileStore::setValueLater(const QString& key, const QVariant& value)
         later_.start();  // a minute from the first unwritten change, not from the last
 }
 
+void JsonFileStore::setValueLazily(const QString& key, std::function<QVariant()> produce)
+{
+    if (!produce)
+        return;
+    producers_[key] = std::move(produce);
+    if (!later_.isActive())
+        later_.start();
+}
+
+bool JsonFileStore::settle()
+{
+    bool changed = false;
+    for (const auto& [key, produce] : std::exchange(producers_, {})) {
+        const QVariant value = produce();
+        changed = (value.isValid() && assign(key, value)) || changed;
+    }
+    return changed;
+}
+
 void JsonFileStore::flush()
 {
-    if (pending_)
+    // A counter that came back to its written value costs no write.
+    if (settle() || pending_)
         save();
+    else
+        later_.stop();
 }
 
 void JsonFileStore::remove(const QString& key)
 {
+    producers_.erase(key);
     if (values_.erase(key) > 0)
         save();
 }
@@ -262,12 +292,17 @@ QStringList JsonFileStore::keys() const
     QStringList out;
     for (const auto& [k, v] : values_)
         out.append(k);
+    for (const auto& [k, produce] : producers_) {
+        if (!values_.count(k) && produce().isValid())
+            out.append(k);
+    }
     return out;
 }
 
 void JsonFileStore::save()
 {
     // Everything pending goes with this write.
+    settle();
     pending_ = false;
     later_.stop();
     ++writes_;

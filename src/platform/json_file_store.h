@@ -23,10 +23,11 @@ public:
     void remove(const QString& key) override;
     QStringList keys() const override;
     void setValueLater(const QString& key, const QVariant& value) override;
+    void setValueLazily(const QString& key, std::function<QVariant()> produce) override;
     void flush() override;
 
-    // Whether setValueLater left something unwritten.
-    bool hasPendingChanges() const { return pending_; }
+    // Whether setValueLater or setValueLazily left something unwritten.
+    bool hasPendingChanges() const { return pending_ || !producers_.empty(); }
     // How many times the file was written; for measurements.
     quint64 writes() const { return writes_; }
 
@@ -44,11 +45,14 @@ public:
 private:
     // Stores the value; false when it was already there.
     bool assign(const QString& key, const QVariant& value);
+    // Makes the lazily set values and stores them; true when one changed.
+    bool settle();
     void save();
 
     QString path_;
     QString setAside_;
     std::map<QString, QVariant> values_;
+    std::map<QString, std::function<QVariant()>> producers_;
     bool pending_ = false;
     quint64 writes_ = 0;
     QTimer later_;

@@ -4,6 +4,15 @@
 
 namespace pellwick {
 
+void KeyValueStore::setValueLazily(const QString& key, std::function<QVariant()> produce)
+{
+    if (!produce)
+        return;
+    if (const QVariant value = produce(); value.isValid())
+        setValueLater(key, value);
+}
+
+
 bool KeyValueStore::isNumber(const QVariant& v)
 {
     switch (v.typeId()) {

@@ -10,6 +10,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -31,6 +32,12 @@ public:
     // and reaches the disk at the latest a while later (a minute for the file), at the next
     // setValue, or at flush(). Where nothing is written later, the same as setValue.
     virtual void setValueLater(const QString& key, const QVariant& value) { setValue(key, value); }
+    // The same for a value that is costly to make and changes on every tick: `produce` is
+    // called only when the value is read or written out. What it gives then is the value;
+    // an invalid QVariant leaves the stored one as it was. The caller keeps `produce`
+    // callable until it sets or removes the key, or until flush(). Where nothing is written
+    // later, the value is made and set at once.
+    virtual void setValueLazily(const QString& key, std::function<QVariant()> produce);
     // Writes whatever setValueLater left pending. Called at quit, on a termination signal
     // and when the session ends.
     virtual void flush() {}

@@ -119,6 +119,65 @@ TEST(JsonFileStore, CountersAreWrittenAtMostOnceAWhileAndUnchangedValuesNever)
     EXPECT_EQ(JsonFileStore::decode(readAll(path))->at("seconds").toDouble(), 153.0);
 }
 
+// A counter handed over as a way to make it: made only when it is read or written out,
+// never written when it comes back unchanged, dropped when the key is set outright.
+TEST(JsonFileStore, LazyCountersAreMadeOnlyWhenReadOrWritten)
+{
+    pellwick::testing::ensureApplication();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.json");
+    int made = 0;
+    double seconds = 10;
+    const auto produce = [&] {
+        ++made;
+        return QVariant(seconds);
+    };
+    {
+        JsonFileStore store(path, 300);
+        for (int i = 0; i < 20; ++i) {
+            seconds += 3;
+            store.setValueLazily("seconds", produce);
+        }
+        EXPECT_EQ(made, 0) << "nothing is made on a tick";
+        EXPECT_TRUE(store.hasPendingChanges());
+        EXPECT_EQ(store.value("seconds").toDouble(), 70.0) << "readers see the value at once";
+        EXPECT_TRUE(store.keys().contains("seconds"));
+        ASSERT_TRUE(pellwick::testing::waitFor([&] { return !store.hasPendingChanges(); }));
+        EXPECT_EQ(store.writes(), 1u);
+        EXPECT_EQ(JsonFileStore::decode(readAll(path))->at("seconds").toDouble(), 70.0);
+
+        // Unchanged: no write. A value that cannot be made leaves the stored one.
+        store.setValueLazily("seconds", produce);
+        store.flush();
+        EXPECT_EQ(store.writes(), 1u);
+        store.setValueLazily("seconds", [] { return QVariant(); });
+        EXPECT_EQ(store.value("seconds").toDouble(), 70.0);
+        store.flush();
+        EXPECT_EQ(store.writes(), 1u);
+
+        // A user's change writes the counter as it stands with it.
+        seconds = 80;
+        store.setValueLazily("seconds", produce);
+        store.setValue("theme", QStringLiteral("light"));
+        EXPECT_FALSE(store.hasPendingChanges());
+        EXPECT_EQ(JsonFileStore::decode(readAll(path))->at("seconds").toDouble(), 80.0);
+
+        // Set outright, the key forgets how it was made.
+        store.setValueLazily("seconds", produce);
+        store.setValueLater("seconds", 5.0);
+        made = 0;
+        seconds = 99;
+        store.flush();
+        EXPECT_EQ(made, 0);
+        EXPECT_EQ(JsonFileStore::decode(readAll(path))->at("seconds").toDouble(), 5.0);
+
+        seconds = 120;
+        store.setValueLazily("seconds", produce);
+    }
+    // Pending at the end: made and written when the store goes.
+    EXPECT_EQ(JsonFileStore::decode(readAll(path))->at("seconds").toDouble(), 120.0);
+}
+
 TEST(JsonFileStore, KeepsEveryKindAcrossARestart)
 {
     QTemporaryDir dir;
