@@ -1,7 +1,7 @@
 #include "platform/clock.h"
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 

@@ -12,7 +12,6 @@ void KeyValueStore::setValueLazily(const QString& key, std::function<QVariant()>
         setValueLater(key, value);
 }
 
-
 bool KeyValueStore::isNumber(const QVariant& v)
 {
     switch (v.typeId()) {
