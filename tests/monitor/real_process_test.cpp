@@ -198,16 +198,27 @@ TEST(RealProcess, CpuShareFollowsRecentUse)
             return -1.0;
         return f.readAll().split(' ').value(0).toDouble() / 1e9;
     };
+    // The sampler reads each process somewhere within its pass, so the scheduler's account
+    // is taken on both sides of every pass: the window the figure covers lies between them.
     struct Reading {
-        double starts = -1, stops = -1, startsRan = 0, at = 0;
+        double starts = -1, stops = -1;
+        double ranBefore = 0, ranAfter = 0;  // the spinner's run time on either side of the pass
+        double before = 0, after = 0;        // the clock on either side of the pass
     };
     auto take = [&] {
+        Reading reading;
+        reading.before = monotonic();
+        reading.ranBefore = ranSeconds(starts.pid);
         SamplingResult r = sampler.sample();
+        reading.ranAfter = ranSeconds(starts.pid);
+        reading.after = monotonic();
         EXPECT_TRUE(r.ok());
         const ProcessSample* a = find(r, starts.pid);
         const ProcessSample* b = find(r, stops.pid);
         EXPECT_TRUE(a && b);
-        return Reading{a ? a->cpuPercent : -1, b ? b->cpuPercent : -1, ranSeconds(starts.pid), monotonic()};
+        reading.starts = a ? a->cpuPercent : -1;
+        reading.stops = b ? b->cpuPercent : -1;
+        return reading;
     };
     auto waitUntil = [](double t) {
         const double wait = t - monotonic();
@@ -224,20 +235,22 @@ TEST(RealProcess, CpuShareFollowsRecentUse)
     ASSERT_EQ(::write(goPipe[1], &byte, 1), 1);
 
     // Two samples after the switch, each at least a second after the one before.
-    waitUntil(std::max(first.at + 1.05, monotonic() + 0.1));
+    waitUntil(std::max(first.after + 1.05, monotonic() + 0.1));
     const Reading second = take();
-    waitUntil(second.at + 1.2);
+    waitUntil(second.after + 1.2);
     const Reading third = take();
     for (int fd : {donePipe[0], donePipe[1], goPipe[0], goPipe[1]})
         ::close(fd);
 
-    const double truth = (third.startsRan - second.startsRan) / (third.at - second.at) * 100;
-    if (truth >= 95) {
-        EXPECT_GE(std::max(second.starts, third.starts), 90.0);
-    } else {
-        // A loaded machine: the spinner got less than a core, and the figure must say so.
-        std::cout << "[ note     ] the spinner got only " << truth << "% of a core\n";
-        EXPECT_NEAR(third.starts, truth, 15.0);
-    }
+    // What the spinner can have used within the third figure's window, at least and at most;
+    // the kernel counts in whole clock ticks, one of which each reading may lose, and each
+    // account may lag the running slice by a tick of the scheduler.
+    const double tick = 1.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    const double least = (third.ranBefore - second.ranAfter - 4 * tick) / (third.after - second.before) * 100;
+    const double most = (third.ranAfter - second.ranBefore + 4 * tick) / (third.before - second.after) * 100;
+    EXPECT_GE(third.starts, least - 2) << "the scheduler's account: " << least << " to " << most;
+    EXPECT_LE(third.starts, most + 2) << "the scheduler's account: " << least << " to " << most;
+    if (least < 90)  // a loaded machine: the spinner got less than a core, and the figure must say so
+        std::cout << "[ note     ] the spinner got at least " << least << "% of a core\n";
     EXPECT_LT(std::min(second.stops, third.stops), 5.0);
 }
