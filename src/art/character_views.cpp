@@ -7,6 +7,7 @@
 #include "art/premium_character_art.h"
 #include "art/static_character_artwork.h"
 #include "art/system_symbols.h"
+#include "art/unpooled_image.h"
 #include "core/app_settings.h"
 #include "core/localization.h"
 #include "core/whole_number.h"
@@ -170,8 +171,8 @@ void StaticCharacterView::paintEvent(QPaintEvent*)
         paintPlaceholder(painter, rect());
         return;
     }
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(shown.target, silhouette_ ? alphaFilled(shown.picture, QColor(128, 128, 128)) : shown.picture);
+    drawImageSmoothly(painter, shown.target,
+                      silhouette_ ? alphaFilled(shown.picture, QColor(128, 128, 128)) : shown.picture);
 }
 
 // ---- ThermalMuseView ----
@@ -287,10 +288,9 @@ PetPoseView::PetPoseView(PetPoseSources sources, PetMotionPlayer& motion, PetPos
     picture->paint = [this, picture](QPainter& p) {
         if (posePicture_.isNull())
             return;
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(posePictureRect(QSizeF(picture->size()), QSizeF(posePicture_.size()),
-                                    shownPose_ == PetPose::shower),
-                    posePicture_);
+        drawImageSmoothly(p, posePictureRect(QSizeF(picture->size()), QSizeF(posePicture_.size()),
+                                             shownPose_ == PetPose::shower),
+                          posePicture_);
     };
     posePictureView_ = picture;
     showerFront_ = new ShowerWaterView(ShowerWaterView::Kind::overhead, ShowerLayer::inFront, ShowerGeometry::defaultHead(), this);
@@ -491,19 +491,11 @@ const QImage& PetPoseView::scaledWalkFrame(QSize deviceSize)
     scaled.fill(Qt::transparent);
     {
         QPainter painter(&scaled);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         if (facingLeft_) {
             painter.translate(deviceSize.width(), 0);
             painter.scale(-1, 1);
         }
-        // In bands of a few dozen rows: Qt hands a taller smooth draw to its thread pool,
-        // whose threads wake (or start) for every frame and cost more than the drawing. The
-        // pixels are the same.
-        constexpr int band = 64;
-        for (int top = 0; top < deviceSize.height(); top += band) {
-            painter.setClipRect(painter.transform().inverted().mapRect(QRect(0, top, deviceSize.width(), band)));
-            painter.drawImage(QRectF(QPointF(0, 0), QSizeF(deviceSize)), walkFrame_);
-        }
+        drawImageSmoothly(painter, QRectF(QPointF(0, 0), QSizeF(deviceSize)), walkFrame_);
     }
     scaled.setDevicePixelRatio(devicePixelRatioF());
     scaledWalkFrames_.push_back({key, facingLeft_, std::move(scaled)});

@@ -1,5 +1,6 @@
 #include "art/dressup_tint.h"
 
+#include "art/unpooled_image.h"
 #include "platform/resource_bundle.h"
 
 #include <QImageReader>
@@ -44,8 +45,8 @@ QImage apply(const QImage& sheet, const QImage& mask, const DressupLook& look)
     if (sheet.isNull() || mask.isNull() || sheet.size() != mask.size())
         return QImage();
     // The result is the sheet's premultiplied copy, recoloured in place row by row.
-    QImage out = sheet.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-    const QImage weights = mask.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    QImage out = convertedUnpooled(sheet, QImage::Format_RGBA8888_Premultiplied);
+    const QImage weights = convertedUnpooled(mask, QImage::Format_RGBA8888_Premultiplied);
     if (out.isNull() || weights.isNull())
         return QImage();
 

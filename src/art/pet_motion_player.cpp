@@ -2,6 +2,7 @@
 
 #include "art/dressup_tint.h"
 #include "art/pet_outfit_store.h"
+#include "art/unpooled_image.h"
 #include "growth/dressup_store.h"
 #include "platform/resource_bundle.h"
 
@@ -61,7 +62,7 @@ std::vector<QImage> loadFrames(const QString& resource, const ResourceBundle& bu
     const int ch = static_cast<int>(cell.height());
     if (sheet.isNull() || sheet.width() != PetMotions::frameCount * cw || sheet.height() != ch)
         return {};
-    const QImage rgba = sheet.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    const QImage rgba = convertedUnpooled(sheet, QImage::Format_RGBA8888_Premultiplied);
     std::vector<QImage> frames;
     for (int i = 0; i < PetMotions::frameCount; ++i) {
         QImage cut = rgba.copy(i * cw, 0, cw, ch);
@@ -260,8 +261,7 @@ void PetMotionFrameView::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     painter.setOpacity(opacity_);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(cellRect(canvasBox(QSizeF(size()))), frame_);
+    drawImageSmoothly(painter, cellRect(canvasBox(QSizeF(size()))), frame_);
 }
 
 }  // namespace pellwick

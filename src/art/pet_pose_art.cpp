@@ -1,6 +1,7 @@
 #include "art/pet_pose_art.h"
 
 #include "art/dressup_tint.h"
+#include "art/unpooled_image.h"
 #include "platform/resource_bundle.h"
 
 #include <algorithm>
@@ -39,7 +40,7 @@ QPointF PetPoseArt::findShowerHead(const QImage& source)
     if (source.isNull())
         return fallbackShowerHead();
     // Alpha is read from a premultiplied RGBA copy: the last byte of every pixel.
-    const QImage picture = source.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    const QImage picture = convertedUnpooled(source, QImage::Format_RGBA8888_Premultiplied);
     const int w = picture.width();
     const int h = picture.height();
     constexpr int threshold = 128;  // alpha must exceed it

@@ -1,5 +1,6 @@
 #include "art/pet_prop_store.h"
 
+#include "art/unpooled_image.h"
 #include "growth/vessa_rewards.h"
 #include "platform/resource_bundle.h"
 
@@ -98,7 +99,7 @@ QImage PetPropStore::image(PetProp prop)
     const QImage sheet = reader.read();
     if (sheet.isNull() || sheet.width() != 3 * PetProps::cell || sheet.height() != PetProps::cell)
         return QImage();
-    const QImage rgba = sheet.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    const QImage rgba = convertedUnpooled(sheet, QImage::Format_RGBA8888_Premultiplied);
     for (PetProp each : PetProps::allCases()) {
         const QImage cut = rgba.copy(PetProps::rawValue(each) * PetProps::cell, 0, PetProps::cell, PetProps::cell);
         if (cut.isNull())
@@ -157,8 +158,7 @@ void PetPropView::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     painter.setOpacity(opacity_);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(propRect(QSizeF(size())), picture);
+    drawImageSmoothly(painter, propRect(QSizeF(size())), picture);
 }
 
 }  // namespace pellwick

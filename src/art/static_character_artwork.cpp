@@ -1,5 +1,7 @@
 #include "art/static_character_artwork.h"
 
+#include "art/unpooled_image.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -56,7 +58,7 @@ QImage render(const QImage& sheet, int pose, const std::optional<SpritePoseLayou
     const int th = std::clamp(truncated(destination.height() * 0.5, 1), 1, 4 * height);
     // Scale a premultiplied copy: a palette picture (how a PNG with few colours decodes) scaled
     // directly is re-quantised to a fixed palette when it shrinks below one half.
-    const QImage scaled = cut.convertToFormat(QImage::Format_RGBA8888_Premultiplied)
+    const QImage scaled = convertedUnpooled(cut, QImage::Format_RGBA8888_Premultiplied)
                               .scaled(tw, th, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                               .convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     if (scaled.isNull() || scaled.width() != tw || scaled.height() != th)
