@@ -175,10 +175,22 @@ void TrayItem::refreshLabel()
     const bool samePicture = shown_ && withoutPercentage(*shown_) == withoutPercentage(key);
     shown_ = key;
 
-    if (!samePicture)
+    if (!samePicture) {
         art_ = picture ? MenuBarArtwork::image(key.character, key.mood, *parts_.artwork, *parts_.resources)
                        : MenuBarArtwork::Picture{};
-    icon_ = TrayIconPainter::icon(key.content, art_, percentage(), *parts_.symbols);
+        recentIcons_.clear();
+    }
+    const auto recent = std::find_if(recentIcons_.begin(), recentIcons_.end(),
+                                     [&](const auto& kept) { return kept.first == key.percentage; });
+    if (recent != recentIcons_.end()) {
+        icon_ = recent->second;
+        std::rotate(recent, recent + 1, recentIcons_.end());  // now the latest
+    } else {
+        icon_ = TrayIconPainter::icon(key.content, art_, percentage(), *parts_.symbols);
+        if (recentIcons_.size() >= recentIconCount)
+            recentIcons_.erase(recentIcons_.begin());
+        recentIcons_.emplace_back(key.percentage, icon_);
+    }
     tray_->setIcon(icon_);
     ++redrawCount_;
     emit iconRedrawn();

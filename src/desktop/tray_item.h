@@ -14,6 +14,8 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QMenu;
 class QTimer;
@@ -118,6 +120,10 @@ private:
     std::optional<LabelKey> shown_;
     MenuBarArtwork::Picture art_;  // the picture of shown_
     QIcon icon_;
+    // Icons of that picture by the figure they show, the latest last: an idle machine's total
+    // comes round to the same few figures, whose icons are then drawn once.
+    std::vector<std::pair<QString, QIcon>> recentIcons_;
+    static constexpr size_t recentIconCount = 12;
     int redrawCount_ = 0;
 };
 

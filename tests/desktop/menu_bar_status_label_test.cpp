@@ -230,6 +230,29 @@ TEST_F(TrayItemTest, RedrawsOnlyWhenThePictureOrTheNumberChanges)
         EXPECT_EQ(tray->icon().pixmap(size, size).size(), QSize(size, size));
 }
 
+TEST_F(TrayItemTest, AFigureComingRoundShowsTheIconDrawnForItBefore)
+{
+    tick(0, {proc(42, 12)});
+    const qint64 twelve = tray->icon().cacheKey();
+    tick(3, {proc(42, 30)});
+    EXPECT_NE(tray->icon().cacheKey(), twelve);
+    const int redraws = tray->redrawCount();
+    tick(6, {proc(42, 12)});
+    EXPECT_EQ(tray->redrawCount(), redraws + 1) << "shown again";
+    EXPECT_EQ(tray->icon().cacheKey(), twelve) << "as drawn before";
+    EXPECT_EQ(tray->trayIcon()->icon().cacheKey(), twelve);
+
+    // Twelve other figures later it is drawn anew; so is every figure of a new picture.
+    for (int figure = 40; figure < 52; ++figure)
+        tick(9 + figure, {proc(42, figure)});
+    tick(70, {proc(42, 12)});
+    const qint64 again = tray->icon().cacheKey();
+    EXPECT_NE(again, twelve);
+    tick(73, {proc(42, 150)});  // warm
+    tick(76, {proc(42, 12)});   // cool again: the cool picture looked up anew
+    EXPECT_NE(tray->icon().cacheKey(), again);
+}
+
 TEST_F(TrayItemTest, ThePanelTogglesAndCountsForTheReviewMission)
 {
     EXPECT_FALSE(tray->isPanelOpen());
