@@ -15,9 +15,11 @@ void drawImageSmoothly(QPainter& painter, const QRectF& target, const QImage& im
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QTransform toDevice = painter.deviceTransform();
     const QRectF area = toDevice.mapRect(target);
-    // Below the pool's threshold, or under a rotation or shear (never drawn here), one draw.
-    if (toDevice.type() > QTransform::TxScale || !toDevice.isInvertible() || !(area.height() > smoothDrawBandRows) ||
-        !std::isfinite(area.top()) || !std::isfinite(area.bottom()) || area.height() > 1e6) {
+    // One draw below the pool's threshold, under a rotation or shear (never drawn here), and
+    // for rows a million or more away (or not a number), which are not counted.
+    const bool countable = std::abs(area.top()) < 1e6 && std::abs(area.bottom()) < 1e6;
+    if (toDevice.type() > QTransform::TxScale || !toDevice.isInvertible() || !countable ||
+        !(area.height() > smoothDrawBandRows)) {
         painter.drawImage(target, image);
         painter.restore();
         return;

@@ -117,6 +117,18 @@ TEST(UnpooledImage, BandsGiveThePixelsOfOneDraw)
     }
 }
 
+TEST(UnpooledImage, DrawsFarOffTheDeviceAsOneDraw)
+{
+    testing::ensureWidgetsApplication();
+    QImage out(50, 50, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    for (const QRectF& target : {QRectF(0, 3e9, 50, 4e9), QRectF(0, -2e6, 50, 1e6)})
+        drawImageSmoothly(painter, target, pattern(10, 10));
+    EXPECT_EQ(out.pixel(25, 25), qRgba(0, 0, 0, 0)) << "nothing lands on the device";
+    drawImageSmoothly(painter, QRectF(0, -5e12, 50, 1e13), pattern(10, 10));  // across it: no rows counted
+}
+
 TEST(UnpooledImage, DrawLeavesThePaintersStateAsItWas)
 {
     testing::ensureWidgetsApplication();
