@@ -17,7 +17,7 @@ inline size_t bareStatReads()
     DIR* dir = ::opendir("/proc");
     if (!dir)
         return 0;
-    char path[64];
+    char path[sizeof "/proc//stat" + sizeof(dirent::d_name)];  // what the compiler allows a name
     char buf[4096];
     while (const dirent* e = ::readdir(dir)) {
         const char* p = e->d_name;

@@ -46,8 +46,11 @@ TEST_F(QuitTest, RefusalsSendNothingAndLeaveTheHistory)
          ProcessTerminationResult::protectedBy(QString::fromUtf8(gone))},
         {"the pid now names another process",
          [&] {
+             ASSERT_TRUE(spinner.instance.has_value());
+             ProcessInstance later = *spinner.instance;
+             later.startSeconds += 1;
              ProcessSample reborn = spinner;
-             reborn.instance->startSeconds += 1;
+             reborn.instance = later;
              sampling.set({reborn});
          },
          42, false, true, ProcessTerminationResult::protectedBy(QString::fromUtf8(changed))},

@@ -74,8 +74,9 @@ TEST_F(WalkControlTest, ShowsTheReasonOfEveryBlockInTheInterfaceLanguage)
             EXPECT_EQ(control.notice(), PetWalkBlocks::message(block));
             EXPECT_FALSE(seen.contains(control.notice())) << control.notice().toStdString();
             seen << control.notice();
-            if (language == AppLanguage::english)
+            if (language == AppLanguage::english) {
                 EXPECT_FALSE(containsHangul(control.notice())) << control.notice().toStdString();
+            }
         }
     }
 }
