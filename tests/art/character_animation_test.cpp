@@ -130,10 +130,14 @@ TEST(CharacterAnimation, FrameInvariants)
         EXPECT_EQ(alphaOf(frames[n]), alpha) << "alpha never changes, frame " << n;
         // The face box: 43 × 48 layout units around the face centre never moves with the
         // gesture (frames 3 to 14); only the blink frames close the eyes inside it.
-        if (n >= 3)
-        for (int y = static_cast<int>((face.y() - 47) / 2); y <= static_cast<int>((face.y() + 47) / 2); ++y)
-            for (int x = static_cast<int>((face.x() - 42) / 2); x <= static_cast<int>((face.x() + 42) / 2); ++x)
-                ASSERT_EQ(pixel(frames[n], x, y), pixel(frames[0], x, y)) << "protected face, frame " << n << " at " << x << "," << y;
+        if (n >= 3) {
+            for (int y = static_cast<int>((face.y() - 47) / 2); y <= static_cast<int>((face.y() + 47) / 2); ++y) {
+                for (int x = static_cast<int>((face.x() - 42) / 2); x <= static_cast<int>((face.x() + 42) / 2); ++x) {
+                    ASSERT_EQ(pixel(frames[n], x, y), pixel(frames[0], x, y))
+                        << "protected face, frame " << n << " at " << x << "," << y;
+                }
+            }
+        }
         // Rows below the motion limit never move.
         for (int x = 0; x < 256; x += 5)
             ASSERT_EQ(pixel(frames[n], x, 400), pixel(frames[0], x, 400));

@@ -142,8 +142,9 @@ TEST(PremiumCharacterArt, PresentationCropsAndSizes)
     for (const Size& s : sizes) {
         const QSizeF got = PremiumCharacterArt::presentationSize(s.character, s.pose, s.available);
         EXPECT_NEAR(got.height(), s.height, 0.05);
-        if (s.width >= 0)
+        if (s.width >= 0) {
             EXPECT_NEAR(got.width(), s.width, 0.05);
+        }
         const QRectF crop = PremiumCharacterArt::info(s.character, s.pose).presentationCrop();
         EXPECT_NEAR(got.width() / got.height(), crop.width() / crop.height(), 1e-9) << "keeps the crop's proportions";
     }

@@ -108,8 +108,9 @@ TEST_F(Symbols, TintedAndScaledByWholeNumbersOnly)
         for (int x = 0; x < 32; ++x) {
             ASSERT_EQ(at32.pixel(x, y), at16.pixel(x / 2, y / 2));
             const QRgb p = at32.pixel(x, y);
-            if (qAlpha(p))
+            if (qAlpha(p)) {
                 ASSERT_EQ(QColor::fromRgba(p).rgb(), red.rgb());
+            }
         }
     // 24 pixels hold one 16-pixel copy, centred.
     const QImage at24 = symbols->image(QStringLiteral("cpu"), red, 24);

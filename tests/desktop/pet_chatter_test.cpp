@@ -126,10 +126,11 @@ TEST_F(ChatterTest, GreetingByLevelAnniversaryMonthAndWeekday)
             store.setValue(PetChatter::greetingMonthKey, QString::fromLatin1(c.storedMonth));
         ASSERT_TRUE(talk.greetIfNeeded(c.level, seoul(c.now))) << c.name;
         EXPECT_EQ(talk.line(), c.expected) << c.name;
-        if (c.monthAfter)
+        if (c.monthAfter) {
             EXPECT_EQ(store.text(PetChatter::greetingMonthKey), QString::fromLatin1(c.monthAfter)) << c.name;
-        else if (!c.storedMonth)
+        } else if (!c.storedMonth) {
             EXPECT_FALSE(store.contains(PetChatter::greetingMonthKey)) << c.name;
+        }
     }
     L10n::setLanguage(AppLanguage::english);
     EXPECT_EQ(VessaTalk::newMonth(2), QStringLiteral("It's February. Let's have a good month."));

@@ -190,9 +190,11 @@ TEST(KernelProcessSampler, SameProcessesParentsUsersAndPathsAsPs)
         listedByPs[s.pid] = &s;
     for (const auto& s : c.samples)
         after[s.pid] = &s;
-    for (const ProcessSample& s : c.samples)
-        if (s.elapsedSeconds >= settled + 1)
+    for (const ProcessSample& s : c.samples) {
+        if (s.elapsedSeconds >= settled + 1) {
             EXPECT_TRUE(listedByPs.count(s.pid)) << "ps misses " << s.pid << " " << s.name.toStdString();
+        }
+    }
 
     size_t compared = 0;
     for (const ProcessSample& ps : b.samples) {
@@ -212,8 +214,9 @@ TEST(KernelProcessSampler, SameProcessesParentsUsersAndPathsAsPs)
         ++compared;
         EXPECT_EQ(k.parentPID, ps.parentPID);
         EXPECT_EQ(k.userID, ps.userID);
-        if (k.instance)  // kernel workers rename themselves with every job they take
+        if (k.instance) {  // kernel workers rename themselves with every job they take
             EXPECT_EQ(k.name, ps.name);
+        }
         EXPECT_EQ(k.executablePath, ps.executablePath);
         EXPECT_EQ(k.instance, ps.instance);
         EXPECT_EQ(k.state.size(), 1);
