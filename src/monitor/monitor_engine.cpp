@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
 #include <unistd.h>
 
@@ -187,13 +186,22 @@ void MonitorEngine::setErrorMessage(std::optional<QString> message)
 
 // The tick
 
-MonitorEngine::ByPID MonitorEngine::mapByPID(const std::vector<ProcessSample>& samples)
+MonitorEngine::ByPID::ByPID(const std::vector<ProcessSample>& samples)
 {
-    ByPID byPID;
-    byPID.reserve(samples.size());
+    rows_.reserve(samples.size());
     for (const ProcessSample& sample : samples)
-        byPID.emplace(sample.pid, &sample);  // a pid listed twice keeps its first row
-    return byPID;
+        rows_.emplace_back(sample.pid, &sample);
+    // Stable, so that of one pid listed twice the first row comes first and stays.
+    std::stable_sort(rows_.begin(), rows_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    rows_.erase(std::unique(rows_.begin(), rows_.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+                rows_.end());
+}
+
+const ProcessSample* MonitorEngine::ByPID::find(qint32 pid) const
+{
+    const auto it = std::lower_bound(rows_.begin(), rows_.end(), pid,
+                                     [](const auto& row, qint32 wanted) { return row.first < wanted; });
+    return it != rows_.end() && it->first == pid ? it->second : nullptr;
 }
 
 SafetySettings MonitorEngine::safetySettings() const
@@ -213,10 +221,9 @@ SafetyDecision MonitorEngine::currentSafety(const ProcessSample& sample, const B
 
     // The parent chain, nearest first: at most 64 pids, a loop ends at its first repeated pid.
     const QList<qint32> ancestors = ancestorPIDs(sample.pid, [&byPID](qint32 pid) -> std::optional<qint32> {
-        const auto it = byPID.find(pid);
-        if (it == byPID.end())
-            return std::nullopt;
-        return it->second->parentPID;
+        if (const ProcessSample* row = byPID.find(pid))
+            return row->parentPID;
+        return std::nullopt;
     });
     const bool relatedToForeground = frontmostPID && ancestors.contains(*frontmostPID);
     bool relatedToRecentUse = false;
@@ -233,11 +240,11 @@ SafetyDecision MonitorEngine::currentSafety(const ProcessSample& sample, const B
 
     // A child of a player, a remote session or a build is spared from automatic quitting.
     for (qint32 pid : ancestors) {
-        const auto it = byPID.find(pid);
-        if (it == byPID.end())
+        const ProcessSample* row = byPID.find(pid);
+        if (!row)
             continue;
         const SafetyDecision inherited =
-            safetyEvaluator_.evaluate(*it->second, settings, activity_, frontmostPID, now, false, false);
+            safetyEvaluator_.evaluate(*row, settings, activity_, frontmostPID, now, false, false);
         if (inherited.kind == ProtectionKind::audio || inherited.kind == ProtectionKind::remoteAccess ||
             inherited.kind == ProtectionKind::development)
             return SafetyDecision{inherited.kind, L("보호 중인 앱에 속한 프로세스입니다. ", inherited.reason), true, false};
@@ -248,10 +255,8 @@ SafetyDecision MonitorEngine::currentSafety(const ProcessSample& sample, const B
 void MonitorEngine::consume(const std::vector<ProcessSample>& samples, double now)
 {
     const std::optional<qint32> frontmostPID = activity_.frontmostPID();
-    const ByPID byPID = mapByPID(samples);
+    const ByPID byPID(samples);
     const QSet<qint32> recentPIDs = activity_.recentlyUsedPIDs(settings_.recentUseProtection(), now, samples);
-    std::unordered_set<qint32> seenPIDs;
-    seenPIDs.reserve(samples.size());
     std::vector<MonitoredProcess> rows;
 
     const double gap = maximumGap();
@@ -261,7 +266,6 @@ void MonitorEngine::consume(const std::vector<ProcessSample>& samples, double no
     for (const ProcessSample& sample : samples) {
         if (sample.pid == ownPID_)
             continue;  // counted in the total, never listed
-        seenPIDs.insert(sample.pid);
 
         const auto stored = history_.find(sample.pid);
         ProcessHistory record = ProcessHistory::continuing(
@@ -315,7 +319,8 @@ void MonitorEngine::consume(const std::vector<ProcessSample>& samples, double no
             rows.push_back(row);
     }
 
-    std::erase_if(history_, [&](const auto& entry) { return !seenPIDs.count(entry.first); });
+    // Its own pid never gets a history: every other one listed is kept.
+    std::erase_if(history_, [&](const auto& entry) { return !byPID.find(entry.first); });
 
     std::stable_sort(rows.begin(), rows.end(), [](const MonitoredProcess& a, const MonitoredProcess& b) {
         const double ca = sortKey(a.sample.cpuPercent), cb = sortKey(b.sample.cpuPercent);
@@ -371,7 +376,7 @@ ProcessTerminationResult MonitorEngine::terminate(const MonitoredProcess& row, b
     const ProcessSample& current = *found;
 
     const double now = clock_.now();
-    const ByPID byPID = mapByPID(fresh.samples);
+    const ByPID byPID(fresh.samples);
     const std::optional<qint32> frontmostPID = activity_.frontmostPID();
     const QSet<qint32> recentPIDs = activity_.recentlyUsedPIDs(settings_.recentUseProtection(), now, fresh.samples);
     const SafetyDecision safety = currentSafety(current, byPID, frontmostPID, recentPIDs, now);

@@ -98,7 +98,16 @@ signals:
     void isPausedChanged(bool paused);
 
 private:
-    using ByPID = std::unordered_map<qint32, const ProcessSample*>;
+    // One sampling's rows by pid, sorted once and looked up by halving; a pid listed twice
+    // keeps its first row.
+    class ByPID {
+    public:
+        explicit ByPID(const std::vector<ProcessSample>& samples);
+        const ProcessSample* find(qint32 pid) const;
+
+    private:
+        std::vector<std::pair<qint32, const ProcessSample*>> rows_;
+    };
 
     void refresh(quint64 generation);
     void samplingFinished(quint64 generation, SamplingResult result);
@@ -107,7 +116,6 @@ private:
     void handOff(double total, double now);
     void setErrorMessage(std::optional<QString> message);
 
-    static ByPID mapByPID(const std::vector<ProcessSample>& samples);
     SafetyDecision currentSafety(const ProcessSample& sample, const ByPID& byPID, std::optional<qint32> frontmostPID,
                                  const QSet<qint32>& recentPIDs, double now) const;
     SafetySettings safetySettings() const;

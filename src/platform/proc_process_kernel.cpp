@@ -4,10 +4,14 @@
 
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <cerrno>
@@ -15,6 +19,7 @@
 #include <cstdio>
 #include <limits>
 #include <string_view>
+#include <utility>
 
 namespace pellwick {
 
@@ -106,6 +111,18 @@ QString readExecutablePath(int dirfd)
     return QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
 }
 
+// The one-letter state as text, shared: a pass lists every process.
+const QString& stateText(char state)
+{
+    static const std::array<QString, 256> texts = [] {
+        std::array<QString, 256> all;
+        for (size_t c = 0; c < all.size(); ++c)
+            all[c] = QString(QLatin1Char(static_cast<char>(c)));
+        return all;
+    }();
+    return texts[static_cast<unsigned char>(state)];
+}
+
 }  // namespace
 
 ProcProcessKernel::ProcProcessKernel(QByteArray root, double ticksPerSecond)
@@ -126,6 +143,12 @@ ProcProcessKernel::ProcProcessKernel(QByteArray root, double ticksPerSecond)
             soft = limit.rlim_cur;
         const rlim_t half = soft == RLIM_INFINITY ? 8192 : soft / 2;
         statFileBudget_ = half > 64 ? static_cast<size_t>(std::min<rlim_t>(half - 64, 8192)) : 0;
+        // Its pids are this process's own only when "self" names this process.
+        char self[32] = {};
+        const QByteArray selfPath = root_ + "/self";
+        const ssize_t n = ::readlink(selfPath.constData(), self, sizeof self - 1);
+        if (n > 0 && number<qint64>(QByteArrayView(self, n)) == static_cast<qint64>(::getpid()))
+            loadFd_ = ::open((root_ + "/loadavg").constData(), O_RDONLY | O_CLOEXEC);
     }
 }
 
@@ -144,7 +167,23 @@ size_t ProcProcessKernel::openStatFiles() const
     return openStatFiles_;
 }
 
+quint64 ProcProcessKernel::folderListings() const
+{
+    std::lock_guard guard(listLock_);
+    return folderListings_;
+}
+
 std::optional<ProcProcessKernel::StatFields> ProcProcessKernel::parseStat(QByteArrayView text)
+{
+    QByteArrayView name;
+    std::optional<StatFields> fields = parseStatNumbers(text, name);
+    if (fields)
+        fields->name = name.toByteArray();
+    return fields;
+}
+
+std::optional<ProcProcessKernel::StatFields> ProcProcessKernel::parseStatNumbers(QByteArrayView text,
+                                                                                 QByteArrayView& name)
 {
     // The name between the parentheses is chosen by the process: only the last ')' is ours.
     const char* begin = text.data();
@@ -181,7 +220,8 @@ std::optional<ProcProcessKernel::StatFields> ProcProcessKernel::parseStat(QByteA
         return std::nullopt;
     // Flags that do not read count as none: such a process is read as any other.
     const quint64 flags = number<quint64>(fields[6]).value_or(0);
-    return StatFields{QByteArray(open + 1, close - open - 1), fields[0][0], *ppid, *utime, *stime, *start, flags};
+    name = QByteArrayView(open + 1, close - open - 1);
+    return StatFields{QByteArray(), fields[0][0], *ppid, *utime, *stime, *start, flags};
 }
 
 std::optional<ProcProcessKernel::StatusFields> ProcProcessKernel::parseStatus(const QByteArray& text)
@@ -225,6 +265,8 @@ ProcProcessKernel::~ProcProcessKernel()
         closeStatFile(lifetime);
     if (listDir_)
         ::closedir(listDir_);
+    if (loadFd_ >= 0)
+        ::close(loadFd_);
 }
 
 KernelProcessRecord ProcProcessKernel::record(qint32 pid, const StatFields& stat, quint64 boot, quint32 userID,
@@ -241,7 +283,7 @@ KernelProcessRecord ProcProcessKernel::record(qint32 pid, const StatFields& stat
     r.executablePath = std::move(path);
     r.startTicks = stat.startTicks;
     r.name = std::move(name);
-    r.state = QString(QLatin1Char(stat.state));
+    r.state = stateText(stat.state);
     return r;
 }
 
@@ -279,29 +321,81 @@ bool ProcProcessKernel::list(std::vector<KernelProcessRecord>& records, QString&
         return false;
     }
     std::lock_guard guard(listLock_);
-    if (listDir_) {
-        ::rewinddir(listDir_);  // the folder is read afresh from its start
-    } else if (!(listDir_ = ::opendir(root_.constData()))) {
+    if (!listDir_ && !(listDir_ = ::opendir(root_.constData()))) {
         error = QString::fromLocal8Bit(std::strerror(errno));
+        newestPidSeen_.reset();
         return false;
     }
-    const int rootfd = ::dirfd(listDir_);
-    const quint64 pass = ++pass_;
+    records.reserve(lifetimes_.size() + 64);  // as many as last time, and room for new ones
     // Processes younger than this are read whole on every pass: a fork is usually followed
     // by an exec at once, and an exec need not change the name.
-    const double youngTicks = 5.0 * ticksPerSecond_;
-    const double nowTicks = secondsSinceBoot() * ticksPerSecond_;
-    char path[32];
-    char text[4096];
+    Pass pass{::dirfd(listDir_), ++pass_, *boot, 5.0 * ticksPerSecond_, secondsSinceBoot() * ticksPerSecond_, records};
+    // Taken before anything is read: a pid handed out meanwhile is looked for on the next pass.
+    const std::optional<qint32> newest = newestPid();
+    const bool ok = newPidsSince(newest) ? visitKnownAndNew(pass, *newest, error) : visitListed(pass, error);
+    if (!ok) {
+        records.clear();
+        newestPidSeen_.reset();  // the next pass lists the folder again
+        return false;
+    }
+    newestPidSeen_ = newest;
+    for (auto it = lifetimes_.begin(); it != lifetimes_.end();) {
+        if (it->second.pass == pass.number) {
+            ++it;
+            continue;
+        }
+        closeStatFile(it->second);  // not listed in this pass: ended
+        it = lifetimes_.erase(it);
+    }
+    return true;
+}
+
+std::optional<qint32> ProcProcessKernel::newestPid() const
+{
+    if (loadFd_ < 0)
+        return std::nullopt;
+    char text[128];
+    ssize_t size;
+    do
+        size = ::pread(loadFd_, text, sizeof text, 0);
+    while (size < 0 && errno == EINTR);
+    if (size <= 0)
+        return std::nullopt;
+    return parseNewestPid(QByteArrayView(text, size));
+}
+
+std::optional<qint32> ProcProcessKernel::parseNewestPid(QByteArrayView loadavg)
+{
+    // "0.20 0.18 0.12 1/80 11206": three averages, running/total, then the newest pid.
+    const QByteArrayView line = loadavg.endsWith('\n') ? loadavg.chopped(1) : loadavg;
+    const qsizetype blank = line.lastIndexOf(' ');
+    if (blank < 0 || line.count(' ') != 4)
+        return std::nullopt;
+    const auto pid = number<qint32>(line.sliced(blank + 1));
+    if (!pid || *pid < 0)
+        return std::nullopt;
+    return pid;
+}
+
+bool ProcProcessKernel::newPidsSince(std::optional<qint32> newest) const
+{
+    // A count that went back has wrapped: pids may be handed out again, so the folder is listed.
+    return newest && newestPidSeen_ && *newest >= *newestPidSeen_ &&
+           static_cast<qint64>(*newest) - *newestPidSeen_ <= probeLimit;
+}
+
+bool ProcProcessKernel::visitListed(Pass& pass, QString& error) const
+{
+    ::rewinddir(listDir_);  // the folder is read afresh from its start
+    ++folderListings_;
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(listDir_);
         if (!entry) {
             if (errno == 0)
-                break;  // the end of the list
+                return true;  // the end of the list
             // A list cut short is no list: this pass fails rather than lose processes.
             error = QString::fromLocal8Bit(std::strerror(errno));
-            records.clear();
             ::closedir(listDir_);
             listDir_ = nullptr;
             return false;
@@ -312,132 +406,165 @@ bool ProcProcessKernel::list(std::vector<KernelProcessRecord>& records, QString&
             pid = pid * 10 + (*c - '0');
         if (*c != '\0' || pid <= 0 || pid > std::numeric_limits<qint32>::max())
             continue;  // not a process folder
+        if (!visit(pass, static_cast<qint32>(pid), entry->d_ino, error))
+            return false;
+    }
+}
 
-        // The one read every process costs on every pass: through the stat file kept open
-        // since an earlier pass, else through a newly opened one.
-        Lifetime& known = lifetimes_[static_cast<qint32>(pid)];
-        const quint64 folderInode = entry->d_ino;
-        if (known.pass != 0 && known.resting && known.folderInode == folderInode &&
-            (pass + static_cast<quint64>(pid)) % restingStride != 0) {
-            // A resting kernel thread, listed as last read until its turn comes.
-            known.pass = pass;
-            records.push_back(record(static_cast<qint32>(pid), known.last, *boot, known.userID,
-                                     known.executablePath, known.name));
-            records.back().fresh = false;
-            continue;
+bool ProcProcessKernel::visitKnownAndNew(Pass& pass, qint32 newest, QString& error) const
+{
+    // Pids are handed out in rising order until the count wraps: every process the listing
+    // would show is one known from an earlier pass or one of the pids handed out since.
+    std::vector<qint32> pids;
+    pids.reserve(lifetimes_.size() + static_cast<size_t>(newest - *newestPidSeen_));
+    for (const auto& [pid, lifetime] : lifetimes_)
+        pids.push_back(pid);
+    for (qint64 pid = static_cast<qint64>(*newestPidSeen_) + 1; pid <= newest; ++pid)
+        if (pid > 0 && !lifetimes_.contains(static_cast<qint32>(pid)) && mayLeadProcess(static_cast<qint32>(pid)))
+            pids.push_back(static_cast<qint32>(pid));
+    std::sort(pids.begin(), pids.end());  // the listing's order
+    for (const qint32 pid : pids)
+        if (!visit(pass, pid, std::nullopt, error))
+            return false;
+    return true;
+}
+
+bool ProcProcessKernel::mayLeadProcess(qint32 pid)
+{
+    // Most pids handed out since the last pass belong to programs that have ended already.
+    if (::kill(pid, 0) != 0 && errno == ESRCH)
+        return false;
+    // A pid that is some process's thread cannot be opened as a process.
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0)
+        return errno != ESRCH && errno != EINVAL;  // any other answer: reading the pid decides
+    ::close(fd);
+    return true;
+}
+
+bool ProcProcessKernel::visit(Pass& pass, qint32 pid, std::optional<quint64> folderInode, QString& error) const
+{
+    // The one read every process costs on every pass: through the stat file kept open
+    // since an earlier pass, else through a newly opened one.
+    Lifetime& known = lifetimes_[pid];
+    // Without a listing the folder is taken to be the one seen before: a pid is handed out
+    // again only after the count wraps, and a wrap makes the pass list the folder.
+    const quint64 inode = folderInode.value_or(known.folderInode);
+    if (known.pass != 0 && known.resting && known.folderInode == inode &&
+        (pass.number + static_cast<quint64>(pid)) % restingStride != 0) {
+        // A resting kernel thread, listed as last read until its turn comes.
+        known.pass = pass.number;
+        pass.records.push_back(record(pid, known.last, pass.boot, known.userID, known.executablePath, known.name));
+        pass.records.back().fresh = false;
+        return true;
+    }
+    known.folderInode = inode;
+    ssize_t size = -1;
+    if (known.statFd >= 0) {
+        do
+            size = ::pread(known.statFd, pass.text, sizeof pass.text, 0);
+        while (size < 0 && errno == EINTR);
+        if (size <= 0)
+            closeStatFile(known);  // that process has ended: the pid may name a new one
+    }
+    // A pid never seen before is read whole: through its folder from the start, so that
+    // the stat file kept open and the owner and executable read below share one lifetime.
+    const auto openFolder = [&](std::optional<Fd>& folder) {
+        std::snprintf(pass.path, sizeof pass.path, "%d", pid);
+        folder.emplace(::openat(pass.rootfd, pass.path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    };
+    std::optional<Fd> newFolder;
+    if (size <= 0 && known.pass == 0)
+        openFolder(newFolder);
+    if (size <= 0) {
+        int opened = -1;  // errno stays that of the failed open
+        if (!newFolder) {
+            std::snprintf(pass.path, sizeof pass.path, "%d/stat", pid);
+            opened = ::openat(pass.rootfd, pass.path, O_RDONLY | O_CLOEXEC);
+        } else if (newFolder->fd >= 0) {
+            opened = ::openat(newFolder->fd, "stat", O_RDONLY | O_CLOEXEC);
         }
-        known.folderInode = folderInode;
-        ssize_t size = -1;
-        if (known.statFd >= 0) {
+        Fd fd(opened);
+        size = 0;
+        if (fd.fd >= 0) {
             do
-                size = ::pread(known.statFd, text, sizeof text, 0);
+                size = ::read(fd.fd, pass.text, sizeof pass.text);
             while (size < 0 && errno == EINTR);
-            if (size <= 0)
-                closeStatFile(known);  // that process has ended: the pid may name a new one
         }
-        // A pid never seen before is read whole: through its folder from the start, so that
-        // the stat file kept open and the owner and executable read below share one lifetime.
-        const auto openFolder = [&](std::optional<Fd>& folder) {
-            std::snprintf(path, sizeof path, "%lld", static_cast<long long>(pid));
-            folder.emplace(::openat(rootfd, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        };
-        std::optional<Fd> newFolder;
-        if (size <= 0 && known.pass == 0)
-            openFolder(newFolder);
-        if (size <= 0) {
-            int opened = -1;  // errno stays that of the failed open
-            if (!newFolder) {
-                std::snprintf(path, sizeof path, "%lld/stat", static_cast<long long>(pid));
-                opened = ::openat(rootfd, path, O_RDONLY | O_CLOEXEC);
-            } else if (newFolder->fd >= 0) {
-                opened = ::openat(newFolder->fd, "stat", O_RDONLY | O_CLOEXEC);
-            }
-            Fd fd(opened);
-            size = 0;
-            if (fd.fd >= 0) {
-                do
-                    size = ::read(fd.fd, text, sizeof text);
-                while (size < 0 && errno == EINTR);
-            }
-            if (fd.fd < 0 || size < 0) {
-                if (errno == ENOENT || errno == ESRCH) {
-                    closeStatFile(known);
-                    lifetimes_.erase(static_cast<qint32>(pid));
-                    continue;  // ended since the folder was listed
-                }
-                // Out of descriptors or memory: a pass that drops live processes is no pass.
-                error = QString::fromLocal8Bit(std::strerror(errno));
-                records.clear();
-                return false;
-            }
-            if (size > 0 && openStatFiles_ < statFileBudget_) {
-                known.statFd = fd.fd;
-                fd.fd = -1;
-                ++openStatFiles_;
-            }
-        }
-        if (size == 0) {
-            closeStatFile(known);
-            lifetimes_.erase(static_cast<qint32>(pid));
-            continue;
-        }
-        auto stat = parseStat(QByteArrayView(text, size));
-        if (!stat) {
-            closeStatFile(known);
-            lifetimes_.erase(static_cast<qint32>(pid));
-            continue;
-        }
-
-        const bool young = !(nowTicks - static_cast<double>(stat->startTicks) >= youngTicks);  // NaN counts as young
-        const bool renamed = known.rawName != stat->name;
-        // A kernel thread cannot exec: its new name is all that changed.
-        const bool mayHaveExeced = !stat->kernelThread() && (young || renamed);
-        if (known.pass == 0 || known.startTicks != stat->startTicks || mayHaveExeced) {
-            // A new lifetime, or an exec within one: owner and executable again, through
-            // one open folder so that both describe the process whose stat was just read.
-            std::optional<Fd> reopened;
-            if (!newFolder)
-                openFolder(reopened);
-            const Fd& dirfd = newFolder ? *newFolder : *reopened;
-            std::optional<StatFields> again;
-            if (newFolder)
-                again = stat;  // read through this very folder just now
-            else if (const auto statText = dirfd.fd >= 0 ? readAt(dirfd.fd, "stat") : std::nullopt)
-                again = parseStat(*statText);
-            const auto statusText = again ? readAt(dirfd.fd, "status") : std::nullopt;
-            const auto status = statusText ? parseStatus(*statusText) : std::nullopt;
-            if (!again || !status || again->startTicks != stat->startTicks) {
+        if (fd.fd < 0 || size < 0) {
+            if (errno == ENOENT || errno == ESRCH) {
                 closeStatFile(known);
-                lifetimes_.erase(static_cast<qint32>(pid));
-                continue;  // ended, or replaced, meanwhile
+                lifetimes_.erase(pid);
+                return true;  // ended since it was listed or probed
             }
-            stat = *again;
-            known.startTicks = stat->startTicks;
-            known.rawName = stat->name;
-            known.name = QString::fromUtf8(stat->name);
-            known.userID = status->effectiveUid;
-            known.executablePath = readExecutablePath(dirfd.fd);
-        } else if (renamed) {
-            known.rawName = stat->name;
-            known.name = QString::fromUtf8(stat->name);
+            // Out of descriptors or memory: a pass that drops live processes is no pass.
+            error = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
         }
-        known.resting = stat->kernelThread() && known.pass != 0 && known.last.startTicks == stat->startTicks &&
-                        known.last.utime == stat->utime && known.last.stime == stat->stime;
-        known.last = *stat;
-        known.pass = pass;
-        // A process that has ended and waits to be reaped has no executable any more.
-        const bool ended = stat->state == 'Z' || stat->state == 'X';
-        records.push_back(record(static_cast<qint32>(pid), *stat, *boot, known.userID,
-                                 ended ? QString() : known.executablePath, known.name));
-    }
-    for (auto it = lifetimes_.begin(); it != lifetimes_.end();) {
-        if (it->second.pass == pass) {
-            ++it;
-            continue;
+        if (size > 0 && openStatFiles_ < statFileBudget_) {
+            known.statFd = fd.fd;
+            fd.fd = -1;
+            ++openStatFiles_;
         }
-        closeStatFile(it->second);  // not listed in this pass: ended
-        it = lifetimes_.erase(it);
     }
+    if (size == 0) {
+        closeStatFile(known);
+        lifetimes_.erase(pid);
+        return true;
+    }
+    // The name is copied out of `text` only when it differs from the one kept.
+    QByteArrayView name;
+    auto stat = parseStatNumbers(QByteArrayView(pass.text, size), name);
+    if (!stat) {
+        closeStatFile(known);
+        lifetimes_.erase(pid);
+        return true;
+    }
+
+    const bool young = !(pass.nowTicks - static_cast<double>(stat->startTicks) >= pass.youngTicks);  // NaN counts as young
+    const bool renamed = known.rawName != name;
+    // A kernel thread cannot exec: its new name is all that changed.
+    const bool mayHaveExeced = !stat->kernelThread() && (young || renamed);
+    if (known.pass == 0 || known.startTicks != stat->startTicks || mayHaveExeced) {
+        // A new lifetime, or an exec within one: owner and executable again, through
+        // one open folder so that both describe the process whose stat was just read.
+        std::optional<Fd> reopened;
+        if (!newFolder)
+            openFolder(reopened);
+        const Fd& dirfd = newFolder ? *newFolder : *reopened;
+        std::optional<StatFields> again;
+        if (newFolder) {
+            again = stat;  // read through this very folder just now
+            again->name = name.toByteArray();
+        } else if (const auto statText = dirfd.fd >= 0 ? readAt(dirfd.fd, "stat") : std::nullopt) {
+            again = parseStat(*statText);
+        }
+        const auto statusText = again ? readAt(dirfd.fd, "status") : std::nullopt;
+        const auto status = statusText ? parseStatus(*statusText) : std::nullopt;
+        // A thread's own folder can be opened by its id too, though no listing shows it.
+        if (!again || !status || again->startTicks != stat->startTicks || status->tgid != pid) {
+            closeStatFile(known);
+            lifetimes_.erase(pid);
+            return true;  // ended, or replaced, meanwhile
+        }
+        known.rawName = std::exchange(again->name, QByteArray());
+        known.name = QString::fromUtf8(known.rawName);
+        stat = *again;
+        known.startTicks = stat->startTicks;
+        known.userID = status->effectiveUid;
+        known.executablePath = readExecutablePath(dirfd.fd);
+    } else if (renamed) {
+        known.rawName = name.toByteArray();
+        known.name = QString::fromUtf8(known.rawName);
+    }
+    known.resting = stat->kernelThread() && known.pass != 0 && known.last.startTicks == stat->startTicks &&
+                    known.last.utime == stat->utime && known.last.stime == stat->stime;
+    known.last = *stat;
+    known.pass = pass.number;
+    // A process that has ended and waits to be reaped has no executable any more.
+    const bool ended = stat->state == 'Z' || stat->state == 'X';
+    pass.records.push_back(
+        record(pid, *stat, pass.boot, known.userID, ended ? QString() : known.executablePath, known.name));
     return true;
 }
 

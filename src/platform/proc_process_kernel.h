@@ -33,11 +33,19 @@ public:
     // it is read on one pass in `restingStride` (spread over the passes by pid) and listed
     // on the others as last read, marked not fresh. A new folder for its pid, or any CPU
     // time at a reading, has it read on every pass again.
+    // Under the kernel's own /proc of this process's pid namespace, a pass after a good one
+    // need not list the folder: pids are handed out in rising order, so the processes are
+    // the known ones and those among the pids handed out since (the newest is in loadavg),
+    // each asked of the kernel. The folder is listed again when the count went back
+    // (wrapped), when more than `probeLimit` pids were handed out, and after a failed pass.
+    // A resting kernel thread that ended is then noticed at its next reading.
     bool list(std::vector<KernelProcessRecord>& records, QString& error) const override;
     static constexpr quint64 restingStride = 4;
+    static constexpr qint64 probeLimit = 128;  // asking for more costs more than a listing
 
-    // Stat files held open between passes; for tests.
+    // Stat files held open between passes, and passes that listed the folder; for tests.
     size_t openStatFiles() const;
+    quint64 folderListings() const;
     // The most it may hold open: about half the descriptors the process may open, at most 8192.
     size_t statFileBudget() const { return statFileBudget_; }
 
@@ -62,9 +70,36 @@ public:
     };
     static std::optional<StatusFields> parseStatus(const QByteArray& text);
     static std::optional<quint64> parseBootTime(const QByteArray& procStat);
+    // The newest pid handed out, the last field of loadavg.
+    static std::optional<qint32> parseNewestPid(QByteArrayView loadavg);
 
 private:
+    // parseStat without copying the name: `name` is set to the bytes within `text`, and the
+    // result's own name is left empty.
+    static std::optional<StatFields> parseStatNumbers(QByteArrayView text, QByteArrayView& name);
     std::optional<quint64> bootTime() const;
+
+    // One pass's shared state and buffers.
+    struct Pass {
+        int rootfd;
+        quint64 number;
+        quint64 boot;
+        double youngTicks;
+        double nowTicks;
+        std::vector<KernelProcessRecord>& records;
+        char path[32] = {};
+        char text[4096] = {};
+    };
+    std::optional<qint32> newestPid() const;
+    // Whether this pass may take the known pids and those handed out since instead of a listing.
+    bool newPidsSince(std::optional<qint32> newest) const;
+    bool visitListed(Pass& pass, QString& error) const;
+    bool visitKnownAndNew(Pass& pass, qint32 newest, QString& error) const;
+    // False when the kernel says `pid` is no process (now): it ended, or is a thread.
+    static bool mayLeadProcess(qint32 pid);
+    // Reads one process into the pass; `folderInode` as the listing gave it, none without one.
+    // False, with the reason, when the pass cannot go on.
+    bool visit(Pass& pass, qint32 pid, std::optional<quint64> folderInode, QString& error) const;
     KernelProcessRecord record(qint32 pid, const StatFields& stat, quint64 boot, quint32 userID, QString path,
                                QString name) const;
 
@@ -77,7 +112,7 @@ private:
         QString executablePath;
         quint64 pass = 0;
         int statFd = -1;  // the process's stat file, kept open between passes
-        StatFields last;           // as last read
+        StatFields last;           // as last read, its name left empty (rawName holds it)
         quint64 folderInode = 0;   // of the process's folder, as the listing gives it
         bool resting = false;      // a kernel thread that used no CPU between its last two readings
     };
@@ -88,6 +123,9 @@ private:
     mutable quint64 pass_ = 0;
     mutable size_t openStatFiles_ = 0;
     size_t statFileBudget_ = 0;  // 0 outside the kernel's /proc: a fixture's files are read anew
+    int loadFd_ = -1;            // loadavg, under the kernel's /proc of this pid namespace only
+    mutable std::optional<qint32> newestPidSeen_;  // as read before the last good pass
+    mutable quint64 folderListings_ = 0;
 
     QByteArray root_;
     double ticksPerSecond_;

@@ -3,14 +3,22 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
 #include <ctime>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace pellwick;
@@ -133,6 +141,26 @@ TEST(ProcProcessKernel, ParsersRejectCutRecords)
     EXPECT_EQ(ProcProcessKernel::parseBootTime("cpu 1\nbtime 42\n"), 42u);
 }
 
+TEST(ProcProcessKernel, TheNewestPidIsTheLastFieldOfLoadavg)
+{
+    const struct {
+        const char* text;
+        std::optional<qint32> pid;
+    } cases[] = {
+        {"0.20 0.18 0.12 1/80 11206\n", 11206},
+        {"0.00 0.01 0.05 3/512 0", 0},
+        {"0.20 0.18 0.12 1/80 4194304\n", 4194304},
+        {"0.20 0.18 0.12 1/80\n", std::nullopt},              // cut short
+        {"0.20 0.18 0.12 1/80 11206 7\n", std::nullopt},      // a field more than expected
+        {"0.20 0.18 0.12 1/80 -5\n", std::nullopt},
+        {"0.20 0.18 0.12 1/80 99999999999\n", std::nullopt},  // beyond any pid
+        {"0.20 0.18 0.12 1/80 12ab\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ProcProcessKernel::parseNewestPid(c.text), c.pid) << c.text;
+}
+
 TEST(ProcProcessKernel, ReadsThisProcess)
 {
     ProcProcessKernel kernel;
@@ -199,6 +227,94 @@ TEST(ProcProcessKernel, StatFilesKeptOpenAreReadAfreshAndClosedWithTheirProcess)
         EXPECT_EQ(kernel.openStatFiles(), std::min(records.size(), kernel.statFileBudget()));
     }
     EXPECT_EQ(openDescriptors(), descriptorsBefore);
+}
+
+// After a good pass the kernel's /proc is not listed again while few pids were handed out:
+// the known processes and the new pids are asked of the kernel, and the pass holds what a
+// listing would. A thread's id is no process; after many new pids the folder is listed.
+TEST(ProcProcessKernel, APassWithoutListingHoldsWhatAListingWould)
+{
+    ProcProcessKernel kernel;
+    std::vector<KernelProcessRecord> records;
+    QString error;
+    ASSERT_TRUE(kernel.list(records, error)) << error.toStdString();
+    ASSERT_EQ(kernel.folderListings(), 1u);
+
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished = false;
+    std::atomic<qint32> threadId{0};
+    std::thread thread([&] {
+        threadId = static_cast<qint32>(::gettid());
+        std::unique_lock guard(lock);
+        done.wait(guard, [&] { return finished; });
+    });
+    while (threadId == 0)
+        std::this_thread::yield();
+    const auto endThread = qScopeGuard([&] {
+        {
+            std::lock_guard guard(lock);
+            finished = true;
+        }
+        done.notify_one();
+        thread.join();
+    });
+
+    // Other programs may hand out many pids meanwhile, which has a pass list the folder:
+    // a few tries find one that does not.
+    QProcess child;
+    std::vector<KernelProcessRecord> listed;
+    int tries = 0;
+    for (; tries < 5; ++tries) {
+        child.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+        ASSERT_TRUE(child.waitForStarted());
+        ProcProcessKernel fresh;
+        ASSERT_TRUE(fresh.list(listed, error)) << error.toStdString();
+        const quint64 listings = kernel.folderListings();
+        ASSERT_TRUE(kernel.list(records, error)) << error.toStdString();
+        if (kernel.folderListings() == listings)
+            break;
+        child.kill();
+        child.waitForFinished();
+    }
+    ASSERT_LT(tries, 5);
+    const auto childPid = static_cast<qint32>(child.processId());
+    EXPECT_NE(findPid(records, childPid), nullptr);
+    EXPECT_EQ(findPid(records, threadId), nullptr);
+    EXPECT_TRUE(
+        std::is_sorted(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.pid < b.pid; }));
+    // Whatever the listing showed and still runs is in the pass taken after it, as the same
+    // process; a young one may have run another program meanwhile.
+    const double nowTicks = kernel.secondsSinceBoot() * kernel.ticksPerSecond();
+    for (const KernelProcessRecord& r : listed) {
+        const KernelProcessRecord* same = findPid(records, r.pid);
+        if (!same && ::kill(r.pid, 0) != 0 && errno == ESRCH)
+            continue;  // ended between the two
+        ASSERT_NE(same, nullptr) << r.pid << " " << r.name.toStdString();
+        EXPECT_EQ(same->startTicks, r.startTicks) << r.pid;
+        if (nowTicks - static_cast<double>(r.startTicks) > 10 * kernel.ticksPerSecond()) {
+            EXPECT_EQ(same->executablePath, r.executablePath) << r.pid;
+            EXPECT_EQ(same->userID, r.userID) << r.pid;
+        }
+    }
+
+    // More new pids than asking for them is worth: the folder is listed.
+    for (int i = 0; i < ProcProcessKernel::probeLimit + 8; ++i) {
+        const pid_t quick = ::fork();
+        if (quick == 0)
+            ::_exit(0);
+        ASSERT_GT(quick, 0);
+        ::waitpid(quick, nullptr, 0);
+    }
+    const quint64 before = kernel.folderListings();
+    ASSERT_TRUE(kernel.list(records, error)) << error.toStdString();
+    EXPECT_EQ(kernel.folderListings(), before + 1);
+    EXPECT_NE(findPid(records, childPid), nullptr);
+
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished());
+    ASSERT_TRUE(kernel.list(records, error)) << error.toStdString();
+    EXPECT_EQ(findPid(records, childPid), nullptr);
 }
 
 // A folder laid out by hand is no /proc: its files are opened anew on every pass, so that
