@@ -61,6 +61,16 @@ std::optional<QByteArray> readAt(int dirfd, const char* name)
     return out;
 }
 
+// One read from the start of an open file, tried again when a signal cut it short.
+ssize_t readFromStart(int fd, char* buffer, size_t size)
+{
+    ssize_t n;
+    do
+        n = ::pread(fd, buffer, size, 0);
+    while (n < 0 && errno == EINTR);
+    return n;
+}
+
 template <typename T>
 std::optional<T> number(QByteArrayView text)
 {
@@ -355,10 +365,7 @@ std::optional<qint32> ProcProcessKernel::newestPid() const
     if (loadFd_ < 0)
         return std::nullopt;
     char text[128];
-    ssize_t size;
-    do
-        size = ::pread(loadFd_, text, sizeof text, 0);
-    while (size < 0 && errno == EINTR);
+    const ssize_t size = readFromStart(loadFd_, text, sizeof text);
     if (size <= 0)
         return std::nullopt;
     return parseNewestPid(QByteArrayView(text, size));
@@ -461,9 +468,7 @@ bool ProcProcessKernel::visit(Pass& pass, qint32 pid, std::optional<quint64> fol
     known.folderInode = inode;
     ssize_t size = -1;
     if (known.statFd >= 0) {
-        do
-            size = ::pread(known.statFd, pass.text, sizeof pass.text, 0);
-        while (size < 0 && errno == EINTR);
+        size = readFromStart(known.statFd, pass.text, sizeof pass.text);
         if (size <= 0)
             closeStatFile(known);  // that process has ended: the pid may name a new one
     }
@@ -486,11 +491,8 @@ bool ProcProcessKernel::visit(Pass& pass, qint32 pid, std::optional<quint64> fol
         }
         Fd fd(opened);
         size = 0;
-        if (fd.fd >= 0) {
-            do
-                size = ::read(fd.fd, pass.text, sizeof pass.text);
-            while (size < 0 && errno == EINTR);
-        }
+        if (fd.fd >= 0)
+            size = readFromStart(fd.fd, pass.text, sizeof pass.text);
         if (fd.fd < 0 || size < 0) {
             if (errno == ENOENT || errno == ESRCH) {
                 closeStatFile(known);
