@@ -195,6 +195,8 @@ std::optional<ProcProcessKernel::StatFields> ProcProcessKernel::parseStat(QByteA
 std::optional<ProcProcessKernel::StatFields> ProcProcessKernel::parseStatNumbers(QByteArrayView text,
                                                                                  QByteArrayView& name)
 {
+    if (text.isEmpty())
+        return std::nullopt;  // an empty file, whose bytes may be no pointer at all
     // The name between the parentheses is chosen by the process: only the last ')' is ours.
     const char* begin = text.data();
     const char* end = begin + text.size();

@@ -134,6 +134,8 @@ TEST(ProcProcessKernel, ParsersRejectCutRecords)
 {
     EXPECT_FALSE(ProcProcessKernel::parseStat("1 (a) S 1 2 3").has_value());
     EXPECT_FALSE(ProcProcessKernel::parseStat("no parenthesis at all").has_value());
+    EXPECT_FALSE(ProcProcessKernel::parseStat(QByteArray()).has_value());
+    EXPECT_FALSE(ProcProcessKernel::parseStat(QByteArrayView()).has_value());
     EXPECT_FALSE(ProcProcessKernel::parseStatus("Tgid:\t5\n").has_value());
     EXPECT_FALSE(ProcProcessKernel::parseStatus("Tgid:\t5\nUid:\t1000\n").has_value());
     EXPECT_EQ(ProcProcessKernel::parseStatus("Tgid:\t5\nUid:\t1\t2\t3\t4\n")->effectiveUid, 2u);
