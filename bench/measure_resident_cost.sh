@@ -14,6 +14,15 @@ hz=$(getconf CLK_TCK)
 
 # utime + stime + cutime + cstime of a process, in clock ticks.
 ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 + $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
+# The same in nanoseconds: the scheduler's run time of every thread (schedstat), plus the
+# reaped children's ticks. Ticks are whole and each reading is rounded down, which moves a
+# figure of 100 ms by up to 20 ms; run times show what a tick count cannot.
+runtime() {
+  local threads children
+  threads=$(cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%.0f", n + 0 }')
+  children=$(awk '{ sub(/^.*\) /, ""); print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0)
+  echo "$threads + $children * 1000000000 / $hz" | bc
+}
 # Voluntary context switches of every thread of a process.
 switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'; }
 inode() { stat -c %i "$1" 2>/dev/null || echo none; }
@@ -52,6 +61,7 @@ fi
 
 defaults="$XDG_CONFIG_HOME/pellwick/defaults.json"
 a0=$(ticks "$app"); t0=$(ticks "$topPid"); h0=$(ticks "$htopPid"); s0=$(switches "$app")
+an0=$(runtime "$app"); tn0=$(runtime "$topPid"); hn0=$(runtime "$htopPid")
 writes=0; last=$(inode "$defaults"); start=$(date +%s.%N)
 while :; do
   sleep 0.5
@@ -61,6 +71,7 @@ while :; do
   elapsed=$(echo "$now - $start" | bc -l)
   if [ -z "${cpuDone:-}" ] && [ "$(echo "$elapsed >= $span" | bc)" -eq 1 ]; then
     a1=$(ticks "$app"); t1=$(ticks "$topPid"); h1=$(ticks "$htopPid"); s1=$(switches "$app")
+    an1=$(runtime "$app"); tn1=$(runtime "$topPid"); hn1=$(runtime "$htopPid")
     cpuDone=1; cpuElapsed=$elapsed
     kill -0 "$htopPid" 2>/dev/null || echo "htop ended before the span did: its figure is short" >&2
     loadAfter="$(cut -d' ' -f1-3 /proc/loadavg)"
@@ -80,6 +91,11 @@ printf 'over %.0f s: program %.0f ms of CPU (children included), top -d 3 %.0f m
   "$cpuElapsed" "$app_ms" "$top_ms" "$htop_ms"
 printf 'ratio to top: %.2f   ratio to htop: %.2f\n' \
   "$(echo "$app_ms / ($top_ms + 0.001)" | bc -l)" "$(echo "$app_ms / ($htop_ms + 0.001)" | bc -l)"
+app_ns=$(echo "($an1 - $an0) / 1000000" | bc -l)
+top_ns=$(echo "($tn1 - $tn0) / 1000000" | bc -l)
+htop_ns=$(echo "($hn1 - $hn0) / 1000000" | bc -l)
+printf 'by run time: program %.1f ms, top -d 3 %.1f ms, htop -d 30 %.1f ms; ratio to top: %.2f   ratio to htop: %.2f\n' \
+  "$app_ns" "$top_ns" "$htop_ns" "$(echo "$app_ns / ($top_ns + 0.001)" | bc -l)" "$(echo "$app_ns / ($htop_ns + 0.001)" | bc -l)"
 printf 'wake-ups (voluntary context switches, every thread): %.2f a second\n' \
   "$(echo "($s1 - $s0) / $cpuElapsed" | bc -l)"
 printf 'settings-file writes in %.0f s: %d\n' "$writeSpan" "$writes"
