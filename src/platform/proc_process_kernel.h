@@ -40,7 +40,9 @@ public:
     // (wrapped), when more than `probeLimit` pids were handed out, and after a failed pass.
     // A resting kernel thread that ended is then noticed at its next reading.
     bool list(std::vector<KernelProcessRecord>& records, QString& error) const override;
-    static constexpr quint64 restingStride = 4;
+    // Eight passes are 24 s at the default interval: a kernel thread that wakes is seen by then,
+    // and most of a pass's reads go to the hundred or so resting threads of an idle machine.
+    static constexpr quint64 restingStride = 8;
     static constexpr qint64 probeLimit = 128;  // asking for more costs more than a listing
 
     // Stat files held open between passes, and passes that listed the folder; for tests.

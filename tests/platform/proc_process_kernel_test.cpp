@@ -372,9 +372,9 @@ TEST(ProcProcessKernel, ARenamedProcessIsReadAgainAndARenamedKernelThreadIsNot)
 }
 
 // A kernel thread that used no CPU between two readings rests: it is read on one pass in
-// four and listed as last read on the others. CPU time at its reading, or a new folder for
-// its pid, has it read on every pass again; other processes are read on every pass.
-TEST(ProcProcessKernel, ARestingKernelThreadIsReadOnOnePassInFour)
+// `restingStride` and listed as last read on the others. CPU time at its reading, or a new
+// folder for its pid, has it read on every pass again; other processes are read on every pass.
+TEST(ProcProcessKernel, ARestingKernelThreadIsReadOnOnePassInItsStride)
 {
     Fixture fx;
     ProcProcessKernel kernel(QFile::encodeName(fx.root()), 100);
@@ -395,10 +395,15 @@ TEST(ProcProcessKernel, ARestingKernelThreadIsReadOnOnePassInFour)
     ASSERT_TRUE(pass().fresh);  // pass 1: first seen
     ASSERT_TRUE(pass().fresh);  // pass 2: no CPU since pass 1, so resting from now on
 
-    // Passes 3 to 6: read only on the pass where (pass + pid) is a multiple of four, 6.
+    // From pass 3 it is read only on the pass where (pass + pid) is a multiple of the stride.
     // Its CPU time grew meanwhile: seen at that reading, not before.
+    constexpr quint64 stride = ProcProcessKernel::restingStride;
+    static_assert(stride > 1);
+    quint64 due = 3;
+    while ((due + 102) % stride != 0)
+        ++due;
     rewrite(102, statLine(102, "kworker/0:1", 2, 5, 0, 5, kernelThreadFlags));
-    for (int p = 3; p <= 5; ++p) {
+    for (quint64 p = 3; p < due; ++p) {
         const KernelProcessRecord worker = pass();
         EXPECT_FALSE(worker.fresh) << p;
         EXPECT_EQ(worker.cpuTicks, 0u) << p;
@@ -408,8 +413,8 @@ TEST(ProcProcessKernel, ARestingKernelThreadIsReadOnOnePassInFour)
     EXPECT_TRUE(worker.fresh);
     EXPECT_EQ(worker.cpuTicks, 5u);
     // It ran: read on every pass until it rests again.
-    EXPECT_TRUE(pass().fresh);  // 7, no CPU since 6: resting again
-    EXPECT_FALSE(pass().fresh);  // 8
+    EXPECT_TRUE(pass().fresh);   // no CPU since the last reading: resting again
+    EXPECT_FALSE(pass().fresh);
 
     // A new folder for its pid is a new process, read at once.
     // (made before the old one goes, so that it cannot take the old folder's inode)
@@ -417,7 +422,7 @@ TEST(ProcProcessKernel, ARestingKernelThreadIsReadOnOnePassInFour)
     write(fx.root() + "/102/stat", statLine(102, "newcomer", 1, 9, 0, 7000));
     write(fx.root() + "/102/status", status(102, "1000\t1000\t1000\t1000"));
     QDir(fx.root() + "/102.gone").removeRecursively();
-    worker = pass();  // 9
+    worker = pass();
     EXPECT_TRUE(worker.fresh);
     EXPECT_EQ(worker.name, "newcomer");
     EXPECT_EQ(worker.cpuTicks, 9u);
