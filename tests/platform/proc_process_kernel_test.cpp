@@ -398,7 +398,7 @@ TEST(ProcProcessKernel, ARestingKernelThreadIsReadOnOnePassInItsStride)
     // From pass 3 it is read only on the pass where (pass + pid) is a multiple of the stride.
     // Its CPU time grew meanwhile: seen at that reading, not before.
     constexpr quint64 stride = ProcProcessKernel::restingStride;
-    static_assert(stride > 1);
+    static_assert(stride > 2);  // the pass after the one that finds it resting again is not its turn
     quint64 due = 3;
     while ((due + 102) % stride != 0)
         ++due;
