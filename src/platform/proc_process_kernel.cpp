@@ -339,11 +339,13 @@ bool ProcProcessKernel::list(std::vector<KernelProcessRecord>& records, QString&
         return false;
     }
     records.reserve(lifetimes_.size() + 64);  // as many as last time, and room for new ones
+    // Taken before anything is read: a pid handed out meanwhile is looked for on the next pass.
+    const LoadLine load = loadLine();
+    const std::optional<qint32> newest = load.newestPid;
     // Processes younger than this are read whole on every pass: a fork is usually followed
     // by an exec at once, and an exec need not change the name.
-    Pass pass{::dirfd(listDir_), ++pass_, *boot, 5.0 * ticksPerSecond_, secondsSinceBoot() * ticksPerSecond_, records};
-    // Taken before anything is read: a pid handed out meanwhile is looked for on the next pass.
-    const std::optional<qint32> newest = newestPid();
+    Pass pass{::dirfd(listDir_), ++pass_, *boot, 5.0 * ticksPerSecond_, secondsSinceBoot() * ticksPerSecond_,
+              restingStrideFor(load.runnable), records};
     const bool ok = newPidsSince(newest) ? visitKnownAndNew(pass, *newest, error) : visitListed(pass, error);
     if (!ok) {
         records.clear();
@@ -362,15 +364,37 @@ bool ProcProcessKernel::list(std::vector<KernelProcessRecord>& records, QString&
     return true;
 }
 
-std::optional<qint32> ProcProcessKernel::newestPid() const
+ProcProcessKernel::LoadLine ProcProcessKernel::loadLine() const
 {
     if (loadFd_ < 0)
-        return std::nullopt;
+        return {};
     char text[128];
     const ssize_t size = readFromStart(loadFd_, text, sizeof text);
     if (size <= 0)
+        return {};
+    const QByteArrayView line(text, size);
+    return {parseNewestPid(line), parseRunnable(line)};
+}
+
+quint64 ProcProcessKernel::restingStrideFor(std::optional<qint64> runnable)
+{
+    // The reading pass itself is the one runnable task of a quiet machine.
+    return runnable && *runnable <= 1 ? quietRestingStride : restingStride;
+}
+
+std::optional<qint64> ProcProcessKernel::parseRunnable(QByteArrayView loadavg)
+{
+    // "0.20 0.18 0.12 1/80 11206": the fourth field is runnable/total.
+    const QByteArrayView line = loadavg.endsWith('\n') ? loadavg.chopped(1) : loadavg;
+    if (line.count(' ') != 4)
         return std::nullopt;
-    return parseNewestPid(QByteArrayView(text, size));
+    qsizetype at = 0;
+    for (int blanks = 0; blanks < 3; ++blanks)
+        at = line.indexOf(' ', at) + 1;
+    const qsizetype slash = line.indexOf('/', at);
+    if (slash < 0)
+        return std::nullopt;
+    return number<qint64>(line.sliced(at, slash - at));
 }
 
 std::optional<qint32> ProcProcessKernel::parseNewestPid(QByteArrayView loadavg)
@@ -460,7 +484,7 @@ bool ProcProcessKernel::visit(Pass& pass, qint32 pid, std::optional<quint64> fol
     // again only after the count wraps, and a wrap makes the pass list the folder.
     const quint64 inode = folderInode.value_or(known.folderInode);
     if (known.pass != 0 && known.resting && known.folderInode == inode &&
-        (pass.number + static_cast<quint64>(pid)) % restingStride != 0) {
+        (pass.number + static_cast<quint64>(pid)) % pass.restingStride != 0) {
         // A resting kernel thread, listed as last read until its turn comes.
         known.pass = pass.number;
         pass.records.push_back(record(pid, known.last, pass.boot, known.userID, known.executablePath, known.name));

@@ -30,9 +30,10 @@ public:
     // from one pass to the next and is read again from its start (a third of the cost of
     // opening it anew), up to a budget of descriptors below the process's limit.
     // A kernel thread whose CPU time did not grow between its last two readings is resting:
-    // it is read on one pass in `restingStride` (spread over the passes by pid) and listed
-    // on the others as last read, marked not fresh. A new folder for its pid, or any CPU
-    // time at a reading, has it read on every pass again.
+    // it is read on one pass in `restingStride` (spread over the passes by pid), or in
+    // `quietRestingStride` while loadavg counts no runnable task but the reading one, and
+    // listed on the others as last read, marked not fresh. A new folder for its pid, or any
+    // CPU time at a reading, has it read on every pass again.
     // Under the kernel's own /proc of this process's pid namespace, a pass after a good one
     // need not list the folder: pids are handed out in rising order, so the processes are
     // the known ones and those among the pids handed out since (the newest is in loadavg),
@@ -43,6 +44,12 @@ public:
     // Eight passes are 24 s at the default interval: a kernel thread that wakes is seen by then,
     // and most of a pass's reads go to the hundred or so resting threads of an idle machine.
     static constexpr quint64 restingStride = 8;
+    // A thread that woke to work hard is runnable at the start of most passes, which then
+    // take the stride above; one that wakes for a little work in a quiet while is seen within
+    // 32 passes (96 s at the default interval). A pass without loadavg (a fixture) takes the
+    // stride above.
+    static constexpr quint64 quietRestingStride = 32;
+    static quint64 restingStrideFor(std::optional<qint64> runnable);
     static constexpr qint64 probeLimit = 128;  // asking for more costs more than a listing
 
     // Stat files held open between passes, and passes that listed the folder; for tests.
@@ -74,6 +81,8 @@ public:
     static std::optional<quint64> parseBootTime(const QByteArray& procStat);
     // The newest pid handed out, the last field of loadavg.
     static std::optional<qint32> parseNewestPid(QByteArrayView loadavg);
+    // The tasks runnable at the moment of reading, the count before the '/' of loadavg.
+    static std::optional<qint64> parseRunnable(QByteArrayView loadavg);
 
 private:
     // parseStat without copying the name: `name` is set to the bytes within `text`, and the
@@ -88,11 +97,16 @@ private:
         quint64 boot;
         double youngTicks;
         double nowTicks;
+        quint64 restingStride;
         std::vector<KernelProcessRecord>& records;
         char path[32] = {};
         char text[4096] = {};
     };
-    std::optional<qint32> newestPid() const;
+    struct LoadLine {
+        std::optional<qint32> newestPid;
+        std::optional<qint64> runnable;
+    };
+    LoadLine loadLine() const;  // none without loadavg
     // Whether this pass may take the known pids and those handed out since instead of a listing.
     bool newPidsSince(std::optional<qint32> newest) const;
     bool visitListed(Pass& pass, QString& error) const;

@@ -143,24 +143,42 @@ TEST(ProcProcessKernel, ParsersRejectCutRecords)
     EXPECT_EQ(ProcProcessKernel::parseBootTime("cpu 1\nbtime 42\n"), 42u);
 }
 
-TEST(ProcProcessKernel, TheNewestPidIsTheLastFieldOfLoadavg)
+TEST(ProcProcessKernel, LoadavgGivesTheNewestPidAndTheRunnableTasks)
 {
     const struct {
         const char* text;
         std::optional<qint32> pid;
+        std::optional<qint64> runnable;
     } cases[] = {
-        {"0.20 0.18 0.12 1/80 11206\n", 11206},
-        {"0.00 0.01 0.05 3/512 0", 0},
-        {"0.20 0.18 0.12 1/80 4194304\n", 4194304},
-        {"0.20 0.18 0.12 1/80\n", std::nullopt},              // cut short
-        {"0.20 0.18 0.12 1/80 11206 7\n", std::nullopt},      // a field more than expected
-        {"0.20 0.18 0.12 1/80 -5\n", std::nullopt},
-        {"0.20 0.18 0.12 1/80 99999999999\n", std::nullopt},  // beyond any pid
-        {"0.20 0.18 0.12 1/80 12ab\n", std::nullopt},
-        {"", std::nullopt},
+        {"0.20 0.18 0.12 1/80 11206\n", 11206, 1},
+        {"0.00 0.01 0.05 3/512 0", 0, 3},
+        {"0.20 0.18 0.12 1/80 4194304\n", 4194304, 1},
+        {"0.20 0.18 0.12 1/80\n", std::nullopt, std::nullopt},              // cut short
+        {"0.20 0.18 0.12 1/80 11206 7\n", std::nullopt, std::nullopt},      // a field more than expected
+        {"0.20 0.18 0.12 1/80 -5\n", std::nullopt, 1},
+        {"0.20 0.18 0.12 1/80 99999999999\n", std::nullopt, 1},  // beyond any pid
+        {"0.20 0.18 0.12 1/80 12ab\n", std::nullopt, 1},
+        {"0.20 0.18 0.12 180 11206\n", 11206, std::nullopt},     // no '/'
+        {"0.20 0.18 0.12 x/80 11206\n", 11206, std::nullopt},
+        {"0.20 0.18 0.12 /80 11206\n", 11206, std::nullopt},
+        {"", std::nullopt, std::nullopt},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(ProcProcessKernel::parseNewestPid(c.text), c.pid) << c.text;
+        EXPECT_EQ(ProcProcessKernel::parseRunnable(c.text), c.runnable) << c.text;
+    }
+}
+
+// Resting kernel threads are read less often only while nothing but the reading pass runs;
+// a machine whose load is unknown is taken as busy.
+TEST(ProcProcessKernel, RestingThreadsWaitLongerOnlyWhileNothingElseRuns)
+{
+    static_assert(ProcProcessKernel::quietRestingStride % ProcProcessKernel::restingStride == 0,
+                  "a quiet pass's turns are among a busy pass's");
+    EXPECT_EQ(ProcProcessKernel::restingStrideFor(1), ProcProcessKernel::quietRestingStride);
+    EXPECT_EQ(ProcProcessKernel::restingStrideFor(0), ProcProcessKernel::quietRestingStride);
+    EXPECT_EQ(ProcProcessKernel::restingStrideFor(2), ProcProcessKernel::restingStride);
+    EXPECT_EQ(ProcProcessKernel::restingStrideFor(std::nullopt), ProcProcessKernel::restingStride);
 }
 
 TEST(ProcProcessKernel, ReadsThisProcess)
