@@ -267,7 +267,10 @@ void ThermalMuseView::place()
 void ThermalMuseView::place(MuseCharacter character)
 {
     const double ratio = aspectRatio(character);
-    picture_->setGeometry(StaticCharacterView::fitted(QSizeF(ratio * 1000, 1000), QRectF(rect())).toRect());
+    const QRect fitted = StaticCharacterView::fitted(QSizeF(ratio * 1000, 1000), QRectF(rect())).toRect();
+    // Every tick's refresh comes here: the same box again must not invalidate her fade effect.
+    if (picture_->geometry() != fitted)
+        picture_->setGeometry(fitted);
 }
 
 // ---- PetPoseView ----

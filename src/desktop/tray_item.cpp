@@ -140,7 +140,12 @@ QString TrayItem::percentage() const
 
 QString TrayItem::toolTip() const
 {
-    return QStringLiteral("Pellwick · CPU ") + percentage();
+    return toolTip(percentage());
+}
+
+QString TrayItem::toolTip(const QString& percentage)
+{
+    return QStringLiteral("Pellwick · CPU ") + percentage;
 }
 
 void TrayItem::refreshLabel()
@@ -151,7 +156,8 @@ void TrayItem::refreshLabel()
     key.character = s.characterStyle();
     key.mood = ThermalMoods::from(model_.monitor().totalCPU(), s.characterStages());
     key.artworkRevision = parts_.artwork->revision();
-    key.percentage = percentage();
+    const QString shownPercentage = percentage();  // once a tick: the total changes on every one
+    key.percentage = shownPercentage;
     // Parts of the key the content does not show do not cause a redraw.
     const bool picture = key.content == MenuBarContent::picture || key.content == MenuBarContent::pictureAndPercentage;
     const bool digits = key.content == MenuBarContent::percentage || key.content == MenuBarContent::pictureAndPercentage;
@@ -160,7 +166,7 @@ void TrayItem::refreshLabel()
         key.mood = ThermalMood::cool;
         key.artworkRevision = -1;
     }
-    const QString tip = toolTip();
+    const QString tip = toolTip(shownPercentage);
     if (tray_->toolTip() != tip)
         tray_->setToolTip(tip);
     if (!digits)
@@ -186,7 +192,7 @@ void TrayItem::refreshLabel()
         icon_ = recent->second;
         std::rotate(recent, recent + 1, recentIcons_.end());  // now the latest
     } else {
-        icon_ = TrayIconPainter::icon(key.content, art_, percentage(), *parts_.symbols);
+        icon_ = TrayIconPainter::icon(key.content, art_, shownPercentage, *parts_.symbols);
         if (recentIcons_.size() >= recentIconCount)
             recentIcons_.erase(recentIcons_.begin());
         recentIcons_.emplace_back(key.percentage, icon_);

@@ -97,6 +97,7 @@ signals:
     void iconRedrawn();
 
 private:
+    static QString toolTip(const QString& percentage);
     void activated(QSystemTrayIcon::ActivationReason reason);
     void buildMenu();
     void placePopup();

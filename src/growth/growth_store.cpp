@@ -27,8 +27,17 @@ QString GrowthStore::dayKey(double seconds, const QTimeZone& zone, int daysBefor
         shifted = date;
     if (!shifted.isValid())
         return QStringLiteral("0000-00-00");
-    return padded(shifted.year(), 4) + QLatin1Char('-') + padded(shifted.month(), 2) + QLatin1Char('-') +
-           padded(shifted.day(), 2);
+    int year = 0, month = 0, day = 0;
+    shifted.getDate(&year, &month, &day);
+    if (year >= 0 && year <= 9999) {
+        // Asked on every tick: digits written directly, without the formatting machinery.
+        const char key[] = {char('0' + year / 1000),      char('0' + year / 100 % 10), char('0' + year / 10 % 10),
+                            char('0' + year % 10),        '-',
+                            char('0' + month / 10),       char('0' + month % 10),      '-',
+                            char('0' + day / 10),         char('0' + day % 10)};
+        return QString::fromLatin1(key, sizeof key);
+    }
+    return padded(year, 4) + QLatin1Char('-') + padded(month, 2) + QLatin1Char('-') + padded(day, 2);
 }
 
 QString GrowthStore::weekKey(double seconds, const QTimeZone& zone)

@@ -314,6 +314,13 @@ TEST_P(GrowthStoreTest, DayAndWeekKeys)
     const double moment = localTime(QTimeZone::utc(), "2024-03-09T20:00:00");
     EXPECT_EQ(GrowthStore::dayKey(moment, QTimeZone("Asia/Seoul")), QStringLiteral("2024-03-10"));
     EXPECT_EQ(GrowthStore::dayKey(moment, QTimeZone("America/New_York")), QStringLiteral("2024-03-09"));
+    // Years of fewer than four digits are padded; those of more keep every digit.
+    const auto noon = [](int year, int month, int day) {
+        return static_cast<double>(QDateTime(QDate(year, month, day), QTime(12, 0), QTimeZone::utc()).toSecsSinceEpoch());
+    };
+    EXPECT_EQ(GrowthStore::dayKey(noon(987, 6, 5), QTimeZone::utc()), QStringLiteral("0987-06-05"));
+    EXPECT_EQ(GrowthStore::dayKey(noon(9999, 12, 31), QTimeZone::utc()), QStringLiteral("9999-12-31"));
+    EXPECT_EQ(GrowthStore::dayKey(noon(12000, 1, 5), QTimeZone::utc()), QStringLiteral("12000-01-05"));
 }
 
 }  // namespace
