@@ -372,8 +372,7 @@ ProcProcessKernel::LoadLine ProcProcessKernel::loadLine() const
     const ssize_t size = readFromStart(loadFd_, text, sizeof text);
     if (size <= 0)
         return {};
-    const QByteArrayView line(text, size);
-    return {parseNewestPid(line), parseRunnable(line)};
+    return parseLoadavg(QByteArrayView(text, size));
 }
 
 quint64 ProcProcessKernel::restingStrideFor(std::optional<qint64> runnable)
@@ -382,32 +381,25 @@ quint64 ProcProcessKernel::restingStrideFor(std::optional<qint64> runnable)
     return runnable && *runnable <= 1 ? quietRestingStride : restingStride;
 }
 
-std::optional<qint64> ProcProcessKernel::parseRunnable(QByteArrayView loadavg)
+ProcProcessKernel::LoadLine ProcProcessKernel::parseLoadavg(QByteArrayView loadavg)
 {
-    // "0.20 0.18 0.12 1/80 11206": the fourth field is runnable/total.
+    // "0.20 0.18 0.12 1/80 11206": three averages, runnable/total, then the newest pid.
     const QByteArrayView line = loadavg.endsWith('\n') ? loadavg.chopped(1) : loadavg;
-    if (line.count(' ') != 4)
-        return std::nullopt;
+    std::array<QByteArrayView, 5> fields;
     qsizetype at = 0;
-    for (int blanks = 0; blanks < 3; ++blanks)
-        at = line.indexOf(' ', at) + 1;
-    const qsizetype slash = line.indexOf('/', at);
-    if (slash < 0)
-        return std::nullopt;
-    return number<qint64>(line.sliced(at, slash - at));
-}
-
-std::optional<qint32> ProcProcessKernel::parseNewestPid(QByteArrayView loadavg)
-{
-    // "0.20 0.18 0.12 1/80 11206": three averages, running/total, then the newest pid.
-    const QByteArrayView line = loadavg.endsWith('\n') ? loadavg.chopped(1) : loadavg;
-    const qsizetype blank = line.lastIndexOf(' ');
-    if (blank < 0 || line.count(' ') != 4)
-        return std::nullopt;
-    const auto pid = number<qint32>(line.sliced(blank + 1));
-    if (!pid || *pid < 0)
-        return std::nullopt;
-    return pid;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const qsizetype blank = line.indexOf(' ', at);
+        if ((blank < 0) != (i + 1 == fields.size()))
+            return {};  // fewer or more than five fields
+        fields[i] = line.sliced(at, (blank < 0 ? line.size() : blank) - at);
+        at = blank + 1;
+    }
+    LoadLine load;
+    if (const auto pid = number<qint32>(fields[4]); pid && *pid >= 0)
+        load.newestPid = pid;
+    if (const qsizetype slash = fields[3].indexOf('/'); slash >= 0)
+        load.runnable = number<qint64>(fields[3].first(slash));
+    return load;
 }
 
 bool ProcProcessKernel::newPidsSince(std::optional<qint32> newest) const

@@ -79,10 +79,13 @@ public:
     };
     static std::optional<StatusFields> parseStatus(const QByteArray& text);
     static std::optional<quint64> parseBootTime(const QByteArray& procStat);
-    // The newest pid handed out, the last field of loadavg.
-    static std::optional<qint32> parseNewestPid(QByteArrayView loadavg);
-    // The tasks runnable at the moment of reading, the count before the '/' of loadavg.
-    static std::optional<qint64> parseRunnable(QByteArrayView loadavg);
+    // From loadavg: the newest pid handed out (its last field), and the tasks runnable at the
+    // moment of reading (the count before the '/'); each none when it does not read.
+    struct LoadLine {
+        std::optional<qint32> newestPid;
+        std::optional<qint64> runnable;
+    };
+    static LoadLine parseLoadavg(QByteArrayView loadavg);
 
 private:
     // parseStat without copying the name: `name` is set to the bytes within `text`, and the
@@ -101,10 +104,6 @@ private:
         std::vector<KernelProcessRecord>& records;
         char path[32] = {};
         char text[4096] = {};
-    };
-    struct LoadLine {
-        std::optional<qint32> newestPid;
-        std::optional<qint64> runnable;
     };
     LoadLine loadLine() const;  // none without loadavg
     // Whether this pass may take the known pids and those handed out since instead of a listing.

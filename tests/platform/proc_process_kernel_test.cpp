@@ -164,8 +164,9 @@ TEST(ProcProcessKernel, LoadavgGivesTheNewestPidAndTheRunnableTasks)
         {"", std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ProcProcessKernel::parseNewestPid(c.text), c.pid) << c.text;
-        EXPECT_EQ(ProcProcessKernel::parseRunnable(c.text), c.runnable) << c.text;
+        const ProcProcessKernel::LoadLine load = ProcProcessKernel::parseLoadavg(c.text);
+        EXPECT_EQ(load.newestPid, c.pid) << c.text;
+        EXPECT_EQ(load.runnable, c.runnable) << c.text;
     }
 }
 
