@@ -9,6 +9,7 @@
 #include "desktop/pet_behavior.h"
 #include "desktop/pet_walk_controller.h"
 #include "desktop/pet_walk_rules.h"
+#include "desktop/running_app_model.h"
 #include "desktop/tray_item.h"
 #include "desktop/welcome_window.h"
 #include "platform/display_check.h"
@@ -90,7 +91,8 @@ int main(int argc, char** argv)
     VelmTheme::registerPixelFont(FolderResourceBundle::shared());
 
     // The settings store, then the monitor: it samples from here on, before any window exists.
-    PellwickAppModel& model = PellwickAppModel::shared();
+    auto runningModel = std::make_unique<RunningAppModel>();
+    PellwickAppModel& model = runningModel->model();
     PetMotionPlayer::shared().setClearPose([] { PetBehavior::shared().clearPose(); });
 
     // ---- Settings window -------------------------------------------------------------------
@@ -145,7 +147,7 @@ int main(int argc, char** argv)
     welcome.reset();
     FloatingPetCoordinator::shared().flushAnchor();
     FloatingPetCoordinator::shared().setMonitor(nullptr);
-    PellwickAppModel::releaseShared();
+    runningModel.reset();
     defaults.flush();
     pendingWrites = nullptr;
     installStandardDefaults(nullptr);

@@ -9,8 +9,6 @@
 
 #include <QObject>
 
-#include <memory>
-
 namespace pellwick {
 
 class AppSettings;
@@ -19,15 +17,12 @@ class MonitorEngine;
 class PellwickAppModel : public QObject {
     Q_OBJECT
 public:
-    // The running program's model, built on first use: the settings store over the standard
-    // defaults first (it installs the interface language), then the monitor with the
-    // desktop's foreground source and notifier, handing each tick to the companion's stores.
-    // The monitor samples from then on. Needs the application object and the standard
-    // defaults to exist.
+    // The running program's model, which the composition root installs (see RunningAppModel)
+    // before any window exists; a window built without a model of its own asks this one.
     static PellwickAppModel& shared();
-    // Ends the running program's model (its monitor stops sampling) before the application
-    // object goes away. shared() must not be called afterwards.
-    static void releaseShared();
+    // Installs `model` as the running program's model; nullptr when it ends, before the
+    // application object goes away. shared() must not be called afterwards.
+    static void setShared(PellwickAppModel* model);
 
     // A model over stores someone else owns (tests, and hosts that build their own).
     PellwickAppModel(AppSettings& settings, MonitorEngine& monitor, QObject* parent = nullptr);
@@ -49,10 +44,6 @@ signals:
     void settingsRequested(pellwick::SettingsPage page);
 
 private:
-    struct Owned;
-    explicit PellwickAppModel(std::unique_ptr<Owned> owned);
-
-    std::unique_ptr<Owned> owned_;  // the running program's parts; empty for a model over given stores
     AppSettings* settings_;
     MonitorEngine* monitor_;
 };
