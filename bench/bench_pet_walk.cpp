@@ -2,7 +2,7 @@
 // without a pause (a window moved 30 times a second, its picture redrawn 8 times a second).
 // Run it inside scripts/desktop-session.sh to measure on a real X server; elsewhere it uses
 // whatever platform Qt picks (offscreen when asked).
-#include "desktop/pet_walk_controller.h"
+#include "companion/pet_walk_controller.h"
 #include "platform/clock.h"
 #include "platform/random.h"
 #include "platform/resource_bundle.h"

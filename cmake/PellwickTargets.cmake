@@ -17,12 +17,22 @@ function(pellwick_autogen_follows_sources target)
   endif()
 endfunction()
 
-# pellwick_library(<folder> [DEPS targets...])
-# Builds every .cpp/.h under src/<folder> (recursively) into the static library pellwick_<folder>.
+# Removes the files named in the list `excluded` (relative to the current source folder)
+# from the list variable `sources`.
+macro(pellwick_exclude_sources sources excluded)
+  foreach(name ${${excluded}})
+    list(REMOVE_ITEM ${sources} "${CMAKE_CURRENT_SOURCE_DIR}/${name}")
+  endforeach()
+endmacro()
+
+# pellwick_library(<folder> [DEPS targets...] [EXCLUDE files...])
+# Builds every .cpp/.h under src/<folder> (recursively) into the static library pellwick_<folder>,
+# but for the EXCLUDE files (programs of their own that live in the folder).
 function(pellwick_library folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  pellwick_exclude_sources(sources ARG_EXCLUDE)
   set(target pellwick_${folder})
   add_library(${target} STATIC ${sources} "${PROJECT_SOURCE_DIR}/cmake/empty.cpp")
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
@@ -31,15 +41,16 @@ function(pellwick_library folder)
   pellwick_autogen_follows_sources(${target} ${sources})
 endfunction()
 
-# pellwick_tests(<folder> [SESSION] [DEPS targets...])
-# Builds every .cpp under tests/<folder> into tests_<folder> and registers each test with CTest,
+# pellwick_tests(<folder> [SESSION] [DEPS targets...] [EXCLUDE files...])
+# Builds every .cpp under tests/<folder> (but for the EXCLUDE files) into tests_<folder> and registers each test with CTest,
 # plus one run of the whole suite in shuffled order (tests_<folder>.shuffled), which shows a test
 # that passes only because of what another test left behind. SESSION runs the suite inside a
 # throw-away desktop session (scripts/desktop-session.sh: Xvfb, window manager, tray host,
 # notification daemon, session bus), where a test that needs one of them may not skip.
 function(pellwick_tests folder)
-  cmake_parse_arguments(ARG "SESSION" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SESSION" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  pellwick_exclude_sources(sources ARG_EXCLUDE)
   if(NOT sources)
     return()
   endif()

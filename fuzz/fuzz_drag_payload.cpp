@@ -1,6 +1,6 @@
 // The text dropped on the companion's drop zones: whatever decodes encodes and decodes to the
 // same process, and what a row puts on a drag is plain Base64.
-#include "desktop/process_drag_payload.h"
+#include "cpu_panel/process_drag_payload.h"
 
 #include "fuzz_check.h"
 

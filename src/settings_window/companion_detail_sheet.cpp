@@ -6,7 +6,7 @@
 #include "core/localization.h"
 #include "core/thermal_mood.h"
 #include "core/velm_theme.h"
-#include "desktop/velm_widgets.h"
+#include "style/velm_widgets.h"
 #include "settings_window/companion_page_parts.h"
 #include "settings_window/pixel_art_view.h"
 

@@ -3,7 +3,7 @@
 #include "core/app_settings.h"
 #include "core/localization.h"
 #include "core/pet_sizing.h"
-#include "desktop/velm_control_style.h"
+#include "style/velm_control_style.h"
 #include "settings_window/companion_page_parts.h"
 
 #include <QHBoxLayout>

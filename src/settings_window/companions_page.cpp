@@ -4,7 +4,7 @@
 #include "core/app_settings.h"
 #include "core/localization.h"
 #include "core/velm_theme.h"
-#include "desktop/velm_control_style.h"
+#include "style/velm_control_style.h"
 #include "settings_window/companion_detail_sheet.h"
 #include "settings_window/companion_page_parts.h"
 #include "settings_window/companion_size_control.h"

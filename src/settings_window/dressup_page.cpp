@@ -5,7 +5,7 @@
 #include "core/app_settings.h"
 #include "core/localization.h"
 #include "core/velm_theme.h"
-#include "desktop/velm_control_style.h"
+#include "style/velm_control_style.h"
 #include "growth/dressup_store.h"
 #include "growth/gift_store.h"
 #include "growth/growth_store.h"

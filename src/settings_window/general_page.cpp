@@ -3,8 +3,8 @@
 #include "core/app_settings.h"
 #include "core/update_service.h"
 #include "core/whole_number.h"
-#include "desktop/launch_at_login_control.h"
-#include "desktop/velm_control_style.h"
+#include "settings_window/launch_at_login_control.h"
+#include "style/velm_control_style.h"
 #include "settings_window/character_stage_control.h"
 #include "settings_window/update_check_control.h"
 

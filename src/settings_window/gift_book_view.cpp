@@ -4,7 +4,7 @@
 #include "art/pet_outfit_store.h"
 #include "core/localization.h"
 #include "core/velm_theme.h"
-#include "desktop/velm_control_style.h"
+#include "style/velm_control_style.h"
 #include "growth/gift_store.h"
 #include "growth/vessa_gift_talk.h"
 #include "settings_window/companion_page_parts.h"

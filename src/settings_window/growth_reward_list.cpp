@@ -2,8 +2,8 @@
 
 #include "core/localization.h"
 #include "core/velm_theme.h"
-#include "desktop/velm_control_style.h"
-#include "desktop/velm_widgets.h"
+#include "style/velm_control_style.h"
+#include "style/velm_widgets.h"
 #include "settings_window/companion_page_parts.h"
 
 #include <QHBoxLayout>

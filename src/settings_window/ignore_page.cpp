@@ -3,8 +3,8 @@
 #include "core/app_settings.h"
 #include "core/localization.h"
 #include "core/outside_text.h"
-#include "desktop/velm_control_style.h"
-#include "desktop/velm_widgets.h"
+#include "style/velm_control_style.h"
+#include "style/velm_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "settings_window/pet_walk_settings_control.h"
 
 #include "core/app_settings.h"
-#include "desktop/velm_control_style.h"
-#include "desktop/velm_widgets.h"
+#include "style/velm_control_style.h"
+#include "style/velm_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,8 +4,8 @@
 #include "core/localization.h"
 #include "core/outside_text.h"
 #include "core/whole_number.h"
-#include "desktop/velm_control_style.h"
-#include "desktop/velm_widgets.h"
+#include "style/velm_control_style.h"
+#include "style/velm_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

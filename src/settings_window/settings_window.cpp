@@ -3,7 +3,7 @@
 #include "core/app_settings.h"
 #include "core/localization.h"
 #include "core/velm_theme.h"
-#include "desktop/velm_control_style.h"
+#include "style/velm_control_style.h"
 #include "settings_window/settings_pages.h"
 
 #include <QCoreApplication>

@@ -3,8 +3,8 @@
 #include "core/app_settings.h"
 #include "core/update_service.h"
 #include "core/velm_theme.h"
-#include "desktop/velm_control_style.h"
-#include "desktop/velm_widgets.h"
+#include "style/velm_control_style.h"
+#include "style/velm_widgets.h"
 
 #include <QDesktopServices>
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
 #include "settings_window/character_stage_control.h"
 
-#include "desktop/velm_control_style.h"
+#include "style/velm_control_style.h"
 #include "settings_fixture.h"
 
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // readers in English, every control named, and a picture of each page in the build folder's
 // test output to look at.
 #include "companion_pages_fixture.h"
-#include "desktop/velm_control_style.h"
+#include "style/velm_control_style.h"
 #include "settings_window/companion_detail_sheet.h"
 #include "settings_window/companion_page_parts.h"
 #include "settings_window/companions_page.h"

@@ -1,8 +1,8 @@
 #include "settings_window/general_page.h"
 
 #include "core/update_service.h"
-#include "desktop/launch_at_login_control.h"
-#include "desktop/velm_control_style.h"
+#include "settings_window/launch_at_login_control.h"
+#include "style/velm_control_style.h"
 #include "settings_fixture.h"
 
 #include <QComboBox>

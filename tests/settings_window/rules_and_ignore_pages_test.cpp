@@ -2,7 +2,7 @@
 
 #include "settings_window/rules_page.h"
 
-#include "desktop/velm_control_style.h"
+#include "style/velm_control_style.h"
 #include "settings_fixture.h"
 #include "support/outside_names.h"
 

@@ -1,0 +1,45 @@
+#include "cpu_panel/pellwick_app_model.h"
+
+#include "core/app_settings.h"
+
+namespace pellwick {
+
+namespace {
+PellwickAppModel* sharedModel = nullptr;
+}  // namespace
+
+PellwickAppModel& PellwickAppModel::shared()
+{
+    Q_ASSERT(sharedModel);
+    return *sharedModel;
+}
+
+void PellwickAppModel::setShared(PellwickAppModel* model)
+{
+    sharedModel = model;
+}
+
+PellwickAppModel::PellwickAppModel(AppSettings& settings, MonitorEngine& monitor, QObject* parent)
+    : QObject(parent), settings_(&settings), monitor_(&monitor)
+{
+}
+
+PellwickAppModel::~PellwickAppModel() = default;
+
+void PellwickAppModel::requestShowPet()
+{
+    emit showPetRequested();
+}
+
+void PellwickAppModel::requestShowWelcome()
+{
+    emit showWelcomeRequested();
+}
+
+void PellwickAppModel::openSettings(SettingsPage page)
+{
+    settings_->setSelectedSettingsPage(page);
+    emit settingsRequested(page);
+}
+
+}  // namespace pellwick

@@ -1,0 +1,333 @@
+#include "cpu_panel/process_row.h"
+
+#include "art/system_symbols.h"
+#include "core/localization.h"
+#include "core/outside_text.h"
+#include "core/velm_theme.h"
+#include "core/whole_number.h"
+#include "style/panel_style.h"
+#include "cpu_panel/process_drag_payload.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QHBoxLayout>
+#include <QTextDocument>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pellwick {
+
+namespace {
+
+class CpuBadge : public QWidget {
+public:
+    explicit CpuBadge(QWidget* parent) : QWidget(parent)
+    {
+        setFixedSize(44, 40);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    void setValue(double cpu)
+    {
+        const QString text = ProcessRow::badgeText(cpu);
+        const QColor colour = VelmTheme::pressureColor(cpu);
+        if (text == text_ && colour == colour_)
+            return;
+        text_ = text;
+        colour_ = colour;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        QColor fill = colour_;
+        fill.setAlphaF(0.13);
+        p.fillPath(VelmPixelShape(3).path(QRectF(rect())), fill);
+        p.setPen(VelmTheme::ink());
+        p.setFont(PanelStyle::monospacedDigits(13, QFont::DemiBold));
+        p.drawText(rect(), Qt::AlignCenter, text_);
+    }
+
+private:
+    QString text_;
+    QColor colour_;
+};
+
+// A one-line label of outside text that ends in "…" when the row is too narrow; text() keeps
+// the whole name.
+class ElidingLabel : public QLabel {
+public:
+    explicit ElidingLabel(QWidget* parent) : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+    QSize minimumSizeHint() const override { return {20, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.setFont(font());
+        p.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
+    }
+};
+
+void setText(QLabel* label, const QString& text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+
+// Tool tips guess rich text from the text itself: outside text (a process name, a reason
+// that quotes one) is escaped so that it always shows as written.
+void setToolTipIfChanged(QWidget* w, const QString& plain)
+{
+    const QString tip = plain.isEmpty() ? QString() : Qt::convertFromPlainText(OutsideText::shown(plain), Qt::WhiteSpaceNormal);
+    if (w->toolTip() != tip)
+        w->setToolTip(tip);
+}
+
+}  // namespace
+
+QString ProcessRow::badgeText(double cpuPercent)
+{
+    return QString::number(WholeNumber::truncated(cpuPercent, 1e12));
+}
+
+QString ProcessRow::cpuText(double cpuPercent)
+{
+    const double shown = std::isfinite(cpuPercent) ? std::clamp(cpuPercent, -1e12, 1e12) : 0.0;
+    return QString::number(shown, 'f', 1) + QLatin1Char('%');
+}
+
+bool ProcessRow::isWarm(const MonitoredProcess& process, double threshold)
+{
+    return process.secondsAboveThreshold >= threshold;
+}
+
+QString ProcessRow::detailText(const MonitoredProcess& process)
+{
+    QStringList items{cpuText(process.sample.cpuPercent), QStringLiteral("·"),
+                      L("누적 ", compactDuration(process.secondsAboveThreshold))};
+    if (process.safety.kind != ProtectionKind::none)
+        items.push_back(QStringLiteral("· ") + ProtectionKinds::title(process.safety.kind));
+    return items.join(QLatin1Char(' '));
+}
+
+QString ProcessRow::pidLine(const MonitoredProcess& process)
+{
+    return QStringLiteral("PID ") + QString::number(process.sample.pid) + QStringLiteral(" · ") + process.safety.reason;
+}
+
+ProcessRow::ProcessRow(const MonitoredProcess& process, double threshold, std::function<void()> terminate,
+                       std::function<void()> ignore, std::function<void()> allowAutomatic, QWidget* parent)
+    : QWidget(parent),
+      process_(process),
+      threshold_(threshold),
+      terminate_(std::move(terminate)),
+      ignore_(std::move(ignore)),
+      allowAutomatic_(std::move(allowAutomatic))
+{
+    setObjectName(QStringLiteral("processRow"));
+    setFixedHeight(60);
+    setAttribute(Qt::WA_Hover);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(18, 10, 18, 10);
+    layout->setSpacing(12);
+
+    badge_ = new CpuBadge(this);
+    layout->addWidget(badge_);
+
+    auto* column = new QVBoxLayout;
+    column->setSpacing(4);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* nameLine = new QHBoxLayout;
+    nameLine->setSpacing(6);
+    name_ = new ElidingLabel(this);
+    name_->setFont(PanelStyle::font(13, QFont::Medium));
+    PanelStyle::setLabelColor(name_, VelmTheme::ink());
+    name_->setObjectName(QStringLiteral("processName"));
+    nameLine->addWidget(name_, 0);
+    bolt_ = new QLabel(this);
+    bolt_->setObjectName(QStringLiteral("automaticRuleMarker"));
+    bolt_->setFixedSize(12, 12);
+    nameLine->addWidget(bolt_);
+    nameLine->addStretch(1);
+    column->addLayout(nameLine);
+
+    auto* detail = new QHBoxLayout;
+    detail->setSpacing(6);
+    cpu_ = PanelStyle::plainLabel(QString(), PanelStyle::monospacedDigits(10), PanelStyle::secondary(), this);
+    dot_ = PanelStyle::plainLabel(QStringLiteral("·"), PanelStyle::caption(), PanelStyle::secondary(), this);
+    accumulated_ = PanelStyle::plainLabel(QString(), PanelStyle::caption(), PanelStyle::secondary(), this);
+    protection_ = PanelStyle::plainLabel(QString(), PanelStyle::caption(), PanelStyle::secondary(), this);
+    cpu_->setObjectName(QStringLiteral("processCPU"));
+    accumulated_->setObjectName(QStringLiteral("processAccumulated"));
+    protection_->setObjectName(QStringLiteral("processProtection"));
+    for (QLabel* l : {cpu_, dot_, accumulated_, protection_})
+        detail->addWidget(l);
+    detail->addStretch(1);
+    column->addLayout(detail);
+    layout->addLayout(column, 1);
+
+    layout->addSpacing(4);
+    stop_ = new SymbolButton(QStringLiteral("stop.circle"), 16, QSize(24, 24), this);
+    stop_->setObjectName(QStringLiteral("stopButton"));
+    connect(stop_, &QAbstractButton::clicked, this, [this] {
+        if (terminate_)
+            terminate_();
+    });
+    layout->addWidget(stop_);
+
+    menuButton_ = new SymbolButton(QStringLiteral("ellipsis.circle"), 16, QSize(24, 24), this);
+    menuButton_->setObjectName(QStringLiteral("actionsButton"));
+    menu_ = new QMenu(this);
+    menu_->setObjectName(QStringLiteral("processActions"));
+    PanelStyle::styleMenu(menu_);
+    terminateAction_ = menu_->addAction(QString());
+    ignoreAction_ = menu_->addAction(QString());
+    allowAction_ = menu_->addAction(QString());
+    menu_->addSeparator();
+    pidAction_ = menu_->addAction(QString());
+    pidAction_->setEnabled(false);
+    connect(terminateAction_, &QAction::triggered, this, [this] {
+        if (terminate_)
+            terminate_();
+    });
+    connect(ignoreAction_, &QAction::triggered, this, [this] {
+        if (ignore_)
+            ignore_();
+    });
+    connect(allowAction_, &QAction::triggered, this, [this] {
+        if (allowAutomatic_)
+            allowAutomatic_();
+    });
+    connect(menuButton_, &QAbstractButton::clicked, this, [this] {
+        menu_->popup(menuButton_->mapToGlobal(QPoint(0, menuButton_->height())));
+    });
+    layout->addWidget(menuButton_);
+
+    retranslate();
+    apply(true);
+}
+
+void ProcessRow::setProcess(const MonitoredProcess& process, double threshold)
+{
+    if (process == process_ && threshold == threshold_)
+        return;
+    process_ = process;
+    threshold_ = threshold;
+    apply(false);
+}
+
+void ProcessRow::retranslate()
+{
+    setText(accumulated_, L("누적 ", compactDuration(process_.secondsAboveThreshold)));
+    terminateAction_->setText(L("종료 요청"));
+    ignoreAction_->setText(L("무시 목록에 추가"));
+    allowAction_->setText(L("자동 종료 허용"));
+    bolt_->setToolTip(L("자동 종료가 명시적으로 허용됨"));
+    menuButton_->setAccessibleName(L("무시 목록에 추가") + QStringLiteral(" · ") + L("자동 종료 허용"));
+    apply(true);
+}
+
+void ProcessRow::apply(bool force)
+{
+    const MonitoredProcess& p = process_;
+    static_cast<CpuBadge*>(badge_)->setValue(p.sample.cpuPercent);
+
+    setToolTipIfChanged(name_, p.sample.name);
+    setText(name_, OutsideText::shown(p.sample.name));
+    if (force || bolt_->isVisibleTo(this) != p.hasAutomaticRule) {
+        if (p.hasAutomaticRule && bolt_->pixmap().isNull())
+            bolt_->setPixmap(SystemSymbols::shared().pixmap(QStringLiteral("bolt.shield.fill"), VelmTheme::cool(), 12,
+                                                            devicePixelRatioF()));
+        bolt_->setVisible(p.hasAutomaticRule);
+    }
+
+    const bool warm = isWarm(p, threshold_);
+    const QColor detailColour = warm ? VelmTheme::warm() : PanelStyle::secondary();
+    for (QLabel* l : {cpu_, dot_, accumulated_, protection_})
+        PanelStyle::setLabelColor(l, detailColour);
+    warm_ = warm;
+    setText(cpu_, cpuText(p.sample.cpuPercent));
+    setText(accumulated_, L("누적 ", compactDuration(p.secondsAboveThreshold)));
+    const bool protectedRow = p.safety.kind != ProtectionKind::none;
+    if (protectedRow)
+        setText(protection_, QStringLiteral("· ") + ProtectionKinds::title(p.safety.kind));
+    protection_->setVisible(protectedRow);
+
+    setToolTipIfChanged(this, p.safety.reason);
+    stop_->setEnabled(!p.safety.blocksManualTermination);
+    setToolTipIfChanged(stop_, p.safety.blocksManualTermination ? p.safety.reason : L("종료 요청"));
+    stop_->setAccessibleName(L("종료 요청") + QStringLiteral(" · ") + p.sample.name);
+
+    terminateAction_->setEnabled(!p.safety.blocksManualTermination);
+    ignoreAction_->setEnabled(!p.isIgnored);
+    allowAction_->setEnabled(!p.hasAutomaticRule && !p.safety.blocksAutomaticTermination);
+    QString pid = pidLine(p);
+    pid.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    if (pidAction_->text() != pid)
+        pidAction_->setText(pid);
+}
+
+void ProcessRow::paintEvent(QPaintEvent*)
+{
+    if (!hovered_)
+        return;
+    QPainter p(this);
+    QColor wash = VelmTheme::accent();
+    wash.setAlphaF(0.06);
+    p.fillRect(rect(), wash);
+}
+
+void ProcessRow::enterEvent(QEnterEvent*)
+{
+    hovered_ = true;
+    QWidget::update();
+}
+
+void ProcessRow::leaveEvent(QEvent*)
+{
+    hovered_ = false;
+    QWidget::update();
+}
+
+void ProcessRow::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        pressed_ = true;
+        pressPos_ = event->position().toPoint();
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void ProcessRow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!pressed_ || !(event->buttons() & Qt::LeftButton))
+        return;
+    if ((event->position().toPoint() - pressPos_).manhattanLength() < QApplication::startDragDistance())
+        return;
+    pressed_ = false;
+    // Built when the drag starts, from the row as it is now.
+    auto* drag = new QDrag(this);
+    drag->setMimeData(ProcessDragPayload(process_.sample).mimeData());
+    QPixmap preview(grab());
+    drag->setPixmap(preview);
+    drag->setHotSpot(pressPos_);
+    drag->exec(Qt::CopyAction);
+}
+
+}  // namespace pellwick

@@ -1,0 +1,201 @@
+#include "companion/pet_window.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+#include "platform/x11_window_traits.h"
+#include "support/child_routine.h"
+#include "support/desktop_requirement.h"
+#include "support/private_x_server.h"
+#include "support/test_application.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QWindow>
+
+#include <cstdio>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+using namespace pellwick;
+using pellwick::testing::ApplicationKind;
+using pellwick::testing::ensureApplication;
+
+namespace {
+
+// Paints an opaque 20 × 30 block at (10, 5) on a clear background.
+class Block : public QWidget {
+public:
+    using QWidget::QWidget;
+    QRect block{10, 5, 20, 30};
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(block, Qt::red);
+    }
+};
+
+TEST(PetWindowTest, OpaqueRegionFollowsTheAlphaThreshold)
+{
+    QImage image(6, 4, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    // Row 0: one run; rows 1 and 2: two equal runs (one band); row 3: alpha just below half.
+    image.setPixel(1, 0, qRgba(0, 0, 0, 255));
+    image.setPixel(2, 0, qRgba(0, 0, 0, 128));
+    for (int y = 1; y <= 2; ++y) {
+        image.setPixel(0, y, qRgba(9, 9, 9, 200));
+        image.setPixel(4, y, qRgba(9, 9, 9, 255));
+        image.setPixel(5, y, qRgba(9, 9, 9, 255));
+    }
+    image.setPixel(3, 3, qRgba(9, 9, 9, 127));
+
+    const QRegion region = PetWindow::opaqueRegion(image);
+    QRegion expected;
+    expected += QRect(1, 0, 2, 1);
+    expected += QRect(0, 1, 1, 2);
+    expected += QRect(4, 1, 2, 2);
+    EXPECT_EQ(region, expected);
+    QImage clear(5, 5, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    EXPECT_TRUE(PetWindow::opaqueRegion(clear).isEmpty());
+}
+
+TEST(PetWindowTest, IsAFramelessTranslucentFloatingToolWindow)
+{
+    ensureApplication(ApplicationKind::widgets);
+    PetWindow window(QStringLiteral("Pellwick.pet"));
+    EXPECT_EQ(window.objectName(), QStringLiteral("Pellwick.pet"));
+    EXPECT_TRUE(window.isWindow());
+    const Qt::WindowFlags flags = window.windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_TRUE(window.testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_TRUE(window.testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
+}
+
+TEST(PetWindowTest, CutsItsShapeOnlyWithoutACompositor)
+{
+    ensureApplication(ApplicationKind::widgets);
+    bool compositor = false;
+    PetWindow window(QStringLiteral("Pellwick.pet"));
+    window.setCompositorProvider([&] { return compositor; });
+    auto* block = new Block;
+    window.setContent(block);
+    window.resize(60, 50);
+    window.orderFront();
+    ASSERT_TRUE(pellwick::testing::waitFor([&] { return window.shape().has_value(); }));
+    EXPECT_EQ(*window.shape(), QRegion(block->block));
+    EXPECT_EQ(window.mask(), QRegion(block->block));
+
+    // The drawing changes: the shape follows after the repaint.
+    block->block = QRect(0, 0, 8, 8);
+    block->update();
+    ASSERT_TRUE(pellwick::testing::waitFor([&] { return window.shape() == QRegion(0, 0, 8, 8); }));
+
+    // A compositor arrives: the cut is dropped.
+    compositor = true;
+    window.refreshShape();
+    EXPECT_FALSE(window.shape().has_value());
+    EXPECT_TRUE(window.mask().isEmpty());
+
+    window.orderOut();
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST(PetWindowTest, ReportsMovesAndVisibility)
+{
+    ensureApplication(ApplicationKind::widgets);
+    PetWindow window(QStringLiteral("Pellwick.pet"));
+    window.setCompositorProvider([] { return true; });
+    window.resize(40, 40);
+    int moves = 0;
+    std::vector<bool> shown;
+    QObject::connect(&window, &PetWindow::moved, [&] { ++moves; });
+    QObject::connect(&window, &PetWindow::visibilityChanged, [&](bool v) { shown.push_back(v); });
+    window.orderFront();
+    window.move(123, 45);
+    EXPECT_TRUE(pellwick::testing::waitFor([&] { return window.pos() == QPoint(123, 45) && moves > 0; }));
+    window.orderFront();  // already shown: raised, not shown again
+    window.orderOut();
+    EXPECT_EQ(shown, (std::vector<bool>{true, false}));
+}
+
+}  // namespace
+
+namespace {
+
+// A picture two levels down with a graphics effect (as the companion's mood picture has) is cut
+// where it is drawn.
+TEST(PetWindowTest, ShapeFollowsChildrenWithGraphicsEffects)
+{
+    ensureApplication(ApplicationKind::widgets);
+    PetWindow window(QStringLiteral("Pellwick.pet"));
+    window.setCompositorProvider([] { return false; });
+    auto* content = new QWidget;
+    auto* middle = new QWidget(content);
+    middle->setGeometry(28, 36, 60, 60);
+    auto* block = new Block(middle);
+    block->block = QRect(0, 0, 10, 10);
+    block->setGeometry(5, 5, 20, 20);
+    block->setGraphicsEffect(new QGraphicsOpacityEffect(block));
+    window.setContent(content);
+    window.resize(100, 100);
+    window.orderFront();
+    ASSERT_TRUE(pellwick::testing::waitFor([&] { return window.shape().has_value(); }));
+    EXPECT_EQ(*window.shape(), QRegion(33, 41, 10, 10));
+}
+
+}  // namespace
+
+namespace {
+
+// On the private X server with Qt's xcb platform: a window whose structure events a walk
+// holds back gets them back before it is hidden, so Qt hears of its unmapping and of later
+// moves. Prints each failed check; status 1 then.
+const pellwick::testing::ChildRoutine hideChild("pet-window-hidden-while-quiet", [](int argc, char** argv) {
+    QApplication app(argc, argv);
+    int failures = 0;
+    auto check = [&](bool ok, const char* what) {
+        if (!ok) {
+            std::fprintf(stderr, "failed: %s\n", what);
+            ++failures;
+        }
+    };
+    PetWindow window(QStringLiteral("quiet"));
+    window.setCompositorProvider([] { return true; });
+    window.setGeometry(10, 10, 40, 30);
+    window.orderFront();
+    check(pellwick::testing::waitFor([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }), "shown");
+    check(X11WindowTraits::quietStructureEvents(window.windowHandle()), "a walk holds the events back");
+    window.orderOut();
+    check(!X11WindowTraits::structureEventsQuiet(window.windowHandle()), "hiding gives them back");
+    window.orderFront();
+    check(pellwick::testing::waitFor([&] { return window.windowHandle()->isExposed(); }), "shown again");
+    check(X11WindowTraits::moveWindow(window.windowHandle(), QPoint(90, 50)), "moved");
+    check(pellwick::testing::waitFor([&] { return window.pos() == QPoint(90, 50); }), "Qt hears of the move");
+    return failures == 0 ? 0 : 1;
+});
+
+}  // namespace
+
+TEST(PetWindowTest, HidingGivesBackTheStructureEventsAWalkHeldBack)
+{
+    ensureApplication(ApplicationKind::widgets);
+    pellwick::testing::PrivateXServer server;
+    QString reason;
+    PELLWICK_NEEDS_DESKTOP(server.start(reason), reason.toStdString());
+    QProcess child;
+    pellwick::testing::startChild(child, "pet-window-hidden-while-quiet",
+                                  {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + QString::fromLocal8Bit(server.display())});
+    ASSERT_TRUE(child.waitForStarted(10'000));
+    ASSERT_TRUE(child.waitForFinished(60'000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+}

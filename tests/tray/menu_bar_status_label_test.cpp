@@ -1,0 +1,296 @@
+#include "art/character_artwork_store.h"
+#include "art/system_symbols.h"
+#include "tray/menu_bar_status_label.h"
+#include "cpu_panel/pellwick_app_model.h"
+#include "tray/tray_item.h"
+#include "growth/growth_store.h"
+#include "monitor/engine_fixture.h"
+#include "platform/resource_bundle.h"
+#include "support/test_application.h"
+
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace pellwick::testing {
+namespace {
+
+int opaquePixels(const QImage& image, QRect area = {})
+{
+    if (area.isNull())
+        area = image.rect();
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += qAlpha(image.pixel(x, y)) > 0;
+    return n;
+}
+
+int pixelsOf(const QImage& image, QRgb colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixel(x, y) == colour;
+    return n;
+}
+
+TEST(MenuBarStatus, PercentageAndContent)
+{
+    const struct {
+        double total;
+        const char* text;
+    } cases[] = {{12.5, "13%"}, {0.4, "0%"}, {99.5, "100%"}, {250, "250%"}, {1234.49, "1234%"}, {0, "0%"},
+                 {std::nan(""), "0%"}, {1e300, "1000000%"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(MenuBarStatus::percentage(c.total), QString::fromLatin1(c.text)) << c.total;
+
+    EXPECT_EQ(MenuBarStatus::content(true, true), MenuBarContent::pictureAndPercentage);
+    EXPECT_EQ(MenuBarStatus::content(true, false), MenuBarContent::picture);
+    EXPECT_EQ(MenuBarStatus::content(false, true), MenuBarContent::percentage);
+    EXPECT_EQ(MenuBarStatus::content(false, false), MenuBarContent::cpuSymbol);
+}
+
+TEST(MenuBarArtwork, SheetColumnsAndTheHeadSquare)
+{
+    // A 403-pixel sheet: columns of 100, the last 3 pixels never shown.
+    QImage sheet(403, 20, QImage::Format_ARGB32);
+    for (int x = 0; x < 403; ++x)
+        for (int y = 0; y < 20; ++y)
+            sheet.setPixel(x, y, qRgba(x / 100 * 60, 0, 0, 255));
+    for (ThermalMood mood : ThermalMoods::allCases()) {
+        const QImage column = MenuBarArtwork::menuSheetColumn(sheet, mood);
+        ASSERT_EQ(column.size(), QSize(100, 20));
+        const int index = ThermalMoods::spriteIndex(mood);
+        EXPECT_EQ(qRed(column.pixel(0, 0)), index * 60);
+        EXPECT_EQ(qRed(column.pixel(99, 19)), index * 60);
+    }
+    EXPECT_TRUE(MenuBarArtwork::menuSheetColumn(QImage(3, 10, QImage::Format_ARGB32), ThermalMood::cool).isNull());
+    EXPECT_TRUE(MenuBarArtwork::menuSheetColumn(QImage(), ThermalMood::cool).isNull());
+
+    EXPECT_EQ(MenuBarArtwork::premiumHeadSquare(QPointF(170, 164)), QRect(42, 41, 85, 85));
+    EXPECT_EQ(MenuBarArtwork::premiumHeadSquare(QPointF(171, 165)), QRect(43, 41, 85, 85));
+}
+
+TEST(MenuBarArtwork, AMissingSheetFallsBackToTheSymbol)
+{
+    ensureApplication(ApplicationKind::widgets);
+    QTemporaryDir empty;
+    FolderResourceBundle resources(empty.path());
+    CharacterArtworkStore artwork(resources, [](MuseCharacter) { return PetOutfit::classic; }, [] { return DressupLook(); });
+    for (MuseCharacter c : MuseCharacters::allCases())
+        EXPECT_EQ(MenuBarArtwork::image(c, ThermalMood::hot, artwork, resources).kind,
+                  MenuBarArtwork::Picture::Kind::cpuSymbol)
+            << MuseCharacters::rawValue(c).toStdString();
+}
+
+TEST(TrayIconPainter, EveryContentDrawsSomethingLegibleAtEverySize)
+{
+    ensureApplication(ApplicationKind::widgets);
+    const SystemSymbols& symbols = SystemSymbols::shared();
+    QImage figure(36, 36, QImage::Format_ARGB32);
+    figure.fill(Qt::transparent);
+    for (int y = 4; y < 36; ++y)
+        for (int x = 8; x < 28; ++x)
+            figure.setPixel(x, y, qRgba(200, 120, 220, 255));
+    const MenuBarArtwork::Picture picture{MenuBarArtwork::Picture::Kind::picture, figure};
+    const QRgb white = qRgba(255, 255, 255, 255);
+
+    for (int size : TrayIconPainter::sizes()) {
+        const QImage both = TrayIconPainter::compose(MenuBarContent::pictureAndPercentage, picture, QStringLiteral("999%"), symbols, size);
+        ASSERT_EQ(both.size(), QSize(size, size));
+        EXPECT_GT(pixelsOf(both, white), 0) << size;
+        // The digits sit over the lower third; the picture shows above them.
+        EXPECT_GT(opaquePixels(both, QRect(0, 0, size, size / 3)), 0) << size;
+        int topmostWhite = size;
+        for (int y = 0; y < size && topmostWhite == size; ++y)
+            for (int x = 0; x < size; ++x)
+                if (both.pixel(x, y) == white) {
+                    topmostWhite = y;
+                    break;
+                }
+        EXPECT_GE(topmostWhite, size / 2) << size;
+
+        const QImage digits = TrayIconPainter::compose(MenuBarContent::percentage, picture, QStringLiteral("42%"), symbols, size);
+        EXPECT_GT(pixelsOf(digits, white), 0) << size;
+        const QImage symbol = TrayIconPainter::compose(MenuBarContent::cpuSymbol, picture, QStringLiteral("42%"), symbols, size);
+        EXPECT_GT(opaquePixels(symbol), size * size / 8) << size;
+        const QImage pictureOnly = TrayIconPainter::compose(MenuBarContent::picture, picture, QStringLiteral("42%"), symbols, size);
+        EXPECT_EQ(pixelsOf(pictureOnly, white), 0) << size;
+        EXPECT_GT(opaquePixels(pictureOnly), size * size / 4) << size;
+    }
+
+    // "999%" keeps every glyph at 22 pixels: four glyphs of 3 columns with gaps and outline.
+    EXPECT_LE(TrayIconPainter::pixelText(QStringLiteral("999%"), 1).width(), 22);
+    // The percentage alone fills more of the icon than the overlay does.
+    const QImage alone = TrayIconPainter::compose(MenuBarContent::percentage, picture, QStringLiteral("7%"), symbols, 22);
+    EXPECT_GT(pixelsOf(alone, white), pixelsOf(TrayIconPainter::pixelText(QStringLiteral("7%"), 1), white));
+}
+
+// The icon draws a size when it is asked for, as compose draws it: the sizes offered, a
+// size between them, and a painter at twice the pixel ratio.
+TEST(TrayIconPainter, TheIconDrawsWhatComposeDrawsAtTheSizeAsked)
+{
+    ensureApplication(ApplicationKind::widgets);
+    const SystemSymbols& symbols = SystemSymbols::shared();
+    const MenuBarArtwork::Picture symbol;
+    const QIcon icon = TrayIconPainter::icon(MenuBarContent::percentage, symbol, QStringLiteral("42%"), symbols);
+    QList<QSize> offered;
+    for (int size : TrayIconPainter::sizes())
+        offered.append(QSize(size, size));
+    EXPECT_EQ(icon.availableSizes(), offered);
+    for (int size : {16, 20, 22, 24, 32, 48}) {
+        const QImage expected =
+            TrayIconPainter::compose(MenuBarContent::percentage, symbol, QStringLiteral("42%"), symbols, size)
+                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), expected)
+            << size;
+    }
+    QImage canvas(48, 48, QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(2);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    icon.paint(&painter, QRect(0, 0, 24, 24));
+    painter.end();
+    canvas.setDevicePixelRatio(1);
+    EXPECT_EQ(canvas, TrayIconPainter::compose(MenuBarContent::percentage, symbol, QStringLiteral("42%"), symbols, 48)
+                          .convertToFormat(QImage::Format_ARGB32_Premultiplied));
+}
+
+TEST(TrayIconPainter, PicturesScaleByWholeNumbers)
+{
+    ensureApplication(ApplicationKind::widgets);
+    QImage art(18, 18, QImage::Format_ARGB32);
+    art.fill(Qt::transparent);
+    art.setPixel(0, 0, qRgba(255, 0, 0, 255));
+    art.setPixel(17, 17, qRgba(0, 0, 255, 255));
+    const QImage big = TrayIconPainter::fittedPicture(art, 48);
+    EXPECT_EQ(big.size(), QSize(36, 36));
+    EXPECT_EQ(big.pixel(1, 1), qRgba(255, 0, 0, 255));
+    const QImage doubled = art.scaled(36, 36, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    EXPECT_EQ(TrayIconPainter::fittedPicture(doubled, 22).size(), QSize(18, 18));  // halved exactly
+    EXPECT_EQ(TrayIconPainter::fittedPicture(doubled, 16).size(), QSize(12, 12));
+    EXPECT_TRUE(TrayIconPainter::fittedPicture(QImage(), 16).isNull());
+}
+
+class TrayItemTest : public EngineTest {
+protected:
+    TrayItemTest()
+    {
+        ensureApplication(ApplicationKind::widgets);
+        make();
+        model = std::make_unique<PellwickAppModel>(settings, *engine);
+        growth = std::make_unique<GrowthStore>(store, clock);
+        artwork = std::make_unique<CharacterArtworkStore>(resources, [](MuseCharacter) { return PetOutfit::classic; },
+                                                          [] { return DressupLook(); });
+        TrayItem::Parts parts;
+        parts.artwork = artwork.get();
+        parts.resources = &resources;
+        parts.growth = growth.get();
+        tray = std::make_unique<TrayItem>(*model, parts);
+    }
+
+    QTemporaryDir empty;
+    FolderResourceBundle resources{empty.path()};
+    std::unique_ptr<PellwickAppModel> model;
+    std::unique_ptr<GrowthStore> growth;
+    std::unique_ptr<CharacterArtworkStore> artwork;
+    std::unique_ptr<TrayItem> tray;
+};
+
+TEST_F(TrayItemTest, RedrawsOnlyWhenThePictureOrTheNumberChanges)
+{
+    const int start = tray->redrawCount();
+    EXPECT_EQ(tray->toolTip(), QStringLiteral("Pellwick · CPU 0%"));
+    EXPECT_EQ(tray->trayIcon()->toolTip(), tray->toolTip());
+
+    tick(0, {proc(42, 12.4)});
+    EXPECT_EQ(tray->redrawCount(), start + 1);
+    tick(3, {proc(42, 12.3)});  // still 12%
+    EXPECT_EQ(tray->redrawCount(), start + 1);
+    tick(6, {proc(42, 12.5)});  // 13%
+    EXPECT_EQ(tray->redrawCount(), start + 2);
+    EXPECT_EQ(tray->toolTip(), QStringLiteral("Pellwick · CPU 13%"));
+
+    // The picture alone: a new number does not redraw, a new stage does.
+    settings.setShowMenuBarPercentage(false);
+    EXPECT_EQ(tray->content(), MenuBarContent::picture);
+    const int pictureOnly = tray->redrawCount();
+    tick(9, {proc(42, 40)});
+    EXPECT_EQ(tray->redrawCount(), pictureOnly);
+    EXPECT_EQ(tray->trayIcon()->toolTip(), QStringLiteral("Pellwick · CPU 40%"));  // the tooltip still follows
+    tick(12, {proc(42, 150)});
+    EXPECT_EQ(tray->redrawCount(), pictureOnly + 1);
+
+    settings.setShowMenuBarCharacter(false);
+    EXPECT_EQ(tray->content(), MenuBarContent::cpuSymbol);
+    EXPECT_FALSE(tray->icon().isNull());
+    for (int size : TrayIconPainter::sizes())
+        EXPECT_EQ(tray->icon().pixmap(size, size).size(), QSize(size, size));
+}
+
+TEST_F(TrayItemTest, AFigureComingRoundShowsTheIconDrawnForItBefore)
+{
+    tick(0, {proc(42, 12)});
+    const qint64 twelve = tray->icon().cacheKey();
+    tick(3, {proc(42, 30)});
+    EXPECT_NE(tray->icon().cacheKey(), twelve);
+    const int redraws = tray->redrawCount();
+    tick(6, {proc(42, 12)});
+    EXPECT_EQ(tray->redrawCount(), redraws + 1) << "shown again";
+    EXPECT_EQ(tray->icon().cacheKey(), twelve) << "as drawn before";
+    EXPECT_EQ(tray->trayIcon()->icon().cacheKey(), twelve);
+
+    // Twelve other figures later it is drawn anew; so is every figure of a new picture.
+    for (int figure = 40; figure < 52; ++figure)
+        tick(9 + figure, {proc(42, figure)});
+    tick(70, {proc(42, 12)});
+    const qint64 again = tray->icon().cacheKey();
+    EXPECT_NE(again, twelve);
+    tick(73, {proc(42, 150)});  // warm
+    tick(76, {proc(42, 12)});   // cool again: the cool picture looked up anew
+    EXPECT_NE(tray->icon().cacheKey(), again);
+}
+
+TEST_F(TrayItemTest, ThePanelTogglesAndCountsForTheReviewMission)
+{
+    EXPECT_FALSE(tray->isPanelOpen());
+    tray->togglePanel();
+    EXPECT_TRUE(tray->isPanelOpen());
+    EXPECT_EQ(tray->popup()->size(), QSize(420, 590));
+    EXPECT_EQ(growth->state().completedMissions.count(GrowthMission::reviewProcesses), 1u);
+    tray->togglePanel();
+    EXPECT_FALSE(tray->isPanelOpen());
+}
+
+TEST_F(TrayItemTest, WithoutATrayTheFallbackRunsOnce)
+{
+    // The offscreen platform has no tray, as a desktop without a tray host.
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    int missing = 0;
+    tray->setTrayMissing([&] { ++missing; });
+    tray->show(10);
+    EXPECT_TRUE(waitFor([&] { return missing > 0; }, 2000));
+    deliverQueued();
+    EXPECT_EQ(missing, 1);
+}
+
+TEST(TrayPlacement, NextToTheIconAndInsideTheScreen)
+{
+    const QRect screen(0, 0, 1440, 900);
+    const QRect available(0, 0, 1440, 870);  // a panel along the bottom
+    const QSize panel(420, 590);
+    // An icon at the bottom right: above it, right edges lined up.
+    EXPECT_EQ(TrayItem::panelGeometry(QRect(1400, 874, 22, 22), {}, available, panel), QRect(1002, 280, 420, 590));
+    // An icon at the top right: below it.
+    EXPECT_EQ(TrayItem::panelGeometry(QRect(1400, 4, 22, 22), {}, QRect(0, 30, 1440, 870), panel), QRect(1002, 30, 420, 590));
+    // An icon at the far left is kept inside the screen.
+    EXPECT_EQ(TrayItem::panelGeometry(QRect(2, 874, 22, 22), {}, available, panel).left(), 0);
+    // No geometry (StatusNotifier host): at the pointer.
+    EXPECT_EQ(TrayItem::panelGeometry(QRect(), QPoint(700, 880), available, panel), QRect(281, 280, 420, 590));
+    EXPECT_EQ(TrayItem::panelGeometry(QRect(), QPoint(5, 5), screen, panel), QRect(0, 10, 420, 590));
+}
+
+}  // namespace
+}  // namespace pellwick::testing
