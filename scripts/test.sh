@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Pellwick and runs every test, as CI does: the test suites
-# in the normal build (benchmarks built too), the same suites under AddressSanitizer and
-# UndefinedBehaviorSanitizer (the Sanitize build), then the fuzz programs (scripts/fuzz.sh).
+# Installs what is missing, builds Pellwick and runs every test, as CI does: the folders'
+# include layering (scripts/check_includes.sh), the test suites in the normal build (benchmarks
+# built too), the same suites under AddressSanitizer and UndefinedBehaviorSanitizer (the
+# Sanitize build), then the fuzz programs (scripts/fuzz.sh).
 # Any failure, sanitizer report or fuzz finding fails the run, and so does a test that skips
 # itself for a missing X server or session bus: every test that needs one runs inside a
 # throw-away desktop session.
 #
 #   scripts/test.sh            everything, as CI
-#   scripts/test.sh --quick    the suites in the normal build only
+#   scripts/test.sh --quick    the include layering and the suites in the normal build only
 #
 # With --quick, PELLWICK_BUILD_TYPE=Sanitize runs the sanitized suites instead and
 # PELLWICK_BUILD_DIR names the build folder.
@@ -42,6 +43,10 @@ suites() {  # suites BUILD-TYPE BUILD-FOLDER
   cmake --build "$build" -j "$jobs"
   (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
 }
+
+# The folders' layering first: a lower folder that includes a higher one fails the run before
+# anything is built.
+stage "include layering" "$here/scripts/check_includes.sh"
 
 if [ "$quick" -eq 1 ]; then
   type="${PELLWICK_BUILD_TYPE:-RelWithDebInfo}"
