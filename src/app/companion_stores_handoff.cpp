@@ -1,3 +1,5 @@
+// The monitor's hand-off to the companion's growth, dress-up and gift stores: the calls it
+// installs for them, for the running program's model and for tests' own stores.
 #include "app/companion_stores_handoff.h"
 
 #include "growth/dressup_store.h"

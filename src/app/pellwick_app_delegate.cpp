@@ -1,3 +1,5 @@
+// The last steps of start-up (window icon, the companion at launch, the welcome window) and the
+// answers to the model's show requests; run by the composition root.
 #include "app/pellwick_app_delegate.h"
 
 #include "core/app_settings.h"

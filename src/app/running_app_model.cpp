@@ -1,3 +1,4 @@
+// The running program's model and the parts it owns, built once by the composition root.
 #include "app/running_app_model.h"
 
 #include "core/app_settings.h"

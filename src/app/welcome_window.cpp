@@ -1,3 +1,5 @@
+// The first launch's welcome window and the coordinator that shows it at launch and again on
+// request, for the composition root.
 #include "app/welcome_window.h"
 
 #include "art/character_artwork_store.h"

@@ -1,3 +1,5 @@
+// The companion as drawn inside her window: the layout and painting of her picture, bubble,
+// CPU badge, gift button and drag handle, for her floating view.
 #include "companion/compact_pet_content.h"
 
 #include "core/localization.h"

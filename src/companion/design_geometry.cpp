@@ -1,3 +1,5 @@
+// The conversions between Qt's global coordinates and the bottom-up frame of the placement
+// rules, for the companion's window and the panel beside her.
 #include "companion/design_geometry.h"
 
 #include <algorithm>

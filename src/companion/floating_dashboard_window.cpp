@@ -1,3 +1,5 @@
+// The CPU panel's own window beside the companion and where it goes (her left or right,
+// inside the usable area); owned by the companion's window coordinator.
 #include "companion/floating_dashboard_window.h"
 
 #include "core/velm_theme.h"

@@ -1,3 +1,5 @@
+// The owner of the companion's window and the CPU panel beside her: building, placing and
+// remembering them, and the facts her walks and motions ask for; wired by the composition root.
 #include "companion/floating_pet_coordinator.h"
 
 #include "art/pet_motion_player.h"

@@ -1,3 +1,5 @@
+// The floating companion's root view: what she shows, what a click and her menu do, and how
+// she answers the stores; placed in her window by the coordinator.
 #include "companion/floating_pet_view.h"
 
 #include "art/character_artwork_store.h"

@@ -1,3 +1,5 @@
+// The companion's mood and pose store, stepped by the monitor's tick; read by her view, her
+// walks and the coordinator.
 #include "companion/pet_behavior.h"
 
 #include "platform/clock.h"

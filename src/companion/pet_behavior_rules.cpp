@@ -1,3 +1,4 @@
+// The companion's mood state machine as a pure step, for her behaviour store.
 #include "companion/pet_behavior_rules.h"
 
 #include <algorithm>

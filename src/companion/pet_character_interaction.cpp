@@ -1,3 +1,4 @@
+// The click-or-drag surface over the companion's picture, for her compact content.
 #include "companion/pet_character_interaction.h"
 
 #include "core/localization.h"

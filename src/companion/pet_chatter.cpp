@@ -1,3 +1,5 @@
+// What the first companion says: her bubble line's store, the remarks rationed by time and her
+// book of lines; for her floating view.
 #include "companion/pet_chatter.h"
 
 #include "core/localization.h"

@@ -1,3 +1,5 @@
+// The first companion's walks: scheduling, stepping her window and publishing the walking
+// frame; for her view, the coordinator and the General page's "walk now".
 #include "companion/pet_walk_controller.h"
 
 #include "art/pet_motion_player.h"

@@ -1,3 +1,5 @@
+// The pure rules of her walks (what forbids one, where it goes, which frame shows), for the walk
+// controller, the coordinator and the settings' walk control.
 #include "companion/pet_walk_rules.h"
 
 #include "art/dressup_tint.h"

@@ -1,3 +1,5 @@
+// The borderless floating window of the companion and of the CPU panel beside her: its X11
+// traits and, without a compositor, its shape.
 #include "companion/pet_window.h"
 
 #include "platform/x11_window_traits.h"

@@ -1,3 +1,5 @@
+// The CPU panel: its header, process list, drop zones and footer, kept in step with the
+// monitor; shown by the tray's pop-up and by the floating panel beside the companion.
 #include "cpu_panel/dashboard_view.h"
 
 #include "art/character_artwork_store.h"

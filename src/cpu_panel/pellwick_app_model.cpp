@@ -1,3 +1,5 @@
+// The application model: the shared settings store and monitor and the requests windows make
+// of each other; asked by the CPU panel and the tray, answered where the composition root wires.
 #include "cpu_panel/pellwick_app_model.h"
 
 #include "core/app_settings.h"

@@ -1,3 +1,5 @@
+// The CPU panel's drop zones for process rows: only the program's own drags are taken; for the
+// panel beside the companion.
 #include "cpu_panel/pet_drop_zone.h"
 
 #include "art/system_symbols.h"

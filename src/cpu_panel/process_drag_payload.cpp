@@ -1,3 +1,5 @@
+// A process row's drag payload written and read, for the rows that start a drag and the drop
+// zones that take one.
 #include "cpu_panel/process_drag_payload.h"
 
 #include <QJsonDocument>

@@ -1,3 +1,5 @@
+// One process row of the CPU panel: badge, name, detail line, stop button and menu, updated in
+// place on each tick; the drag source of a process.
 #include "cpu_panel/process_row.h"
 
 #include "art/system_symbols.h"

@@ -1,3 +1,5 @@
+// The launch-at-login switch with its status line and approval button, for the General page
+// and the welcome window.
 #include "settings_window/launch_at_login_control.h"
 
 #include "core/app_settings.h"

@@ -1,3 +1,5 @@
+// The CPU panel's fonts, colours and small painted controls, for the panel, its rows and its
+// drop zones.
 #include "style/panel_style.h"
 
 #include "art/system_symbols.h"

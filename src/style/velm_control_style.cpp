@@ -1,3 +1,5 @@
+// The house look of the standard controls: the style sheet and the painted controls, for every
+// window of the program.
 #include "style/velm_control_style.h"
 
 #include "core/outside_text.h"

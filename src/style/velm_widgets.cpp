@@ -1,3 +1,5 @@
+// The house-style push button and panel background, for the control style, the CPU panel and
+// the settings pages.
 #include "style/velm_widgets.h"
 
 #include <QFontMetrics>

@@ -1,3 +1,5 @@
+// The tray icon's picture: which label shows, the companion's small picture and the percentage
+// composed into one square icon at each tray size, for the tray item.
 #include "tray/menu_bar_status_label.h"
 
 #include "art/character_artwork_store.h"

@@ -1,3 +1,5 @@
+// The tray item: its icon and tooltip on each tick, the CPU panel pop-up, its menu, and what
+// happens without a tray; built by the composition root.
 #include "tray/tray_item.h"
 
 #include "art/character_artwork_store.h"
