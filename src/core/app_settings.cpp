@@ -188,6 +188,17 @@ void AppSettings::load()
         rules_ = *decoded;
     else
         keepAside(autoTerminationRulesKey);
+    indexRules();
+}
+
+void AppSettings::indexRules()
+{
+    firstEnabledRule_.clear();
+    firstEnabledRule_.reserve(rules_.size());
+    for (qsizetype i = 0; i < rules_.size(); ++i) {
+        if (rules_[i].isEnabled && !firstEnabledRule_.contains(rules_[i].executableIdentity))
+            firstEnabledRule_.insert(rules_[i].executableIdentity, i);
+    }
 }
 
 void AppSettings::persist()
@@ -220,16 +231,23 @@ void AppSettings::persist()
         custom.append(static_cast<qint64>(n));
     defaults_.setValue(characterStageCustomModesKey, custom);
 
-    QStringList identities(ignoredIdentities_.begin(), ignoredIdentities_.end());
-    std::sort(identities.begin(), identities.end());
-    QVariantList identityArray;
-    for (const QString& identity : identities)
-        identityArray.append(identity);
-    defaults_.setValue(ignoredIdentitiesKey, identityArray);
+    if (ignoredIdentitiesWritten_ != ignoredIdentitiesChanges_) {
+        ignoredIdentitiesWritten_ = ignoredIdentitiesChanges_;
+        QStringList identities(ignoredIdentities_.begin(), ignoredIdentities_.end());
+        std::sort(identities.begin(), identities.end());
+        QVariantList identityArray;
+        identityArray.reserve(identities.size());
+        for (const QString& identity : identities)
+            identityArray.append(identity);
+        defaults_.setValue(ignoredIdentitiesKey, identityArray);
+    }
 
     // A rule that cannot be encoded leaves the stored rules as they were.
-    if (const auto encoded = AutoTerminationRule::encodeList(rules_))
-        defaults_.setValue(autoTerminationRulesKey, *encoded);
+    if (rulesWritten_ != rulesChanges_) {
+        rulesWritten_ = rulesChanges_;
+        if (const auto encoded = AutoTerminationRule::encodeList(rules_))
+            defaults_.setValue(autoTerminationRulesKey, *encoded);
+    }
 }
 
 void AppSettings::setSelectedSettingsPage(SettingsPage page)
@@ -286,6 +304,7 @@ void AppSettings::setNotificationsEnabled(bool on)
 void AppSettings::setIgnoredIdentities(const QSet<QString>& identities)
 {
     ignoredIdentities_ = identities;
+    ++ignoredIdentitiesChanges_;
     emit ignoredIdentitiesChanged(ignoredIdentities_);
     persist();
 }
@@ -293,6 +312,8 @@ void AppSettings::setIgnoredIdentities(const QSet<QString>& identities)
 void AppSettings::setRules(const QList<AutoTerminationRule>& rules)
 {
     rules_ = rules;
+    ++rulesChanges_;
+    indexRules();
     emit rulesChanged(rules_);
     persist();
 }
@@ -389,11 +410,10 @@ void AppSettings::stopIgnoring(const QString& identity)
 
 std::optional<AutoTerminationRule> AppSettings::rule(const ProcessSample& sample) const
 {
-    for (const AutoTerminationRule& r : rules_) {
-        if (r.isEnabled && r.matches(sample))
-            return r;
-    }
-    return std::nullopt;
+    const auto found = firstEnabledRule_.constFind(sample.identity());
+    if (found == firstEnabledRule_.cend())
+        return std::nullopt;
+    return rules_[*found];
 }
 
 void AppSettings::allowAutomaticTermination(const QString& identity, const QString& displayName)

@@ -11,6 +11,7 @@
 #include "core/process_sample.h"
 #include "core/settings_page.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -161,6 +162,7 @@ private:
     void load();
     void persist();
     void keepAside(const QString& key);
+    void indexRules();
     void setLastSettingsError(std::optional<QString> message);
 
     KeyValueStore& defaults_;
@@ -176,6 +178,15 @@ private:
     bool notificationsEnabled_ = true;
     QSet<QString> ignoredIdentities_;
     QList<AutoTerminationRule> rules_;
+    // Each assignment of a list moves its count; persist() writes a list out only when its
+    // count moved since the last write, so that a change of another setting does not cost the
+    // length of a long list.
+    quint64 ignoredIdentitiesChanges_ = 1;
+    quint64 ignoredIdentitiesWritten_ = 0;
+    quint64 rulesChanges_ = 1;
+    quint64 rulesWritten_ = 0;
+    // The position of the first enabled rule of each identity, for rule(sample).
+    QHash<QString, qsizetype> firstEnabledRule_;
     MuseCharacter characterStyle_ = MuseCharacter::blonde;
     double characterScale_ = 1.0;
     bool showMenuBarCharacter_ = true;

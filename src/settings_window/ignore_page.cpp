@@ -3,6 +3,7 @@
 #include "core/app_settings.h"
 #include "core/localization.h"
 #include "core/outside_text.h"
+#include "settings_window/lazy_row_list.h"
 #include "style/velm_control_style.h"
 #include "style/velm_widgets.h"
 
@@ -12,15 +13,27 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace pellwick {
 
 QStringList IgnoreSettingsPage::sorted(const QSet<QString>& identities)
 {
-    QStringList list(identities.begin(), identities.end());
     // UTF-16 order puts characters beyond the basic plane before U+E000..U+FFFF; compare the
-    // scalar values themselves.
-    std::sort(list.begin(), list.end(), [](const QString& a, const QString& b) { return a.toUcs4() < b.toUcs4(); });
+    // scalar values themselves, each text turned into them once.
+    std::vector<QString> texts(identities.begin(), identities.end());
+    std::vector<QList<uint>> scalars;
+    scalars.reserve(texts.size());
+    for (const QString& text : texts)
+        scalars.push_back(text.toUcs4());
+    std::vector<size_t> order(texts.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return scalars[a] < scalars[b]; });
+    QStringList list;
+    list.reserve(static_cast<qsizetype>(texts.size()));
+    for (const size_t i : order)
+        list.append(texts[i]);
     return list;
 }
 
@@ -28,6 +41,50 @@ QString IgnoreSettingsPage::removeButtonName(const QString& identity)
 {
     return QStringLiteral("ignored-remove:") + identity;
 }
+
+namespace {
+
+// One entry's row: the identity on one line and its Remove button. A row shows one entry at a
+// time and is handed on to another as the list scrolls.
+class IgnoreRow : public VelmPanel {
+public:
+    explicit IgnoreRow(QWidget* parent) : VelmPanel(parent)
+    {
+        auto* h = new QHBoxLayout(this);
+        h->setContentsMargins(12, 6, 8, 6);
+        name = new VelmElidedLabel(QString(), this);
+        h->addWidget(name, 1);
+        remove = new QPushButton(L("제거"), this);
+        remove->setProperty("velmBorderless", true);
+        remove->setCursor(Qt::PointingHandCursor);
+        remove->setAccessibleName(remove->text());
+        h->addWidget(remove);
+    }
+
+    void bind(const QString& entry, int index)
+    {
+        identity = entry;
+        setObjectName(QStringLiteral("ignored-row-") + QString::number(index));
+        name->setObjectName(QStringLiteral("ignored-identity"));
+        name->setText(OutsideText::shown(entry));
+        remove->setObjectName(IgnoreSettingsPage::removeButtonName(entry));
+    }
+
+    // Out of view: the row no longer answers to its entry's names.
+    void release()
+    {
+        identity.clear();
+        setObjectName(QString());
+        name->setObjectName(QString());
+        remove->setObjectName(QString());
+    }
+
+    QString identity;
+    VelmElidedLabel* name;
+    QPushButton* remove;
+};
+
+}  // namespace
 
 IgnoreSettingsPage::IgnoreSettingsPage(AppSettings& settings, QWidget* parent) : QWidget(parent), settings_(settings)
 {
@@ -48,52 +105,57 @@ IgnoreSettingsPage::IgnoreSettingsPage(AppSettings& settings, QWidget* parent) :
     rebuild();
 }
 
+int IgnoreSettingsPage::rowHeight()
+{
+    // Every row is one line high: one measured row gives them all.
+    if (rowHeight_ < 0) {
+        IgnoreRow measuring(this);
+        measuring.hide();
+        measuring.bind(QStringLiteral("x"), 0);
+        rowHeight_ = std::max(measuring.sizeHint().height(), 0);
+    }
+    return rowHeight_;
+}
+
 void IgnoreSettingsPage::rebuild()
 {
-    if (content_) {
-        body_->removeWidget(content_);
-        content_->hide();
-        content_->deleteLater();  // may hold the Remove button whose press brought us here
-        content_ = nullptr;
-    }
-    const QStringList identities = sorted(settings_.ignoredIdentities());
-    if (identities.isEmpty()) {
-        content_ = new QWidget(this);
-        content_->setObjectName(QStringLiteral("ignored-empty"));
-        auto* empty = new QVBoxLayout(content_);
+    identities_ = sorted(settings_.ignoredIdentities());
+    if (identities_.isEmpty()) {
+        if (content_ && !list_)
+            return;  // already shown
+        list_ = nullptr;
+        auto* area = new QWidget(this);
+        area->setObjectName(QStringLiteral("ignored-empty"));
+        auto* empty = new QVBoxLayout(area);
         empty->setContentsMargins(0, 0, 0, 0);
         empty->addStretch(1);
-        QLabel* none = VelmControlStyle::label(L("무시한 프로세스가 없습니다."), VelmTextStyle::body, true, content_);
+        QLabel* none = VelmControlStyle::label(L("무시한 프로세스가 없습니다."), VelmTextStyle::body, true, area);
         none->setAlignment(Qt::AlignCenter);
         empty->addWidget(none);
         empty->addStretch(1);
-        body_->addWidget(content_);
+        replaceListArea(body_, content_, area);
         return;
     }
-    auto* list = new VelmScrollList(this);
-    list->setObjectName(QStringLiteral("ignored-list"));
-    list->rows()->setSpacing(6);
-    content_ = list;
-    QWidget* inner = list->widget();
-    int index = 0;
-    for (const QString& identity : identities) {
-        auto* card = new VelmPanel(inner);
-        card->setObjectName(QStringLiteral("ignored-row-") + QString::number(index++));
-        auto* h = new QHBoxLayout(card);
-        h->setContentsMargins(12, 6, 8, 6);
-        auto* name = new VelmElidedLabel(OutsideText::shown(identity), card);
-        name->setObjectName(QStringLiteral("ignored-identity"));
-        h->addWidget(name, 1);
-        auto* remove = new QPushButton(L("제거"), card);
-        remove->setObjectName(removeButtonName(identity));
-        remove->setProperty("velmBorderless", true);
-        remove->setCursor(Qt::PointingHandCursor);
-        remove->setAccessibleName(remove->text());
-        h->addWidget(remove);
-        connect(remove, &QAbstractButton::clicked, this, [this, identity] { settings_.stopIgnoring(identity); });
-        list->rows()->addWidget(card);
+    if (!list_) {
+        LazyRowList::Rows rows;
+        rows.make = [this](QWidget* parent) {
+            auto* row = new IgnoreRow(parent);
+            connect(row->remove, &QAbstractButton::clicked, this, [this, row] {
+                // Copied: stopping may hand this row on to another entry.
+                const QString identity = row->identity;
+                settings_.stopIgnoring(identity);
+            });
+            return row;
+        };
+        rows.bind = [this](QWidget* row, int index) { static_cast<IgnoreRow*>(row)->bind(identities_.at(index), index); };
+        rows.release = [](QWidget* row) { static_cast<IgnoreRow*>(row)->release(); };
+        rows.height = [this](int, int) { return rowHeight(); };
+        list_ = new LazyRowList(std::move(rows), this);
+        list_->setObjectName(QStringLiteral("ignored-list"));
+        list_->setSpacing(6);
+        replaceListArea(body_, content_, list_);
     }
-    body_->addWidget(content_);
+    list_->reset(static_cast<int>(identities_.size()));
 }
 
 }  // namespace pellwick

@@ -1,5 +1,5 @@
 // The ignore-list page: the process identities the user chose to ignore, sorted, each with a
-// Remove button; or a line saying there are none.
+// Remove button; or a line saying there are none. Rows are made only for the entries in view.
 #pragma once
 
 #include <QSet>
@@ -12,6 +12,7 @@ class QVBoxLayout;
 namespace pellwick {
 
 class AppSettings;
+class LazyRowList;
 
 class IgnoreSettingsPage : public QWidget {
     Q_OBJECT
@@ -22,12 +23,19 @@ public:
     static QStringList sorted(const QSet<QString>& identities);
     static QString removeButtonName(const QString& identity);
 
+    // The list, while there are entries; for tests.
+    LazyRowList* list() const { return list_; }
+
 private:
     void rebuild();
+    int rowHeight();
 
     AppSettings& settings_;
     QVBoxLayout* body_;
     QWidget* content_ = nullptr;
+    LazyRowList* list_ = nullptr;
+    QStringList identities_;  // what the rows show, in order
+    int rowHeight_ = -1;
 };
 
 }  // namespace pellwick

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -274,7 +275,7 @@ const QString& VelmControlStyle::styleSheet()
                  ".QPushButton[velmBorderless=\"true\"]:hover { text-decoration: underline; }\n"
                  ".QPushButton[velmBorderless=\"true\"]:focus { border: 1px dotted %5; }\n")
                  .arg(paper, ink, edge, lavender, accent);
-        s += QStringLiteral("QScrollArea[velmClear=\"true\"] { background: transparent; border: none; }\n");
+        s += QStringLiteral("QAbstractScrollArea[velmClear=\"true\"] { background: transparent; border: none; }\n");
         return s;
     }();
     return sheet;
@@ -402,6 +403,69 @@ void VelmSwitch::setTitleFont(const QFont& font)
     updateGeometry();
 }
 
+void VelmSwitch::setTitleWraps(bool wraps)
+{
+    wraps_ = wraps;
+    // A fixed height would hold the switch at one line whatever its title needs.
+    QSizePolicy policy(QSizePolicy::Expanding, wraps ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    policy.setHeightForWidth(wraps);
+    setSizePolicy(policy);
+    updateGeometry();
+    update();
+}
+
+namespace {
+
+// The title's room beside the pill: the pill at the trailing edge, 12 points between them.
+int titleWidth(int switchWidth)
+{
+    return std::max(switchWidth - VelmSwitch::trackWidth - 1 - 12, 1);
+}
+
+// Lays the title out in lines of at most `width`, breaking between words where it can and
+// inside a word only where the word alone is wider than a line. Returns the number of lines.
+int layOutTitle(QTextLayout& layout, int width, int lineHeight)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, lines * lineHeight));
+        ++lines;
+    }
+    layout.endLayout();
+    return std::max(lines, 1);
+}
+
+}  // namespace
+
+int VelmSwitch::wrappedHeight(const QString& title, const QFont& font, int width)
+{
+    if (title.isEmpty())
+        return trackHeight + 6;
+    const QFontMetrics metrics(font);
+    const int room = titleWidth(width);
+    int lines = 1;
+    if (metrics.horizontalAdvance(title) > room) {
+        QTextLayout layout(title, font);
+        lines = layOutTitle(layout, room, metrics.height());
+    }
+    return std::max(lines * metrics.height(), trackHeight) + 6;
+}
+
+bool VelmSwitch::hasHeightForWidth() const
+{
+    return wraps_;
+}
+
+int VelmSwitch::heightForWidth(int width) const
+{
+    return wraps_ ? wrappedHeight(text(), font(), width) : sizeHint().height();
+}
+
 QSize VelmSwitch::sizeHint() const
 {
     const QSize t = text().isEmpty() ? QSize(0, 0) : QFontMetrics(font()).size(Qt::TextSingleLine, text());
@@ -433,9 +497,16 @@ void VelmSwitch::paintEvent(QPaintEvent*)
     if (!text().isEmpty()) {
         p.setPen(VelmTheme::ink());
         p.setFont(font());
-        const QRect textRect(0, 0, static_cast<int>(track.left()) - 12, height());
-        const QString shown = QFontMetrics(font()).elidedText(text(), Qt::ElideRight, textRect.width());
-        p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+        const QRect textRect(0, 0, titleWidth(width()), height());
+        const QFontMetrics metrics(font());
+        if (wraps_) {
+            QTextLayout layout(text(), font());
+            const int lines = layOutTitle(layout, textRect.width(), metrics.height());
+            layout.draw(&p, QPointF(0, (height() - lines * metrics.height()) / 2));
+        } else {
+            const QString shown = metrics.elidedText(text(), Qt::ElideRight, textRect.width());
+            p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+        }
     }
 }
 

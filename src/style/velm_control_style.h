@@ -77,9 +77,17 @@ public:
     // The title is drawn as written: an '&' in it (a rule's title is an executable's name)
     // gives the switch no keyboard shortcut, as QAbstractButton::setText would.
     void setText(const QString& title);
+    // A title too long for one line wraps onto further lines (between words where it can)
+    // instead of being cut short; the switch grows as tall as its title.
+    void setTitleWraps(bool wraps);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
+    // The height of a wrapping switch of `width` with this title and font, without making one.
+    static int wrappedHeight(const QString& title, const QFont& font, int width);
 
     static constexpr int trackWidth = 34;
     static constexpr int trackHeight = 18;
@@ -87,6 +95,9 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
+
+private:
+    bool wraps_ = false;
 };
 
 // A label followed by a pair of − / + buttons. A press moves the value one step and clamps it

@@ -480,6 +480,61 @@ TEST_F(SettingsTest, IgnoreListAndRuleLookup)
     EXPECT_EQ(settings->rule(sample), later);
 }
 
+TEST_F(SettingsTest, ListsAreWrittenOnlyWhenTheyChange)
+{
+    store.setValue("ignoredIdentities", texts({"/usr/bin/a", "/usr/bin/b"}));
+    const AutoTerminationRule rule(QStringLiteral("/usr/bin/a"), QStringLiteral("a"), 90, 120, 300);
+    store.setValue("autoTerminationRules", *AutoTerminationRule::encodeList({rule}));
+    const auto settings = make();
+    const int identityWrites = store.writes["ignoredIdentities"];
+    const int ruleWrites = store.writes["autoTerminationRules"];
+
+    // Other settings change: the lists are not handed to the store again.
+    settings->setNotificationsEnabled(false);
+    settings->setCpuThreshold(120);
+    settings->setLanguage(AppLanguage::korean);
+    EXPECT_EQ(store.writes["ignoredIdentities"], identityWrites);
+    EXPECT_EQ(store.writes["autoTerminationRules"], ruleWrites);
+
+    // Each list goes out on its own change, whole and current.
+    settings->ignore(QStringLiteral("/usr/bin/c"));
+    EXPECT_EQ(store.writes["ignoredIdentities"], identityWrites + 1);
+    EXPECT_EQ(store.writes["autoTerminationRules"], ruleWrites);
+    EXPECT_EQ(store.array("ignoredIdentities"), texts({"/usr/bin/a", "/usr/bin/b", "/usr/bin/c"}));
+    settings->allowAutomaticTermination(QStringLiteral("/usr/bin/b"), QStringLiteral("b"));
+    EXPECT_EQ(store.writes["autoTerminationRules"], ruleWrites + 1);
+    EXPECT_EQ(store.writes["ignoredIdentities"], identityWrites + 1);
+    EXPECT_EQ(AutoTerminationRule::decodeList(*store.data("autoTerminationRules")), settings->rules());
+    settings->setShowMenuBarCharacter(false);
+    EXPECT_EQ(store.writes["autoTerminationRules"], ruleWrites + 1);
+
+    // A list read at start that had to be put right is written by the start itself.
+    store.setValue("autoTerminationRules", QByteArray("not rules"));
+    const int before = store.writes["autoTerminationRules"];
+    make();
+    EXPECT_EQ(store.writes["autoTerminationRules"], before + 1);
+    EXPECT_EQ(store.data("autoTerminationRules"), QByteArray("[]"));
+}
+
+TEST_F(SettingsTest, TheRuleForASampleFollowsEveryChangeOfTheList)
+{
+    const auto settings = make();
+    const ProcessSample a = sampleOf(QStringLiteral("/usr/bin/a"));
+    const AutoTerminationRule off(a.identity(), QStringLiteral("off"), 50, 60, 60, false);
+    const AutoTerminationRule on(a.identity(), QStringLiteral("on"), 70, 60, 60, true);
+    settings->setRules({off, on});
+    EXPECT_EQ(settings->rule(a), on);
+    settings->updateRules([](QList<AutoTerminationRule>& rules) { rules[0].isEnabled = true; });
+    EXPECT_EQ(settings->rule(a)->id, off.id);
+    settings->removeRule(off.id);
+    EXPECT_EQ(settings->rule(a), on);
+    settings->updateRules([](QList<AutoTerminationRule>& rules) { rules[0].executableIdentity = "/usr/bin/b"; });
+    EXPECT_FALSE(settings->rule(a));
+    EXPECT_EQ(settings->rule(sampleOf(QStringLiteral("/usr/bin/b")))->id, on.id);
+    // Rules read from the store at start are found too.
+    EXPECT_EQ(make()->rule(sampleOf(QStringLiteral("/usr/bin/b")))->id, on.id);
+}
+
 TEST_F(SettingsTest, AllowingAutomaticTerminationUsesFloorsAndNeverDuplicates)
 {
     const auto settings = make();

@@ -1,5 +1,6 @@
 #include "settings_window/ignore_page.h"
 
+#include "settings_window/lazy_row_list.h"
 #include "settings_window/rules_page.h"
 
 #include "style/velm_control_style.h"
@@ -8,8 +9,12 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
+
+#include <algorithm>
+#include <functional>
 
 using namespace pellwick;
 using namespace pellwick::testing;
@@ -29,6 +34,12 @@ protected:
         return find<T>(page, RulesSettingsPage::controlName(what, id));
     }
     static bool shownIn(QWidget* root, const char* name) { return root->findChild<QWidget*>(name) != nullptr; }
+    // The rules as the file holds them now.
+    QList<AutoTerminationRule> storedRules() const
+    {
+        return AutoTerminationRule::decodeList(stored(AppSettings::autoTerminationRulesKey).toByteArray())
+            .value_or(QList<AutoTerminationRule>{{"undecodable", "undecodable", 0, 0, 0}});
+    }
 };
 
 }  // namespace
@@ -90,9 +101,9 @@ TEST_F(RulesPageTest, SteppersStopAtTheirBoundsAndEveryEditIsStored)
         EXPECT_EQ(now, c.expected) << c.what << " " << c.start;
         EXPECT_EQ(stepper->text(), QString::fromUtf8(c.label)) << c.what << " " << c.start;
     }
-    // The file holds the last edit.
-    const QVariantList storedRules = stored(AppSettings::autoTerminationRulesKey).toList();
-    EXPECT_FALSE(storedRules.isEmpty());
+    // The file holds the last edit: the background time pressed down to 60 seconds.
+    EXPECT_EQ(storedRules(), settings->rules());
+    EXPECT_EQ(storedRules().first().requiredBackgroundDuration, 60);
 
     auto* toggle = control<VelmSwitch>(&page, "toggle", id);
     EXPECT_TRUE(toggle->isChecked());
@@ -131,8 +142,7 @@ TEST_F(RulesPageTest, DeletingOneKeepsTheOthersInOrder)
     settle();
     EXPECT_TRUE(settings->rules().isEmpty());
     EXPECT_TRUE(shownIn(&page, "rules-empty"));
-    EXPECT_TRUE(stored(AppSettings::autoTerminationRulesKey).toList().isEmpty() ||
-                stored(AppSettings::autoTerminationRulesKey).toString() == "[]");
+    EXPECT_EQ(storedRules(), QList<AutoTerminationRule>());
 }
 
 TEST_F(RulesPageTest, IgnoreListSortsByScalarValueAndRemovesEntries)
@@ -199,6 +209,10 @@ TEST_F(RulesPageTest, NamesFromOutsideShowAsWrittenAndTakeNoShortcut)
         const QUuid id = addRule(path, c.name);
         settings->ignore(path);
         settle();
+        // Rows exist for the entries in view only.
+        rules->list()->scrollToRow(static_cast<int>(settings->rules().size()) - 1);
+        ignored->list()->scrollToRow(
+            static_cast<int>(IgnoreSettingsPage::sorted(settings->ignoredIdentities()).indexOf(path)));
         auto* toggle = control<VelmSwitch>(rules, "toggle", id);
         auto* identity = control<VelmElidedLabel>(rules, "identity", id);
         ASSERT_TRUE(toggle && identity);
@@ -218,6 +232,7 @@ TEST_F(RulesPageTest, NamesFromOutsideShowAsWrittenAndTakeNoShortcut)
         EXPECT_EQ(settings->rules().last().displayName, c.name);
     }
     // "&y" in a rule's name must not turn Alt+Y into a switch for that rule.
+    rules->list()->scrollToRow(0);
     auto* first = control<VelmSwitch>(rules, "toggle", settings->rules().first().id);
     const bool was = first->isChecked();
     window.activateWindow();
@@ -225,4 +240,185 @@ TEST_F(RulesPageTest, NamesFromOutsideShowAsWrittenAndTakeNoShortcut)
     QTest::keyClick(&window, Qt::Key_Y, Qt::AltModifier);
     QTest::qWait(300);  // a mnemonic clicks like a mouse press, released a moment later
     EXPECT_EQ(first->isChecked(), was);
+}
+
+TEST_F(RulesPageTest, AnEditChangesTheEditedRuleAlone)
+{
+    addRule("/usr/bin/a", "a");
+    const QUuid b = addRule("/usr/bin/b", "b");
+    addRule("/usr/bin/c", "c");
+    RulesSettingsPage page(*settings);
+    page.resize(541, 900);
+    page.show();
+    settle();
+
+    QList<AutoTerminationRule> expected = settings->rules();
+    AutoTerminationRule& edited = expected[1];
+    struct Case {
+        const char* control;
+        int direction;  // 0: the switch
+        std::function<void(AutoTerminationRule&)> change;
+    };
+    for (const Case& c : {Case{"cpu", +1, [](AutoTerminationRule& r) { r.cpuThreshold = 90; }},
+                          Case{"duration", -1, [](AutoTerminationRule& r) { r.requiredDuration = 90; }},
+                          Case{"background", +1, [](AutoTerminationRule& r) { r.requiredBackgroundDuration = 360; }},
+                          Case{"toggle", 0, [](AutoTerminationRule& r) { r.isEnabled = false; }}}) {
+        SCOPED_TRACE(c.control);
+        if (c.direction == 0) {
+            QTest::mouseClick(control<VelmSwitch>(&page, c.control, b), Qt::LeftButton);
+        } else {
+            auto* stepper = control<VelmStepper>(&page, c.control, b);
+            ASSERT_TRUE(stepper);
+            QTest::mouseClick(c.direction > 0 ? stepper->incrementButton() : stepper->decrementButton(),
+                              Qt::LeftButton);
+        }
+        c.change(edited);
+        EXPECT_EQ(settings->rules(), expected);
+        EXPECT_EQ(storedRules(), expected);
+    }
+}
+
+TEST_F(RulesPageTest, ALongTitleWrapsOntoFurtherLines)
+{
+    const QString name = "Background indexing service of a rather long vendor suite that keeps running all day";
+    const QUuid id = addRule("/opt/suite/bin/indexer", name);
+    const QUuid next = addRule("/usr/bin/yes", "yes");
+    RulesSettingsPage page(*settings);
+    page.resize(541, 600);
+    page.show();
+    settle();
+    auto* toggle = control<VelmSwitch>(&page, "toggle", id);
+    ASSERT_TRUE(toggle);
+    const QFontMetrics metrics(toggle->font());
+    ASSERT_GT(metrics.horizontalAdvance(name), toggle->width());  // more than one line's worth
+    EXPECT_GE(toggle->height(), 2 * metrics.height());
+    // The card grows with it: the executable's line stays below the title, the next card below.
+    const auto top = [&](QWidget* w) { return w->mapTo(&page, QPoint(0, 0)).y(); };
+    EXPECT_LE(top(toggle) + toggle->height(), top(control<QWidget>(&page, "identity", id)));
+    QWidget* card = control<QWidget>(&page, "row", id);
+    EXPECT_LE(top(card) + card->height(), top(control<QWidget>(&page, "row", next)));
+    // A short title keeps one line.
+    EXPECT_LT(control<QWidget>(&page, "toggle", next)->height(), 2 * metrics.height());
+}
+
+namespace {
+
+QList<AutoTerminationRule> manyRules(int count)
+{
+    QList<AutoTerminationRule> rules;
+    for (int i = 0; i < count; ++i)
+        rules.append(AutoTerminationRule(QString("/opt/worker/%1").arg(i), QString("worker %1").arg(i), 80, 120, 300));
+    return rules;
+}
+
+QScrollBar* scrollBarOf(QWidget* page, const char* list)
+{
+    auto* area = page->findChild<QAbstractScrollArea*>(list);
+    return area ? area->verticalScrollBar() : nullptr;
+}
+
+}  // namespace
+
+TEST_F(RulesPageTest, TenThousandRulesMakeRowsOnlyForTheRulesInView)
+{
+    const QList<AutoTerminationRule> rules = manyRules(10000);
+    settings->setRules(rules);
+    RulesSettingsPage page(*settings);
+    page.resize(541, 540);
+    page.show();
+    settle();
+    EXPECT_LT(page.findChildren<VelmStepper*>().size(), 3 * 20);
+    ASSERT_TRUE(control<QWidget>(&page, "row", rules.first().id));
+
+    // At the end: the last rules, in order, with controls that edit their own rule.
+    QScrollBar* bar = scrollBarOf(&page, "rules-list");
+    ASSERT_TRUE(bar);
+    bar->setValue(bar->maximum());
+    settle();
+    EXPECT_EQ(control<QWidget>(&page, "row", rules.first().id), nullptr);
+    QWidget* before = control<QWidget>(&page, "row", rules[9998].id);
+    QWidget* last = control<QWidget>(&page, "row", rules[9999].id);
+    ASSERT_TRUE(before && last);
+    EXPECT_TRUE(last->isVisible());
+    EXPECT_LE(before->y() + before->height(), last->y());
+    auto* cpu = control<VelmStepper>(&page, "cpu", rules[9999].id);
+    QTest::mouseClick(cpu->incrementButton(), Qt::LeftButton);
+    EXPECT_EQ(settings->rules()[9999].cpuThreshold, 90);
+    EXPECT_EQ(settings->rules()[9998].cpuThreshold, 80);
+    EXPECT_EQ(cpu->text(), "CPU 90%");
+    EXPECT_EQ(control<VelmStepper>(&page, "cpu", rules[9998].id)->text(), "CPU 80%");
+
+    QTest::mouseClick(control<QAbstractButton>(&page, "delete", rules[9999].id), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(settings->rules().size(), 9999);
+    EXPECT_EQ(settings->rules().last().id, rules[9998].id);
+    EXPECT_EQ(control<QWidget>(&page, "row", rules[9999].id), nullptr);
+    EXPECT_TRUE(control<QWidget>(&page, "row", rules[9998].id)->isVisible());
+    EXPECT_EQ(storedRules().size(), 9999);
+}
+
+TEST_F(RulesPageTest, TabWalksOnIntoRulesNotYetInView)
+{
+    const QList<AutoTerminationRule> rules = manyRules(50);
+    settings->setRules(rules);
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* page = new RulesSettingsPage(*settings, &window);
+    layout->addWidget(page);
+    window.resize(541, 540);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    settle();
+    // The last rule with a card in view, then Tab until the focus leaves it.
+    int shown = 0;
+    while (shown + 1 < rules.size() && control<QWidget>(page, "row", rules[shown + 1].id))
+        ++shown;
+    QWidget* card = control<QWidget>(page, "row", rules[shown].id);
+    control<QWidget>(page, "toggle", rules[shown].id)->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 20 && card->isAncestorOf(QApplication::focusWidget()); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* nextCard = control<QWidget>(page, "row", rules[shown + 1].id);
+    ASSERT_TRUE(nextCard);
+    EXPECT_TRUE(nextCard->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_GE(nextCard->mapTo(page, QPoint(0, nextCard->height())).y(), 0);
+    EXPECT_LE(nextCard->mapTo(&window, QPoint(0, nextCard->height())).y(), window.height());
+    // And back.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_TRUE(control<QWidget>(page, "row", rules[shown].id)->isAncestorOf(QApplication::focusWidget()));
+}
+
+TEST_F(RulesPageTest, TenThousandIgnoredEntriesMakeRowsOnlyForTheEntriesInView)
+{
+    QSet<QString> identities;
+    for (int i = 0; i < 10000; ++i)
+        identities.insert(QString("/opt/worker/%1").arg(i, 5, 10, QLatin1Char('0')));
+    settings->setIgnoredIdentities(identities);
+    IgnoreSettingsPage page(*settings);
+    page.resize(541, 540);
+    page.show();
+    settle();
+    EXPECT_LT(page.findChildren<VelmElidedLabel*>().size(), 40);
+    ASSERT_TRUE(find<QWidget>(&page, IgnoreSettingsPage::removeButtonName("/opt/worker/00000")));
+
+    QScrollBar* bar = scrollBarOf(&page, "ignored-list");
+    ASSERT_TRUE(bar);
+    bar->setValue(bar->maximum());
+    settle();
+    EXPECT_EQ(find<QWidget>(&page, IgnoreSettingsPage::removeButtonName("/opt/worker/00000")), nullptr);
+    QStringList shown;
+    for (auto* label : page.findChildren<VelmElidedLabel*>("ignored-identity"))
+        shown << label->text();
+    std::sort(shown.begin(), shown.end());
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last(), "/opt/worker/09999");
+    auto* remove = find<QAbstractButton>(&page, IgnoreSettingsPage::removeButtonName("/opt/worker/09999"));
+    ASSERT_TRUE(remove);
+    EXPECT_TRUE(remove->isVisible());
+    QTest::mouseClick(remove, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(settings->ignoredIdentities().size(), 9999);
+    EXPECT_FALSE(settings->ignoredIdentities().contains("/opt/worker/09999"));
+    EXPECT_EQ(find<QWidget>(&page, IgnoreSettingsPage::removeButtonName("/opt/worker/09999")), nullptr);
+    EXPECT_TRUE(find<QWidget>(&page, IgnoreSettingsPage::removeButtonName("/opt/worker/09998"))->isVisible());
 }
