@@ -12,6 +12,7 @@
 #include "platform/key_value_store.h"
 #include "settings_window/ignore_page.h"
 #include "settings_window/rules_page.h"
+#include "style/velm_control_style.h"
 #include "support/quiet_login_items.h"
 
 #include <QApplication>
@@ -134,7 +135,30 @@ void BM_OpenIgnorePage(benchmark::State& state)
 }
 BENCHMARK(BM_OpenIgnorePage)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A settings file holding `count` rules and `count` ignored entries, read at start.
+// One press on the first rule's CPU stepper, with the page open: the rule list written out and
+// the rows in view shown again.
+void BM_EditOneRuleOnOpenPage(benchmark::State& state)
+{
+    ensureApplication();
+    MemoryKeyValueStore defaults;
+    AppSettings settings(defaults, pellwick::testing::quietLoginItems());
+    settings.setRules(manyRules(static_cast<int>(state.range(0))));
+    std::unique_ptr<QWidget> page(openPage<RulesSettingsPage>(settings));
+    auto* stepper = page->findChild<VelmStepper*>(RulesSettingsPage::controlName("cpu", settings.rules().first().id));
+    if (!stepper) {
+        state.SkipWithError("no stepper");
+        return;
+    }
+    bool up = true;
+    for (auto _ : state) {
+        (up ? stepper->incrementButton() : stepper->decrementButton())->click();
+        up = !up;
+    }
+}
+BENCHMARK(BM_EditOneRuleOnOpenPage)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A settings file holding `count` rules and `count` ignored entries, read at start (and written
+// back where the start changes it).
 void BM_LoadSettingsWithLongLists(benchmark::State& state)
 {
     ensureApplication();
@@ -146,11 +170,15 @@ void BM_LoadSettingsWithLongLists(benchmark::State& state)
         settings.setRules(manyRules(static_cast<int>(state.range(0))));
         settings.setIgnoredIdentities(manyIdentities(static_cast<int>(state.range(0))));
     }
+    quint64 writes = 0;
     for (auto _ : state) {
         JsonFileStore file(path);
         AppSettings settings(file, pellwick::testing::quietLoginItems());
         benchmark::DoNotOptimize(settings.rules().size());
+        writes = file.writes();
     }
+    // Each write at start costs the whole file, lists included.
+    state.counters["file_writes"] = static_cast<double>(writes);
 }
 BENCHMARK(BM_LoadSettingsWithLongLists)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
