@@ -9,6 +9,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
@@ -363,6 +364,8 @@ TEST_F(RulesPageTest, TabWalksOnIntoRulesNotYetInView)
     settings->setRules(rules);
     QWidget window;
     auto* layout = new QHBoxLayout(&window);
+    auto* before = new QPushButton("before", &window);
+    layout->addWidget(before);
     auto* page = new RulesSettingsPage(*settings, &window);
     layout->addWidget(page);
     window.resize(541, 540);
@@ -386,6 +389,21 @@ TEST_F(RulesPageTest, TabWalksOnIntoRulesNotYetInView)
     // And back.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     EXPECT_TRUE(control<QWidget>(page, "row", rules[shown].id)->isAncestorOf(QApplication::focusWidget()));
+
+    // From outside, after rows were handed on, Tab comes to the first rule in view.
+    auto* bar = page->findChild<QAbstractScrollArea*>("rules-list")->verticalScrollBar();
+    for (const int part : {3, 2, 4})
+        bar->setValue(bar->maximum() / part);
+    settle();
+    int firstShown = 0;
+    while (!control<QWidget>(page, "row", rules[firstShown].id))
+        ++firstShown;
+    before->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
+    // The list itself comes first (its arrow keys scroll), then its rows.
+    EXPECT_EQ(QApplication::focusWidget(), page->findChild<QWidget*>("rules-list"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), control<QWidget>(page, "toggle", rules[firstShown].id));
 }
 
 TEST_F(RulesPageTest, TenThousandIgnoredEntriesMakeRowsOnlyForTheEntriesInView)
