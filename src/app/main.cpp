@@ -126,6 +126,13 @@ int main(int argc, char** argv)
     tray->setTrayMissing([&model] {
         model.requestShowPet();
     });
+    // She may be hidden only while the tray icon can bring her back; a tray host that goes
+    // away while she is hidden brings her back at once.
+    FloatingPetCoordinator::shared().setHideAllowed([t = QPointer<TrayItem>(tray.get())] { return t && t->iconShown(); });
+    QObject::connect(tray.get(), &TrayItem::iconShownChanged, &app, [&model](bool shown) {
+        if (!shown)
+            model.requestShowPet();
+    });
 
     // "show" from a second start (the application menu, say): the companion comes to the
     // front and the CPU panel opens, so the program is reachable without a tray.

@@ -7,6 +7,7 @@
 #include "core/velm_theme.h"
 #include "core/whole_number.h"
 #include "companion/pet_character_interaction.h"
+#include "companion/pet_window.h"
 
 #include <QEnterEvent>
 #include <QHelpEvent>
@@ -15,7 +16,10 @@
 #include <QToolTip>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <vector>
 
 namespace pellwick {
 
@@ -53,6 +57,55 @@ QRect pixelRect(const QRectF& r)
                  static_cast<int>(std::ceil(r.width())), static_cast<int>(std::ceil(r.height())));
 }
 
+// A spring answering in 0.4 s with damping fraction 0.6, from 0 to 1 over `progress` of its
+// run (it passes 1 a little before it settles).
+constexpr double springResponse = 0.4;
+constexpr double springDamping = 0.6;
+constexpr int springMs = 700;  // by then it is within a thousandth of its end
+
+qreal spring(qreal progress)
+{
+    const double t = progress * springMs / 1000.0;
+    const double w0 = 2 * std::numbers::pi / springResponse;
+    const double decay = springDamping * w0;
+    const double wd = w0 * std::sqrt(1 - springDamping * springDamping);
+    return 1 - std::exp(-decay * t) * (std::cos(wd * t) + decay / wd * std::sin(wd * t));
+}
+
+// Every pixel of `mask` with any alpha, grown by `margin` pixels in each direction.
+QRegion grownRegion(const QImage& mask, int margin)
+{
+    const int w = mask.width();
+    const int h = mask.height();
+    std::vector<quint8> on(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    for (int y = 0; y < h; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            on[static_cast<size_t>(y) * w + x] = qAlpha(line[x]) > 0;
+    }
+    // A square grows as a row pass then a column pass.
+    std::vector<quint8> across(on.size(), 0);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (!on[static_cast<size_t>(y) * w + x])
+                continue;
+            for (int d = std::max(0, x - margin); d <= std::min(w - 1, x + margin); ++d)
+                across[static_cast<size_t>(y) * w + d] = 1;
+        }
+    }
+    QImage grown(w, h, QImage::Format_ARGB32_Premultiplied);
+    grown.fill(Qt::transparent);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (!across[static_cast<size_t>(y) * w + x])
+                continue;
+            for (int d = std::max(0, y - margin); d <= std::min(h - 1, y + margin); ++d)
+                reinterpret_cast<QRgb*>(grown.scanLine(d))[x] = 0xff000000u;
+        }
+    }
+    return PetWindow::opaqueRegion(grown);
+}
+
 }  // namespace
 
 PetGiftButton::PetGiftButton(QWidget* parent) : QAbstractButton(parent)
@@ -67,9 +120,27 @@ QSize PetGiftButton::sizeHint() const
     return {27, 27};  // a 15-point symbol with 6 points of padding on every side
 }
 
+void PetGiftButton::setAppearance(double appearance)
+{
+    if (appearance == appearance_)
+        return;
+    appearance_ = appearance;
+    update();
+}
+
 void PetGiftButton::paintEvent(QPaintEvent*)
 {
+    if (appearance_ <= 0)
+        return;
     QPainter p(this);
+    if (appearance_ < 1) {
+        // Coming in or going out: smaller about its centre and faded (a spring's overshoot is
+        // not drawn beyond the button's own size).
+        p.setOpacity(appearance_);
+        p.translate(width() / 2.0, height() / 2.0);
+        p.scale(appearance_, appearance_);
+        p.translate(-width() / 2.0, -height() / 2.0);
+    }
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     paintPixelFrame(p, frame, 3, VelmTheme::speech(), VelmTheme::edge(), 1);
     // A gift box drawn in whole pixels: lid, body and the ribbon crossing both.
@@ -116,17 +187,56 @@ CompactPetContent::CompactPetContent(QWidget* picture, PetPropStore& props, QWid
     bubbleFade_->setDuration(350);
     bubbleFade_->setEasingCurve(QEasingCurve::InOutQuad);
     connect(bubbleFade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        bubbleOpacity_ = v.toDouble();
-        update(pixelRect(bubbleRect()).adjusted(-4, -4, 4, 4));
+        const double t = v.toDouble();
+        if (message_)
+            bubbleOpacity_ = t;
+        leavingOpacity_ = leavingStart_ * (1 - t);
+        update(pixelRect(bubbleRect()).united(pixelRect(leavingRect_)).adjusted(-4, -4, 4, 4));
+    });
+    connect(bubbleFade_, &QVariantAnimation::finished, this, [this] {
+        if (leavingBubble_.isNull())
+            return;
+        const QRect gone = pixelRect(leavingRect_).adjusted(-4, -4, 4, 4);
+        leavingBubble_ = QImage();
+        leavingRect_ = QRectF();
+        leavingOpacity_ = 0;
+        update(gone);
     });
     hoverFade_ = new QVariantAnimation(this);
     hoverFade_->setDuration(200);
     hoverFade_->setEasingCurve(QEasingCurve::InOutQuad);
     connect(hoverFade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         hoverOpacity_ = v.toDouble();
-        update();
+        update(handleArea());
+    });
+    badgeFade_ = new QVariantAnimation(this);
+    badgeFade_->setDuration(200);
+    badgeFade_->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(badgeFade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        badgeOpacity_ = v.toDouble();
+        update(pixelRect(badgeRect()).adjusted(-2, -2, 2, 2));
+    });
+    giftSpring_ = new QVariantAnimation(this);
+    giftSpring_->setDuration(springMs);
+    QEasingCurve springCurve;
+    springCurve.setCustomType(spring);
+    giftSpring_->setEasingCurve(springCurve);
+    giftSpring_->setStartValue(0.0);
+    giftSpring_->setEndValue(1.0);
+    connect(giftSpring_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        const double target = showsGift_ ? 1 : 0;
+        gift_->setAppearance(giftFrom_ + (target - giftFrom_) * v.toDouble());
+    });
+    connect(giftSpring_, &QVariantAnimation::finished, this, [this] {
+        gift_->setAppearance(showsGift_ ? 1 : 0);
+        if (!showsGift_)
+            gift_->hide();
     });
     place();
+    // Her picture and prop tell of every change of what they show by repainting.
+    if (picture_)
+        watchPaints(picture_);
+    watchPaints(prop_);
 }
 
 CompactPetContent::~CompactPetContent() = default;
@@ -159,26 +269,44 @@ void CompactPetContent::setCpu(double cpu)
         return;
     const QString before = badgeText(cpu_);
     cpu_ = cpu;
-    if (badgeText(cpu_) != before && (badgeShown() || hoverOpacity_ > 0))
+    if (badgeText(cpu_) == before)
+        return;
+    if (badgeShown() || badgeOpacity_ > 0)
         update(pixelRect(badgeRect()).adjusted(-40, -2, 40, 2));
+    // Only a badge of another width changes where she takes the pointer.
+    if (badgeShown() && badgeRect().width() != cutBadgeWidth_)
+        scheduleCut();
 }
 
 void CompactPetContent::setMessage(const std::optional<QString>& message)
 {
     if (message == message_)
         return;  // the same text does not replay the bubble
-    const QRect before = pixelRect(bubbleRect());
+    const QRect before = pixelRect(bubbleRect()).united(pixelRect(leavingRect_));
+    bubbleFade_->stop();
+    // The bubble shown leaves as it is (from the opacity it has reached), while the new one
+    // comes in; shown nowhere yet, both simply change.
+    leavingBubble_ = QImage();
+    leavingRect_ = QRectF();
+    leavingOpacity_ = 0;
+    if (message_ && isVisible() && bubbleOpacity_ > 0) {
+        const QRectF r = bubbleRect();
+        leavingBubble_ = bubblePicture(pixelRect(r));
+        leavingRect_ = r;
+        leavingStart_ = bubbleOpacity_;
+        leavingOpacity_ = bubbleOpacity_;
+    }
     message_ = message;
     bubblePicture_ = QImage();
     bubbleWidth_ = message_ ? std::ceil(QFontMetricsF(bubbleFont()).horizontalAdvance(*message_)) + 20 : 0;
-    if (message_) {
-        bubbleFade_->stop();
+    bubbleOpacity_ = message_ ? 0 : 1;
+    if (isVisible() || message_) {
         bubbleFade_->setStartValue(0.0);
         bubbleFade_->setEndValue(1.0);
-        bubbleOpacity_ = 0;
         bubbleFade_->start();
     }
     update(before.united(pixelRect(bubbleRect())).adjusted(-4, -4, 4, 4));
+    scheduleCut();
 }
 
 void CompactPetContent::setScale(double scale)
@@ -187,8 +315,11 @@ void CompactPetContent::setScale(double scale)
         return;
     scale_ = scale;
     bubblePicture_ = QImage();
+    leavingBubble_ = QImage();
+    leavingRect_ = QRectF();
     place();
     update();
+    scheduleCut();
 }
 
 void CompactPetContent::setAlwaysShowCPU(bool always)
@@ -196,8 +327,27 @@ void CompactPetContent::setAlwaysShowCPU(bool always)
     if (always == alwaysShowCPU_)
         return;
     alwaysShowCPU_ = always;
-    hoverOpacity_ = badgeShown() ? 1 : 0;
-    update();
+    fadeBadge();
+}
+
+void CompactPetContent::fadeBadge()
+{
+    const double target = badgeShown() ? 1 : 0;
+    if (badgeFade_->state() == QAbstractAnimation::Running && badgeFade_->endValue().toDouble() == target)
+        return;
+    badgeFade_->stop();
+    if (!isVisible()) {
+        // Nothing shown yet: the badge simply is as it should be.
+        badgeOpacity_ = target;
+        update(pixelRect(badgeRect()).adjusted(-2, -2, 2, 2));
+    } else if (badgeOpacity_ != target) {
+        badgeFade_->setStartValue(badgeOpacity_);
+        badgeFade_->setEndValue(target);
+        badgeFade_->start();
+    }
+    // Shown or not, the badge takes the pointer as it will stand.
+    if (badgeShown() != (cutBadgeWidth_ >= 0))
+        scheduleCut();
 }
 
 void CompactPetContent::setProp(std::optional<PetProp> prop)
@@ -210,9 +360,24 @@ void CompactPetContent::setGift(bool gift)
     if (gift == showsGift_)
         return;
     showsGift_ = gift;
-    gift_->setVisible(gift);
-    if (gift)
+    giftSpring_->stop();
+    // A leaving button takes no press; it is hidden once it has gone.
+    gift_->setEnabled(gift);
+    if (gift) {
+        gift_->show();
         gift_->raise();
+    }
+    if (!isVisible()) {
+        gift_->setAppearance(gift ? 1 : 0);
+        gift_->setVisible(gift);
+    } else {
+        giftFrom_ = std::clamp(gift_->appearance(), 0.0, 1.0);
+        if (gift && giftFrom_ >= 1)
+            giftFrom_ = 0;  // shown anew after it went
+        gift_->setAppearance(giftFrom_);
+        giftSpring_->start();
+    }
+    scheduleCut();
 }
 
 void CompactPetContent::setOpenDashboard(std::function<void()> action)
@@ -276,26 +441,32 @@ QRectF CompactPetContent::badgeRect() const
 
 void CompactPetContent::paintEvent(QPaintEvent*)
 {
+    if (cutting_)
+        return;
     QPainter p(this);
-    if (message_) {
-        const QRectF r = bubbleRect();
-        const QRect area = pixelRect(r);
-        const QImage& bubble = bubblePicture(area);
-        if (bubbleOpacity_ < 1) {
-            p.setOpacity(bubbleOpacity_);
-            // Scale in from 0.92, anchored at the bottom, as the bubble fades in.
-            const double s = 0.92 + 0.08 * bubbleOpacity_;
+    // A bubble coming in or going out is drawn smaller about its bottom edge (from 0.92) and
+    // faded; at rest it is drawn as it is.
+    const auto drawBubble = [&p](const QImage& bubble, const QRectF& r, double opacity) {
+        if (opacity < 1) {
+            p.setOpacity(opacity);
+            const double s = 0.92 + 0.08 * opacity;
             p.setRenderHint(QPainter::SmoothPixmapTransform);
             p.translate(r.center().x(), r.bottom());
             p.scale(s, s);
             p.translate(-r.center().x(), -r.bottom());
         }
-        p.drawImage(area.topLeft(), bubble);
+        p.drawImage(pixelRect(r).topLeft(), bubble);
         p.resetTransform();
         p.setOpacity(1);
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    };
+    if (!leavingBubble_.isNull() && leavingOpacity_ > 0)
+        drawBubble(leavingBubble_, leavingRect_, leavingOpacity_);
+    if (message_) {
+        const QRectF r = bubbleRect();
+        drawBubble(bubblePicture(pixelRect(r)), r, bubbleOpacity_);
     }
-    const double badgeOpacity = alwaysShowCPU_ ? 1.0 : hoverOpacity_;
+    const double badgeOpacity = badgeOpacity_;
     if (badgeOpacity > 0) {
         const QRectF r = badgeRect();
         p.setOpacity(badgeOpacity);
@@ -321,6 +492,90 @@ void CompactPetContent::setHovering(bool hovering)
     hoverFade_->setStartValue(hoverOpacity_);
     hoverFade_->setEndValue(hovering ? 1.0 : 0.0);
     hoverFade_->start();
+    fadeBadge();
+}
+
+QRect CompactPetContent::handleArea() const
+{
+    return pixelRect(centred(geometry_.handle, {CompactPetLayout::handleWidth, CompactPetLayout::handleHeight}));
+}
+
+void CompactPetContent::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Her window cut to what it draws needs no region of hers; once a compositor takes over
+    // again it does.
+    if (auto* w = qobject_cast<PetWindow*>(window()); w && !cutWatch_) {
+        cutWatch_ = true;
+        connect(w, &PetWindow::shapeChanged, this, &CompactPetContent::scheduleCut);
+    }
+    scheduleCut();
+}
+
+void CompactPetContent::watchPaints(QWidget* widget)
+{
+    widget->installEventFilter(this);
+    for (QWidget* child : widget->findChildren<QWidget*>())
+        child->installEventFilter(this);
+}
+
+bool CompactPetContent::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint && !cutting_)
+        scheduleCut();
+    else if (event->type() == QEvent::ChildAdded) {
+        if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+            watchPaints(child);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool CompactPetContent::windowCutToDrawing() const
+{
+    const auto* w = qobject_cast<const PetWindow*>(window());
+    return w && w->shape().has_value();
+}
+
+void CompactPetContent::scheduleCut()
+{
+    // Once the current event is handled: a change of several parts at once cuts once.
+    if (cutPending_ || !isVisible() || windowCutToDrawing())
+        return;
+    cutPending_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+        cutPending_ = false;
+        if (isVisible() && !windowCutToDrawing())
+            cutInput();
+    }, Qt::QueuedConnection);
+}
+
+void CompactPetContent::cutInput()
+{
+    ++inputCutCount_;
+    QImage drawn(size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter p(&drawn);
+        // Her picture, prop and gift button as they are drawn now, without the parts this view
+        // paints itself (their transitions would cut them half-way): the children's repaints
+        // are what calls for a new cut, not these.
+        cutting_ = true;
+        p.drawPixmap(0, 0, grab());
+        cutting_ = false;
+        // The other parts where they stand once their transitions end.
+        const QColor solid(Qt::black);
+        if (message_)
+            p.fillRect(bubbleRect(), solid);
+        cutBadgeWidth_ = badgeShown() ? badgeRect().width() : -1;
+        if (badgeShown())
+            p.fillRect(badgeRect(), solid);
+        if (showsGift_)
+            p.fillRect(gift_->geometry(), solid);
+        p.fillRect(handleArea(), solid);
+    }
+    inputRegion_ = grownRegion(drawn, inputMargin);
+    if (auto* w = qobject_cast<PetWindow*>(window()))
+        w->setInputRegion(inputRegion_.translated(mapTo(w, QPoint(0, 0))));
 }
 
 void CompactPetContent::enterEvent(QEnterEvent* event)

@@ -43,8 +43,16 @@ public:
     explicit PetGiftButton(QWidget* parent = nullptr);
     QSize sizeHint() const override;
 
+    // How far it has come in: 0 is gone, 1 is fully drawn; in between it is drawn smaller about
+    // its centre and faded (a spring may carry the value a little past either end).
+    void setAppearance(double appearance);
+    double appearance() const { return appearance_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    double appearance_ = 1;
 };
 
 class CompactPetContent : public QWidget {
@@ -79,6 +87,18 @@ public:
     // shows as 0).
     static QString badgeText(double cpu);
 
+    // Where she takes the pointer, in the content's coordinates: what is drawn of her picture
+    // and prop, the bubble, the badge while shown, the gift button while shown and the drag
+    // handle, each grown by `inputMargin`. Cut again when one of them changes (her picture
+    // repaints, a new line, the badge's width, the size), never on a tick that changes nothing
+    // of it; handed to her window, where clicks beside it reach the window below.
+    const QRegion& inputRegion() const { return inputRegion_; }
+    static constexpr int inputMargin = 2;
+    // How many times the region has been cut (for tests).
+    int inputCutCount() const { return inputCutCount_; }
+    // Cuts the region now rather than once the current event is handled.
+    void cutInputNow() { cutInput(); }
+
     void setHoveringForTesting(bool hovering) { setHovering(hovering); }
 
 protected:
@@ -88,11 +108,21 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void place();
     void setHovering(bool hovering);
+    void fadeBadge();
+    void watchPaints(QWidget* widget);
+    void scheduleCut();
+    void cutInput();
+    // Whether her window is cut to what it draws (no compositor): it takes the pointer only
+    // there, so no region of her own is needed.
+    bool windowCutToDrawing() const;
+    QRect handleArea() const;
     QFont bubbleFont() const;
     QFont badgeFont() const;
     // The bubble drawn once for its message, scale and pixel ratio; a fade only blends it.
@@ -113,9 +143,24 @@ private:
     double bubbleWidth_ = 0;  // of the current message's bubble
     QImage bubblePicture_;
     double bubbleOpacity_ = 1;
+    // The bubble of the line before, leaving as the new one comes in.
+    QImage leavingBubble_;
+    QRectF leavingRect_;
+    double leavingStart_ = 0;  // its opacity when it began to leave
+    double leavingOpacity_ = 0;
     double hoverOpacity_ = 0;
+    double badgeOpacity_ = 1;
+    double giftFrom_ = 0;  // the gift button's appearance when its transition began
     QVariantAnimation* bubbleFade_;
     QVariantAnimation* hoverFade_;
+    QVariantAnimation* badgeFade_;
+    QVariantAnimation* giftSpring_;
+    QRegion inputRegion_;
+    int inputCutCount_ = 0;
+    bool cutPending_ = false;
+    bool cutting_ = false;
+    bool cutWatch_ = false;
+    double cutBadgeWidth_ = -1;
     std::unique_ptr<PetDragSession> backgroundDrag_;
 };
 

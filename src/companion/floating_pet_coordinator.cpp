@@ -84,6 +84,7 @@ FloatingPetCoordinator& FloatingPetCoordinator::shared()
                         if (weak)
                             weak->hidePet();
                     });
+                view->setCanHide([weak] { return weak && weak->canHidePet(); });
                 if (MonitorEngine* monitor = self.monitor()) {
                     view->setCpu(monitor->totalCPU());
                     QObject::connect(monitor, &MonitorEngine::totalCPUChanged, view, &FloatingPetView::setCpu);
@@ -322,6 +323,9 @@ void FloatingPetCoordinator::fitToScale(double scale)
 
 void FloatingPetCoordinator::hidePet()
 {
+    // Hidden with nothing left to bring her back, the program would run with nothing on screen.
+    if (!canHidePet())
+        return;
     setExpanded(false);
     if (panel_)
         panel_->orderOut();

@@ -102,8 +102,13 @@ public:
     void show();
     // Opens (true) or closes (false) the CPU panel beside her; nothing without her window.
     void setExpanded(bool expanded);
-    // Closes the CPU panel, then hides her window (kept for the next show()).
+    // Closes the CPU panel, then hides her window (kept for the next show()); nothing while
+    // she may not be hidden.
     void hidePet();
+    // Whether she may be hidden now: only while something else brings her back (the tray
+    // icon). Without a provider she always may.
+    void setHideAllowed(std::function<bool()> allowed) { hideAllowed_ = std::move(allowed); }
+    bool canHidePet() const { return !hideAllowed_ || hideAllowed_(); }
 
     bool isExpanded() const { return isExpanded_; }
     FloatingPetPresentation& presentation() { return presentation_; }
@@ -153,6 +158,7 @@ private:
     MonitorEngine* monitor_ = nullptr;
     std::function<ThermalMood()> mood_;
     std::function<void(FloatingPetCoordinator&)> motionHook_;
+    std::function<bool()> hideAllowed_;
     bool isExpanded_ = false;
     bool placed_ = false;
     std::optional<double> lastScale_;

@@ -275,12 +275,15 @@ QMenu* FloatingPetView::buildMenu(QWidget* parent)
             connect(stretch, &QAction::triggered, this, [this] { request(PetMotion::stretch); });
         }
     }
-    QAction* hide = menu->addAction(L("캐릭터 숨기기"));
-    hide->setObjectName(QStringLiteral("companionMenuHide"));
-    connect(hide, &QAction::triggered, this, [this] {
-        if (hidePet_)
-            hidePet_();
-    });
+    // Hidden, she comes back only through the tray icon: without one she is not offered.
+    if (!canHide_ || canHide_()) {
+        QAction* hide = menu->addAction(L("캐릭터 숨기기"));
+        hide->setObjectName(QStringLiteral("companionMenuHide"));
+        connect(hide, &QAction::triggered, this, [this] {
+            if (hidePet_)
+                hidePet_();
+        });
+    }
     menu->addSeparator();
     QAction* quit = menu->addAction(L("Pellwick 종료"));
     quit->setObjectName(QStringLiteral("companionMenuQuit"));

@@ -95,6 +95,8 @@ public:
     void click();
     // The right-click menu as it would open now (the caller owns it).
     QMenu* buildMenu(QWidget* parent = nullptr);
+    // Whether the menu offers to hide her (without a provider it does).
+    void setCanHide(std::function<bool()> canHide) { canHide_ = std::move(canHide); }
     // Runs the first-showing steps now if they have not run (a shown view runs them itself).
     void start();
 
@@ -135,6 +137,7 @@ private:
     FloatingPetPresentation& presentation_;
     std::function<void(bool)> toggleExpanded_;
     std::function<void()> hidePet_;
+    std::function<bool()> canHide_;
     CompactPetContent* content_;
 
     bool started_ = false;

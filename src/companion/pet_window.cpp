@@ -5,6 +5,7 @@
 #include "platform/x11_window_traits.h"
 
 #include <QEvent>
+#include <QGraphicsEffect>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -33,6 +34,53 @@ public:
 
 private:
     std::function<void()> onExpose_;
+};
+
+// Without a compositor the X server shows a translucent window's pixels as they are, alpha
+// ignored, so a half-clear pixel (a soft edge, a fading arm) would come out dark. Each paint of
+// the content goes through this cut: the pixels at least half opaque are drawn solid in their
+// own colour, the rest clear, and what was kept is reported as the window's shape.
+class SolidCut : public QGraphicsEffect {
+public:
+    SolidCut(QWidget* content, std::function<void(const QRegion&)> kept)
+        : QGraphicsEffect(content), content_(content), kept_(std::move(kept))
+    {
+    }
+
+protected:
+    void draw(QPainter* painter) override
+    {
+        if (drawingSource_) {
+            drawSource(painter);
+            return;
+        }
+        // The content as its window draws it: the effect's own source picture would place a
+        // child with a fully opaque effect of its own (her mood picture) twice as far in.
+        QWidget* top = content_->window();
+        drawingSource_ = true;
+        const QPixmap source = top->grab(QRect(content_->mapTo(top, QPoint(0, 0)), content_->size()));
+        drawingSource_ = false;
+        if (source.isNull())
+            return;
+        QImage image = source.toImage();
+        if (image.format() != QImage::Format_ARGB32_Premultiplied)
+            image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        PetWindow::solidify(image);
+        painter->drawImage(QPoint(0, 0), image);
+        const qreal ratio = image.devicePixelRatio();
+        QImage logical = image;
+        if (ratio != 1.0) {
+            logical = image.scaled(image.deviceIndependentSize().toSize(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            logical.setDevicePixelRatio(1);
+        }
+        if (kept_)
+            kept_(PetWindow::opaqueRegion(logical));
+    }
+
+private:
+    QWidget* content_;
+    std::function<void(const QRegion&)> kept_;
+    bool drawingSource_ = false;
 };
 
 }  // namespace
@@ -86,6 +134,7 @@ void PetWindow::orderFront()
         X11WindowTraits::watchCompositor(this, [this] { scheduleShape(); });
     }
     X11WindowTraits::makeFloating(windowHandle());
+    applyInputRegion();
     if (isVisible()) {
         raise();
     } else {
@@ -126,10 +175,6 @@ bool PetWindow::event(QEvent* event)
     const bool handled = QWidget::event(event);
     if (event->type() == QEvent::Enter)
         emit pointerEntered();
-    // Every repaint of the window or a child arrives here first: what is drawn may have a new
-    // outline (whether a compositor runs is not asked anew for each one).
-    if (event->type() == QEvent::UpdateRequest || event->type() == QEvent::LayoutRequest)
-        scheduleShape(false);
     return handled;
 }
 
@@ -182,35 +227,97 @@ void PetWindow::scheduleShape(bool fresh)
 
 void PetWindow::applyShape(bool fresh)
 {
+    auto* cut = content_ ? dynamic_cast<SolidCut*>(content_->graphicsEffect()) : nullptr;
     if (compositorPresent(fresh)) {
+        if (cut)
+            content_->setGraphicsEffect(nullptr);
         if (shaped_) {
             shaped_ = false;
             shapeRegion_ = QRegion();
             clearMask();
+            applyInputRegion();
+            emit shapeChanged();
         }
         return;
     }
-    if (size().isEmpty())
+    if (size().isEmpty() || !content_)
         return;
-    // grab() draws what the window shows, beyond the current cut, and places children with
-    // graphics effects where they are (render() into an image offsets them twice).
-    QPixmap grabbed = grab();
-    grabbed.setDevicePixelRatio(1);
-    QImage picture = grabbed.toImage();
-    if (picture.size() != size())
-        picture = picture.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    QRegion region = opaqueRegion(picture);
+    if (!cut) {
+        content_->setGraphicsEffect(new SolidCut(content_, [this](const QRegion& kept) { drawnRegionChanged(kept); }));
+        // Drawn once now, so the window is cut before it is mapped (the cut reports what it
+        // kept); from here on each paint reports it.
+        grab();
+    }
+    applyMask();
+}
+
+void PetWindow::drawnRegionChanged(const QRegion& region)
+{
+    drawnRegion_ = content_ ? region.translated(content_->pos()) : region;
+    if (maskPending_ || (shaped_ && drawnRegion_ == shapeRegion_))
+        return;
+    // Not from inside the paint: the new mask is given once the paint is over.
+    maskPending_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+        maskPending_ = false;
+        applyMask();
+    }, Qt::QueuedConnection);
+}
+
+void PetWindow::applyMask()
+{
+    if (!content_ || !dynamic_cast<SolidCut*>(content_->graphicsEffect()))
+        return;
+    QRegion region = drawnRegion_;
     // An entirely clear window keeps one pixel: an empty mask would mean no shape at all.
     if (region.isEmpty())
         region = QRegion(0, 0, 1, 1);
     if (shaped_ && region == shapeRegion_)
         return;
-    shaped_ = true;
+    const bool wasShaped = std::exchange(shaped_, true);
+    // Qt paints a masked window only inside its mask: what the new cut takes in was never
+    // drawn, and is drawn now.
+    const QRegion takenIn = wasShaped ? region - shapeRegion_ : QRegion();
     shapeRegion_ = region;
     setMask(region);
+    if (!takenIn.isEmpty())
+        update(takenIn);
+    if (!wasShaped) {
+        applyInputRegion();
+        emit shapeChanged();
+    }
 }
 
-QRegion PetWindow::opaqueRegion(const QImage& source)
+void PetWindow::setInputRegion(std::optional<QRegion> region)
+{
+    if (region == inputRegion_)
+        return;
+    inputRegion_ = std::move(region);
+    applyInputRegion();
+}
+
+void PetWindow::applyInputRegion()
+{
+    // Cut to what it draws, the window takes the pointer there and nowhere else already (the
+    // server clips the input shape to the window's shape): its region might lag behind.
+    if (windowHandle() && windowHandle()->handle())
+        X11WindowTraits::setInputShape(windowHandle(), shaped_ ? std::nullopt : inputRegion_);
+}
+
+void PetWindow::solidify(QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int alpha = qAlpha(line[x]);
+            if (alpha == 255)
+                continue;
+            line[x] = alpha < 128 ? 0u : (qUnpremultiply(line[x]) | 0xff000000u);
+        }
+    }
+}
+
+QRegion PetWindow::opaqueRegion(const QImage& source, int threshold)
 {
     const QImage image = source.format() == QImage::Format_ARGB32_Premultiplied || source.format() == QImage::Format_ARGB32
                              ? source
@@ -224,10 +331,10 @@ QRegion PetWindow::opaqueRegion(const QImage& source)
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         int x = 0;
         while (x < image.width()) {
-            while (x < image.width() && qAlpha(line[x]) < 128)
+            while (x < image.width() && qAlpha(line[x]) < threshold)
                 ++x;
             const int start = x;
-            while (x < image.width() && qAlpha(line[x]) >= 128)
+            while (x < image.width() && qAlpha(line[x]) >= threshold)
                 ++x;
             if (x > start)
                 row.emplace_back(start, y, x - start, 1);

@@ -2,7 +2,9 @@
 // Frameless with a translucent background, above ordinary windows, on every desktop, out of
 // the taskbar and the pager, shown without taking the keyboard but able to take it when
 // clicked. Where no compositor runs, its shape follows the alpha of what it draws, so the
-// transparent parts never show as a box.
+// transparent parts never show as a box, and what it keeps is drawn solid. Where it takes the
+// pointer may be cut to less than the whole window, so clicks beside what it draws reach the
+// window below.
 #pragma once
 
 #include <QElapsedTimer>
@@ -41,9 +43,17 @@ public:
     // The region the window is cut to, when it is cut (no compositor); none otherwise.
     std::optional<QRegion> shape() const { return shaped_ ? std::optional<QRegion>(shapeRegion_) : std::nullopt; }
 
-    // The region of pixels of `image` whose alpha is at least half, in the image's logical
-    // coordinates (device pixel ratio 1).
-    static QRegion opaqueRegion(const QImage& image);
+    // Where the window takes the pointer, in its own coordinates; none (the default) is the
+    // whole window. Given to the X server now and again whenever the window is shown.
+    void setInputRegion(std::optional<QRegion> region);
+    const std::optional<QRegion>& inputRegion() const { return inputRegion_; }
+
+    // The region of pixels of `image` whose alpha is at least `threshold` (half by default),
+    // in the image's logical coordinates (device pixel ratio 1).
+    static QRegion opaqueRegion(const QImage& image, int threshold = 128);
+    // What a window without a compositor can show of `image` (premultiplied ARGB): each pixel
+    // at least half opaque becomes its own colour at full opacity, every other one clear.
+    static void solidify(QImage& image);
 
     // Before the window is hidden, Qt gets back any structure events a walk held back, so
     // that it hears of the unmapping.
@@ -58,6 +68,8 @@ signals:
     void visibilityChanged(bool visible);
     // The pointer came onto the window (also when the window moved under a still pointer).
     void pointerEntered();
+    // The window was cut to what it draws, or is whole again (a compositor came or went).
+    void shapeChanged();
 
 protected:
     bool event(QEvent* event) override;
@@ -72,11 +84,18 @@ private:
     bool compositorPresent(bool fresh);
     void scheduleShape(bool fresh = true);
     void applyShape(bool fresh = true);
+    // What the content drew at its last paint (kept pixels, in the window's coordinates).
+    void drawnRegionChanged(const QRegion& region);
+    void applyMask();
+    void applyInputRegion();
 
     QWidget* content_ = nullptr;
     std::function<bool()> compositorProvider_;
     bool shaped_ = false;
     bool shapePending_ = false;
+    bool maskPending_ = false;
+    QRegion drawnRegion_;
+    std::optional<QRegion> inputRegion_;
     bool freshPending_ = false;
     std::optional<bool> compositorAnswer_;
     QElapsedTimer compositorAsked_;

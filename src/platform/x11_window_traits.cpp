@@ -9,8 +9,12 @@
 #include <QWindow>
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+
+#include <sys/uio.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -238,16 +242,16 @@ quint32 compositorOwnerWindow()
 
 namespace {
 
-// Qt's own connection already asks for XFIXES selection events on the compositing selection
-// (it tracks the compositor for itself); this filter sees them before Qt handles them.
-class CompositorWatch : public QObject, public QAbstractNativeEventFilter {
+// XFIXES selection events of one selection on Qt's own connection (Qt asks for those of the
+// compositing selection itself); this filter sees them before Qt handles them.
+class SelectionWatch : public QObject, public QAbstractNativeEventFilter {
 public:
-    CompositorWatch(QObject* context, quint8 selectionNotify, xcb_atom_t selection, std::function<void()> changed)
+    SelectionWatch(QObject* context, quint8 selectionNotify, xcb_atom_t selection, std::function<void()> changed)
         : QObject(context), selectionNotify_(selectionNotify), selection_(selection), changed_(std::move(changed))
     {
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
-    ~CompositorWatch() override
+    ~SelectionWatch() override
     {
         if (QCoreApplication::instance())
             QCoreApplication::instance()->removeNativeEventFilter(this);
@@ -276,25 +280,174 @@ private:
 
 }  // namespace
 
-void watchCompositor(QObject* context, std::function<void()> changed)
+namespace {
+
+// Calls `changed` on every change of the owner of the selection `name` on the default screen.
+// `select`: ask the server for the selection's events on this connection (Qt asks for some
+// selections itself, and a second request for those would be harmless but is not needed).
+void watchSelection(QObject* context, const QByteArray& name, bool select, std::function<void()> changed)
 {
     const Connection c = x11();
     if (!c.connection || !context)
         return;
-    static constexpr char name[] = "XFIXES";
+    static constexpr char extension[] = "XFIXES";
     xcb_query_extension_reply_t* fixes = xcb_query_extension_reply(
-        c.connection, xcb_query_extension(c.connection, sizeof name - 1, name), nullptr);
+        c.connection, xcb_query_extension(c.connection, sizeof extension - 1, extension), nullptr);
     const bool present = fixes && fixes->present;
     const quint8 firstEvent = fixes ? fixes->first_event : 0;
+    const quint8 opcode = fixes ? fixes->major_opcode : 0;
     std::free(fixes);
     if (!present)
         return;
-    const QByteArray selection = "_NET_WM_CM_S" + QByteArray::number(c.screen);
-    const xcb_atom_t cm = atom(c.connection, selection.constData());
-    if (cm == XCB_ATOM_NONE)
+    const xcb_atom_t selection = atom(c.connection, name.constData());
+    if (selection == XCB_ATOM_NONE)
         return;
-    new CompositorWatch(context, firstEvent /* XFixesSelectionNotify is the extension's event 0 */, cm,
+    if (select) {
+        xcb_screen_t* screen = screenOf(c);
+        if (!screen)
+            return;
+        // XFixesSelectSelectionInput on the root window: a new owner, the owner's window
+        // destroyed, the owner's client gone (the version was agreed by Qt on this connection).
+        struct {
+            quint8 major;
+            quint8 minor;
+            quint16 length;
+            quint32 window;
+            quint32 selection;
+            quint32 mask;
+        } request{opcode, 2, 0, screen->root, selection, 1 | 2 | 4};
+        static_assert(sizeof request == 16);
+        xcb_protocol_request_t protocol{};
+        protocol.count = 1;
+        protocol.opcode = opcode;
+        protocol.isvoid = 1;
+        iovec parts[3] = {};
+        parts[2].iov_base = &request;
+        parts[2].iov_len = sizeof request;
+        xcb_send_request(c.connection, 0, parts + 2, &protocol);
+        xcb_flush(c.connection);
+    }
+    new SelectionWatch(context, firstEvent /* XFixesSelectionNotify is the extension's event 0 */, selection,
                         std::move(changed));
+}
+
+}  // namespace
+
+void watchCompositor(QObject* context, std::function<void()> changed)
+{
+    const Connection c = x11();
+    if (!c.connection)
+        return;
+    watchSelection(context, "_NET_WM_CM_S" + QByteArray::number(c.screen), false, std::move(changed));
+}
+
+void watchTray(QObject* context, std::function<void()> changed)
+{
+    const Connection c = x11();
+    if (!c.connection)
+        return;
+    watchSelection(context, "_NET_SYSTEM_TRAY_S" + QByteArray::number(c.screen), true, std::move(changed));
+}
+
+namespace {
+
+// The SHAPE extension's major opcode on the program's connection (0: absent). Asked once: the
+// connection lives as long as the program.
+quint8 shapeOpcode(xcb_connection_t* connection)
+{
+    static xcb_connection_t* asked = nullptr;
+    static quint8 opcode = 0;
+    if (asked == connection)
+        return opcode;
+    static constexpr char name[] = "SHAPE";
+    xcb_query_extension_reply_t* shape =
+        xcb_query_extension_reply(connection, xcb_query_extension(connection, sizeof name - 1, name), nullptr);
+    opcode = shape && shape->present ? shape->major_opcode : 0;
+    std::free(shape);
+    asked = connection;
+    return opcode;
+}
+
+}  // namespace
+
+bool setInputShape(QWindow* window, const std::optional<QRegion>& region)
+{
+    const Connection c = x11();
+    if (!c.connection || !window || !window->handle() || !window->isTopLevel())
+        return false;
+    const quint8 opcode = shapeOpcode(c.connection);
+    if (opcode == 0)
+        return false;
+    constexpr quint8 shapeRectangles = 1;
+    constexpr quint8 shapeMask = 2;
+    constexpr quint8 opSet = 0;
+    constexpr quint8 kindInput = 2;
+    constexpr quint8 unsorted = 0;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    // The request's own fields after the opcode byte and the length, which xcb fills in.
+    struct Header {
+        quint8 major;
+        quint8 minor;
+        quint16 length;
+        quint8 op;
+        quint8 kind;
+        quint8 orderingOrPad;
+        quint8 pad;
+        quint32 window;
+        qint16 x;
+        qint16 y;
+    };
+    static_assert(sizeof(Header) == 16);
+    xcb_protocol_request_t request{};
+    request.count = 2;
+    request.ext = nullptr;
+    request.opcode = opcode;
+    request.isvoid = 1;
+    iovec parts[4] = {};
+    std::vector<xcb_rectangle_t> rectangles;
+    quint32 none = XCB_NONE;
+    Header header{opcode, shapeRectangles, 0, opSet, kindInput, unsorted, 0, id, 0, 0};
+    parts[2].iov_base = &header;
+    parts[2].iov_len = sizeof header;
+    if (!region) {
+        // ShapeMask with no pixmap: the input shape is the whole window again.
+        header.minor = shapeMask;
+        header.orderingOrPad = 0;
+        parts[3].iov_base = &none;
+        parts[3].iov_len = sizeof none;
+    } else {
+        // Device pixels: a scaled screen makes each logical pixel several.
+        const double ratio = window->devicePixelRatio();
+        rectangles.reserve(static_cast<size_t>(region->rectCount()));
+        for (const QRect& r : *region) {
+            const auto edge = [ratio](int v) {
+                return static_cast<int>(std::clamp(std::round(v * ratio), -32768.0, 32767.0));
+            };
+            const int left = edge(r.left());
+            const int top = edge(r.top());
+            const int right = edge(r.left() + r.width());
+            const int bottom = edge(r.top() + r.height());
+            if (right <= left || bottom <= top)
+                continue;
+            rectangles.push_back({static_cast<int16_t>(left), static_cast<int16_t>(top),
+                                  static_cast<uint16_t>(right - left), static_cast<uint16_t>(bottom - top)});
+        }
+        // A request longer than the server takes would end the connection: a region of that
+        // many pieces (none the program draws comes near) takes its bounding box instead.
+        constexpr size_t mostRectangles = 8000;
+        if (rectangles.size() > mostRectangles) {
+            const QRect box = region->boundingRect();
+            rectangles.assign(1, {static_cast<int16_t>(std::clamp(std::round(box.left() * ratio), -32768.0, 32767.0)),
+                                  static_cast<int16_t>(std::clamp(std::round(box.top() * ratio), -32768.0, 32767.0)),
+                                  static_cast<uint16_t>(std::clamp(std::round(box.width() * ratio), 0.0, 65535.0)),
+                                  static_cast<uint16_t>(std::clamp(std::round(box.height() * ratio), 0.0, 65535.0))});
+        }
+        parts[3].iov_base = rectangles.data();
+        parts[3].iov_len = rectangles.size() * sizeof(xcb_rectangle_t);
+    }
+    xcb_send_request(c.connection, 0, parts + 2, &request);
+    xcb_flush(c.connection);
+    return true;
 }
 
 std::optional<bool> compositorRunning()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QRegion>
 #include <QtGlobal>
 
 #include <functional>
@@ -48,6 +49,13 @@ void restoreStructureEvents(QWindow* window);
 // Whether quietStructureEvents() holds the window's structure events now.
 bool structureEventsQuiet(const QWindow* window);
 
+// Cuts where a shown top-level window takes the pointer to `region` (the window's own
+// coordinates; none gives it the whole window again) with the SHAPE extension's input shape:
+// a press or the pointer outside it reaches the window below, with or without a compositor.
+// Qt keeps no input shape of its own on such a window, so the cut lasts until the native
+// window is made anew. False when nothing was sent (off X11, no native window, no SHAPE).
+bool setInputShape(QWindow* window, const std::optional<QRegion>& region);
+
 // Whether a compositing manager owns the _NET_WM_CM_S<screen> selection of the default
 // screen; nothing off X11. One round trip to the server.
 std::optional<bool> compositorRunning();
@@ -59,5 +67,10 @@ quint32 compositorOwnerWindow();
 // selection events (no polling), for as long as `context` lives. Does nothing off X11 or
 // where the server lacks the XFIXES extension.
 void watchCompositor(QObject* context, std::function<void()> changed);
+
+// Calls `changed` whenever a system tray host (the owner of _NET_SYSTEM_TRAY_S<screen>) starts
+// or ends, from the server's own selection events, for as long as `context` lives. Does
+// nothing off X11 or without XFIXES.
+void watchTray(QObject* context, std::function<void()> changed);
 
 }  // namespace pellwick::X11WindowTraits

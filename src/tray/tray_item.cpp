@@ -99,6 +99,7 @@ TrayItem::TrayItem(PellwickAppModel& model, Parts parts, QObject* parent)
 
     trayWait_->setSingleShot(true);
     connect(trayWait_, &QTimer::timeout, this, [this] {
+        checkIconShown();
         if (!QSystemTrayIcon::isSystemTrayAvailable() && trayMissing_)
             trayMissing_();
     });
@@ -127,6 +128,34 @@ void TrayItem::show(int trayWaitMs)
 {
     tray_->show();
     trayWait_->start(std::max(0, trayWaitMs));
+    if (!iconShown_) {
+        iconShown_ = iconShown();
+        // A tray host that starts or ends: Qt hears of it in the same batch of events, so the
+        // question is asked once that batch is handled.
+        X11WindowTraits::watchTray(this, [this] {
+            if (trayCheckPending_)
+                return;
+            trayCheckPending_ = true;
+            QMetaObject::invokeMethod(this, [this] {
+                trayCheckPending_ = false;
+                checkIconShown();
+            }, Qt::QueuedConnection);
+        });
+    }
+}
+
+bool TrayItem::iconShown() const
+{
+    return tray_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void TrayItem::checkIconShown()
+{
+    const bool shown = iconShown();
+    if (iconShown_ == shown)
+        return;
+    iconShown_ = shown;
+    emit iconShownChanged(shown);
 }
 
 MenuBarContent TrayItem::content() const

@@ -75,6 +75,8 @@ public:
     QString toolTip() const;
     QIcon icon() const { return icon_; }
     int redrawCount() const { return redrawCount_; }
+    // Whether the icon stands in a tray now: shown, and a tray host is there to hold it.
+    bool iconShown() const;
 
     // Rebuilds the label, and redraws the icon only when its picture or number changed.
     void refreshLabel();
@@ -95,12 +97,15 @@ public:
 signals:
     void panelOpened();
     void iconRedrawn();
+    // A tray host came or went while the icon is shown.
+    void iconShownChanged(bool shown);
 
 private:
     static QString toolTip(const QString& percentage);
     void activated(QSystemTrayIcon::ActivationReason reason);
     void buildMenu();
     void placePopup();
+    void checkIconShown();
 
     struct LabelKey {
         MenuBarContent content = MenuBarContent::cpuSymbol;
@@ -126,6 +131,8 @@ private:
     std::vector<std::pair<QString, QIcon>> recentIcons_;
     static constexpr size_t recentIconCount = 12;
     int redrawCount_ = 0;
+    std::optional<bool> iconShown_;
+    bool trayCheckPending_ = false;
 };
 
 }  // namespace pellwick

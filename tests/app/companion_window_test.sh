@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The floating companion in a real X session: she appears at the default place with the
 # desktop showing around her (with and without a compositor), floats above, on every desktop
-# and outside the taskbar and pager, a drag moves her and is remembered across a restart.
+# and outside the taskbar and pager, takes the pointer only where she draws (a click on her
+# opens the CPU panel, the corners of her window belong to the window below), a drag moves her
+# and is remembered across a restart, and she cannot be hidden once no tray can bring her back.
 # Usage (inside scripts/desktop-session.sh): companion_window_test.sh <path to pellwick> [shots folder]
 set -u
 program="$1"
@@ -32,6 +34,47 @@ start() {
 }
 stop() {
   kill -TERM "$pid"; wait "$pid" 2>/dev/null; pid=""
+}
+role_shown() {  # whether one of the program's shown windows has the role $1
+  for w in $(xdotool search --onlyvisible --classname pellwick 2>/dev/null); do
+    xprop -id "$w" WM_WINDOW_ROLE 2>/dev/null | grep -q "\"$1\"" && return 0
+  done
+  return 1
+}
+wait_for() {  # wait_for <command...>: up to five seconds
+  for _ in $(seq 1 50); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+pointer_window() {  # the window the X server gives the pointer at $1 $2
+  xdotool mousemove "$1" "$2"; sleep 0.3
+  eval "$(xdotool getmouselocation --shell)"; echo "$WINDOW"
+}
+is_hers() {  # whether window $1 is hers or the frame the window manager put around her
+  [ "$1" = "$win" ] && return 0
+  xwininfo -id "$1" -children 2>/dev/null | grep -qi "^ *$(printf '0x%x' "$win") "
+}
+# Her empty corners belong to the window below; her body is hers and a click on it opens the
+# CPU panel beside her (a second click closes it).
+takes_pointer_only_on_her() {
+  geometry
+  for p in "$((X + 2)) $((Y + 2))" "$((X + WIDTH - 3)) $((Y + 2))" "$((X + 2)) $((Y + HEIGHT - 3))" \
+           "$((X + WIDTH - 3)) $((Y + HEIGHT - 3))"; do
+    got=$(pointer_window $p)
+    is_hers "$got" && fail "$1: the empty corner at $p takes the pointer"
+  done
+  got=$(pointer_window $((X + 90)) $((Y + 140)))
+  is_hers "$got" || fail "$1: the pointer on her at $((X + 90)),$((Y + 140)) is not hers (window $got)"
+  xdotool click 1
+  wait_for role_shown Pellwick.dashboard || fail "$1: a click on her did not open the CPU panel"
+  sleep 0.5
+  import -window root "$shots/companion-panel-$2.png"
+  # With the pointer on her the badge is up: none of her pixels is the black of a pixel the
+  # window keeps but never drew.
+  black=$(convert "$shots/companion-panel-$2.png" -crop "${WIDTH}x$HEIGHT+$X+$Y" txt:- | grep -c '#000000')
+  [ "$black" -eq 0 ] || fail "$1: $black black pixels in her window"
+  xdotool mousemove $((X + 90)) $((Y + 140)); sleep 0.2
+  xdotool click 1
+  wait_for eval '! role_shown Pellwick.dashboard' || fail "$1: a second click did not close the CPU panel"
 }
 geometry() { eval "$(xdotool getwindowgeometry --shell "$win")"; }
 pixel() {  # pixel X Y of the whole screen as rrggbb
@@ -65,6 +108,7 @@ import -window root "$shots/companion-compositor.png"
 corners_clear "with a compositor"
 # Her own pixels are drawn: somewhere in the middle of the picture the desktop colour is gone.
 [ "$(pixel $((X + WIDTH / 2)) $((Y + 110)))" != "$background" ] || fail "no companion drawn"
+takes_pointer_only_on_her "with a compositor" compositor
 
 # Without a compositor the window is cut to her shape.
 # (the compositor of this session only: the one whose DISPLAY is ours)
@@ -80,6 +124,7 @@ for _ in $(seq 1 20); do
 done
 import -window root "$shots/companion-no-compositor.png"
 corners_clear "without a compositor"
+takes_pointer_only_on_her "without a compositor" no-compositor
 
 # A drag through her picture moves her and writes the anchors.
 import -window root "$shots/companion-before-drag.png"
@@ -100,5 +145,25 @@ grep -q '"floatingPetAnchorX_v3"' "$file" || fail "no anchor saved: $(cat "$file
 start
 geometry
 [ "$X" -eq "$dx" ] && [ "$Y" -eq "$dy" ] || fail "after a restart: $X,$Y (expected $dx,$dy)"
+
+# Her menu from the keyboard: Up twice from the end picks the item above the separator and
+# "Quit", which is "Hide" while it is offered.
+menu_pick_above_quit() {
+  xdotool mousemove $((X + 90)) $((Y + 140)); sleep 0.3
+  xdotool click 3; sleep 0.8
+  xdotool key Up; sleep 0.1; xdotool key Up; sleep 0.1; xdotool key Return; sleep 1
+}
+# While the tray holds the icon she may be hidden; when the tray host goes away she comes back.
+wait_for eval 'xdotool search --classname tint2 >/dev/null' || fail "no tray host"
+menu_pick_above_quit
+wait_for eval '! role_shown Pellwick.pet' || fail "hiding her with the tray there did nothing"
+kill "$PELLWICK_SESSION_TRAY_PID"
+wait_for role_shown Pellwick.pet || fail "the tray went away while she was hidden, and she stayed hidden"
+# Without a tray she is not offered to hide: the same keys land elsewhere and she stays.
+sleep 1
+geometry
+menu_pick_above_quit
+role_shown Pellwick.pet || fail "she was hidden with no tray to bring her back"
+import -window root "$shots/companion-no-tray.png"
 stop
 echo "companion window: ok"

@@ -2,10 +2,12 @@
 
 #include "core/velm_theme.h"
 #include "companion/pet_character_interaction.h"
+#include "companion/pet_window.h"
 #include "platform/resource_bundle.h"
 #include "support/fakes.h"
 #include "support/test_application.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -148,6 +150,166 @@ TEST_F(ContentTest, BadgeShowsAlwaysOrOnHover)
     EXPECT_FALSE(content.badgeShown());
     content.setAlwaysShowCPU(true);
     EXPECT_TRUE(content.badgeShown());
+}
+
+// A picture that draws one block, as her pose picture draws her.
+class BlockPicture : public QWidget {
+public:
+    QRect block{40, 30, 30, 60};
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(block, QColor(120, 80, 200));
+    }
+};
+
+// She stands in her window (a compositor runs, so the window is not cut to her drawing).
+class CutTest : public ContentTest {
+protected:
+    void SetUp() override
+    {
+        ContentTest::SetUp();
+        window = std::make_unique<PetWindow>(QStringLiteral("Pellwick.pet"));
+        window->setCompositorProvider([] { return true; });
+        picture = new BlockPicture;
+        content = new CompactPetContent(picture, props);
+        window->setContent(content);
+        window->resize(content->geometry().panel.toSize());
+        window->move(500, 300);  // away from the pointer
+        window->orderFront();
+        settle();
+        content->setHoveringForTesting(false);
+        settle();
+    }
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+    bool takes(QPoint p) const { return content->inputRegion().contains(p); }
+
+    std::unique_ptr<PetWindow> window;
+    BlockPicture* picture = nullptr;
+    CompactPetContent* content = nullptr;
+};
+
+// The window takes the pointer on what she draws, grown by two pixels, and nowhere else.
+TEST_F(CutTest, TakesThePointerOnlyWhereSheDraws)
+{
+    ASSERT_TRUE(window->inputRegion().has_value());
+    EXPECT_EQ(*window->inputRegion(), content->inputRegion());
+    const QPoint origin = picture->geometry().topLeft();  // (28, 36)
+    const QRect block = picture->block.translated(origin);
+    const QRect handle(73, 224, 34, 3);
+    const QRectF badge = content->badgeRect();
+    struct Case {
+        const char* where;
+        QPoint point;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"her picture", block.center(), true},
+        {"two pixels left of her", block.topLeft() + QPoint(-2, 10), true},
+        {"three pixels left of her", block.topLeft() + QPoint(-3, 10), false},
+        {"two pixels below her", block.bottomLeft() + QPoint(5, 2), true},
+        {"her picture's box beside her", origin + QPoint(4, 4), false},
+        {"the top-left corner", QPoint(1, 1), false},
+        {"the bottom-right corner", QPoint(178, 234), false},
+        {"the badge", badge.center().toPoint(), true},
+        {"the drag handle", handle.center(), true},
+        {"a pixel above the handle", handle.topLeft() + QPoint(0, -2), true},
+        {"no bubble yet", QPoint(90, 15), false},
+        {"no gift yet", content->giftButton()->geometry().center(), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(takes(c.point), c.taken) << c.where;
+
+    content->setMessage(QStringLiteral("안녕!"));
+    content->setGift(true);
+    content->setAlwaysShowCPU(false);
+    settle();
+    EXPECT_TRUE(takes(content->bubbleRect().center().toPoint()));
+    EXPECT_TRUE(takes(content->giftButton()->geometry().center()));
+    EXPECT_FALSE(takes(badge.center().toPoint()));  // shown only while the pointer is over her
+    EXPECT_EQ(*window->inputRegion(), content->inputRegion());
+}
+
+// A tick that changes nothing of her outline does not cut again; a change of what she shows does.
+TEST_F(CutTest, CutsAgainOnlyWhenWhatSheShowsChanges)
+{
+    EXPECT_GE(content->inputCutCount(), 1);
+    content->setCpu(10);  // a badge of two digits
+    settle();
+    const int first = content->inputCutCount();
+    for (double cpu : {12.0, 17.0, 23.0, 31.0, 45.0}) {
+        content->setCpu(cpu);
+        settle();
+    }
+    EXPECT_EQ(content->inputCutCount(), first);
+
+    picture->block = QRect(10, 10, 20, 20);  // a new frame of her picture
+    picture->update();
+    settle();
+    EXPECT_EQ(content->inputCutCount(), first + 1);
+    EXPECT_TRUE(takes(QPoint(28 + 10, 36 + 10)));
+    EXPECT_FALSE(takes(QPoint(28 + 50, 36 + 50)));
+
+    content->setCpu(100);  // a wider badge
+    settle();
+    EXPECT_EQ(content->inputCutCount(), first + 2);
+    EXPECT_TRUE(takes(content->badgeRect().topLeft().toPoint()));
+}
+
+// The content drawn now, and its alpha at a point.
+int alphaAt(CompactPetContent& content, QPointF point)
+{
+    QImage drawn(content.size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    content.render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+    return qAlpha(drawn.pixel(point.toPoint()));
+}
+
+// Her bubble, gift button and badge come and go with their transitions: at the moment of the
+// change the old state is still drawn in full, and once the transition is over it is gone.
+TEST_F(CutTest, BubbleGiftAndBadgeLeaveThroughTheirTransitions)
+{
+    content->setMessage(QStringLiteral("a rather long first line"));
+    QTest::qWait(450);
+    const QPointF oldEdge = content->bubbleRect().topLeft() + QPointF(6, 11);  // beyond the next one
+    ASSERT_GT(alphaAt(*content, oldEdge), 0);
+    content->setMessage(QStringLiteral("hi"));
+    ASSERT_FALSE(content->bubbleRect().contains(oldEdge));
+    EXPECT_GT(alphaAt(*content, oldEdge), 0) << "the old bubble left at once";
+    QTest::qWait(450);
+    EXPECT_EQ(alphaAt(*content, oldEdge), 0);
+    const QPointF centre = content->bubbleRect().center();
+    content->setMessage(std::nullopt);
+    EXPECT_GT(alphaAt(*content, centre), 0) << "the last bubble left at once";
+    QTest::qWait(450);
+    EXPECT_EQ(alphaAt(*content, centre), 0);
+
+    const QPointF gift = QRectF(content->giftButton()->geometry()).center() + QPointF(0, 5);
+    content->setGift(true);
+    EXPECT_EQ(alphaAt(*content, gift), 0) << "the gift button appeared at once";
+    QTest::qWait(800);
+    EXPECT_GT(alphaAt(*content, gift), 0);
+    content->setGift(false);
+    EXPECT_GT(alphaAt(*content, gift), 0) << "the gift button went at once";
+    EXPECT_FALSE(content->giftButton()->isEnabled());
+    QTest::qWait(800);
+    EXPECT_FALSE(content->giftButton()->isVisible());
+
+    const QPointF badge = content->badgeRect().center();
+    content->setAlwaysShowCPU(false);
+    EXPECT_GT(alphaAt(*content, badge), 0) << "the badge snapped away";
+    QTest::qWait(300);
+    EXPECT_EQ(alphaAt(*content, badge), 0);
+    content->setAlwaysShowCPU(true);
+    EXPECT_EQ(alphaAt(*content, badge), 0) << "the badge snapped in";
+    QTest::qWait(300);
+    EXPECT_GT(alphaAt(*content, badge), 0);
 }
 
 }  // namespace

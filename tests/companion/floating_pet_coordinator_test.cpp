@@ -87,6 +87,18 @@ TEST_F(CoordinatorTest, FirstShowUsesTheDefaultSpotAndLaterShowsOnlyRaise)
     c->show();
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(frame(*c), QRect(1000, 578, 180, 236));
+
+    // While nothing could bring her back (no tray icon), hiding leaves her, panel and all.
+    bool trayIcon = false;
+    c->setHideAllowed([&] { return trayIcon; });
+    c->setExpanded(true);
+    c->hidePet();
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(c->isExpanded());
+    trayIcon = true;
+    c->hidePet();
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_FALSE(c->isExpanded());
 }
 
 TEST_F(CoordinatorTest, PlacementFromTheSavedCorner)

@@ -163,6 +163,14 @@ TEST_F(ViewTest, MenuByCompanionAndLevel)
     presentation.setExpanded(true);
     menu.reset(view->buildMenu());
     EXPECT_EQ(menu->actions().front()->text(), QStringLiteral("관리 화면 접기"));
+
+    // With nothing to bring her back (no tray icon) she is not offered to hide, and the offer
+    // returns with the icon.
+    bool trayIcon = false;
+    view->setCanHide([&] { return trayIcon; });
+    EXPECT_FALSE(menuItems(*view).contains("companionMenuHide"));
+    trayIcon = true;
+    EXPECT_TRUE(menuItems(*view).contains("companionMenuHide"));
 }
 
 TEST_F(ViewTest, NonLivingCompanionHasNoChatterPropOrGift)

@@ -109,6 +109,49 @@ TEST(PetWindowTest, CutsItsShapeOnlyWithoutACompositor)
     EXPECT_FALSE(window.isVisible());
 }
 
+// Without a compositor the server shows each pixel's colour as it is stored, alpha ignored: a
+// half-clear pixel kept in the shape must be drawn solid in its own colour, and one left out
+// clear.
+TEST(PetWindowTest, WithoutACompositorKeptPixelsAreDrawnSolid)
+{
+    ensureApplication(ApplicationKind::widgets);
+    class Soft : public QWidget {
+    protected:
+        void paintEvent(QPaintEvent*) override
+        {
+            QPainter painter(this);
+            painter.fillRect(QRect(0, 0, 10, 10), QColor(200, 40, 40, 160));  // kept
+            painter.fillRect(QRect(20, 0, 10, 10), QColor(40, 40, 200, 60));  // left out
+            painter.fillRect(QRect(0, 20, 10, 10), QColor(10, 200, 10));      // solid already
+        }
+    };
+    bool compositor = false;
+    PetWindow window(QStringLiteral("Pellwick.pet"));
+    window.setCompositorProvider([&] { return compositor; });
+    window.setContent(new Soft);
+    window.resize(40, 40);
+    window.orderFront();
+    ASSERT_TRUE(pellwick::testing::waitFor([&] { return window.shape().has_value(); }));
+    EXPECT_EQ(*window.shape(), QRegion(0, 0, 10, 10) + QRegion(0, 20, 10, 10));
+    const auto drawn = [&](int x, int y) {
+        const QImage image = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        return image.pixel(x, y);
+    };
+    const QRgb kept = drawn(5, 5);
+    EXPECT_EQ(qAlpha(kept), 255);
+    EXPECT_NEAR(qRed(kept), 200, 1);
+    EXPECT_NEAR(qGreen(kept), 40, 1);
+    EXPECT_NEAR(qBlue(kept), 40, 1);
+    EXPECT_EQ(qAlpha(drawn(25, 5)), 0);
+    EXPECT_EQ(drawn(5, 25), qRgb(10, 200, 10));
+
+    // With a compositor the pixels are blended as drawn again.
+    compositor = true;
+    window.refreshShape();
+    EXPECT_EQ(qAlpha(drawn(5, 5)), 160);
+    EXPECT_EQ(qAlpha(drawn(25, 5)), 60);
+}
+
 TEST(PetWindowTest, ReportsMovesAndVisibility)
 {
     ensureApplication(ApplicationKind::widgets);
@@ -133,23 +176,31 @@ namespace {
 
 // A picture two levels down with a graphics effect (as the companion's mood picture has) is cut
 // where it is drawn.
+// (fully opaque, as the mood picture stands between crossfades, and half-way through one).
 TEST(PetWindowTest, ShapeFollowsChildrenWithGraphicsEffects)
 {
     ensureApplication(ApplicationKind::widgets);
-    PetWindow window(QStringLiteral("Pellwick.pet"));
-    window.setCompositorProvider([] { return false; });
-    auto* content = new QWidget;
-    auto* middle = new QWidget(content);
-    middle->setGeometry(28, 36, 60, 60);
-    auto* block = new Block(middle);
-    block->block = QRect(0, 0, 10, 10);
-    block->setGeometry(5, 5, 20, 20);
-    block->setGraphicsEffect(new QGraphicsOpacityEffect(block));
-    window.setContent(content);
-    window.resize(100, 100);
-    window.orderFront();
-    ASSERT_TRUE(pellwick::testing::waitFor([&] { return window.shape().has_value(); }));
-    EXPECT_EQ(*window.shape(), QRegion(33, 41, 10, 10));
+    for (double opacity : {1.0, 0.7}) {
+        PetWindow window(QStringLiteral("Pellwick.pet"));
+        window.setCompositorProvider([] { return false; });
+        auto* content = new QWidget;
+        auto* middle = new QWidget(content);
+        middle->setGeometry(28, 36, 60, 60);
+        auto* block = new Block(middle);
+        block->block = QRect(0, 0, 10, 10);
+        block->setGeometry(5, 5, 20, 20);
+        auto* effect = new QGraphicsOpacityEffect(block);
+        effect->setOpacity(opacity);
+        block->setGraphicsEffect(effect);
+        window.setContent(content);
+        window.resize(100, 100);
+        window.orderFront();
+        ASSERT_TRUE(pellwick::testing::waitFor([&] { return window.shape().has_value(); }));
+        EXPECT_EQ(*window.shape(), QRegion(33, 41, 10, 10)) << opacity;
+        const QImage drawn = window.grab().toImage();
+        EXPECT_EQ(qAlpha(drawn.pixel(35, 43)), 255) << opacity;
+        EXPECT_EQ(qAlpha(drawn.pixel(65, 80)), 0) << opacity;
+    }
 }
 
 }  // namespace
