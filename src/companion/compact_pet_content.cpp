@@ -237,6 +237,7 @@ CompactPetContent::CompactPetContent(QWidget* picture, PetPropStore& props, QWid
     if (picture_)
         watchPaints(picture_);
     watchPaints(prop_);
+    gift_->installEventFilter(this);
 }
 
 CompactPetContent::~CompactPetContent() = default;
@@ -319,7 +320,7 @@ void CompactPetContent::setScale(double scale)
     leavingRect_ = QRectF();
     place();
     update();
-    scheduleCut();
+    scheduleCut(true);
 }
 
 void CompactPetContent::setAlwaysShowCPU(bool always)
@@ -507,9 +508,9 @@ void CompactPetContent::showEvent(QShowEvent* event)
     // again it does.
     if (auto* w = qobject_cast<PetWindow*>(window()); w && !cutWatch_) {
         cutWatch_ = true;
-        connect(w, &PetWindow::shapeChanged, this, &CompactPetContent::scheduleCut);
+        connect(w, &PetWindow::shapeChanged, this, [this] { scheduleCut(true); });
     }
-    scheduleCut();
+    scheduleCut(true);
 }
 
 void CompactPetContent::watchPaints(QWidget* widget)
@@ -521,9 +522,13 @@ void CompactPetContent::watchPaints(QWidget* widget)
 
 bool CompactPetContent::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Paint && !cutting_)
-        scheduleCut();
-    else if (event->type() == QEvent::ChildAdded) {
+    if (event->type() == QEvent::Paint) {
+        // The gift button counts where it stands, not as drawn half-way through its spring.
+        if (watched == gift_)
+            return cutting_;
+        if (!cutting_)
+            scheduleCut(true);
+    } else if (event->type() == QEvent::ChildAdded && watched != gift_) {
         if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
             watchPaints(child);
     }
@@ -536,8 +541,9 @@ bool CompactPetContent::windowCutToDrawing() const
     return w && w->shape().has_value();
 }
 
-void CompactPetContent::scheduleCut()
+void CompactPetContent::scheduleCut(bool picture)
 {
+    pictureStale_ = pictureStale_ || picture;
     // Once the current event is handled: a change of several parts at once cuts once.
     if (cutPending_ || !isVisible() || windowCutToDrawing())
         return;
@@ -552,28 +558,33 @@ void CompactPetContent::scheduleCut()
 void CompactPetContent::cutInput()
 {
     ++inputCutCount_;
-    QImage drawn(size(), QImage::Format_ARGB32_Premultiplied);
-    drawn.fill(Qt::transparent);
-    {
+    if (pictureStale_) {
+        pictureStale_ = false;
+        // Her picture and prop as they are drawn now, without the parts this view paints itself
+        // or the gift button: the picture's own repaints are what calls for a new reading.
+        QImage drawn(size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
         QPainter p(&drawn);
-        // Her picture, prop and gift button as they are drawn now, without the parts this view
-        // paints itself (their transitions would cut them half-way): the children's repaints
-        // are what calls for a new cut, not these.
         cutting_ = true;
         p.drawPixmap(0, 0, grab());
         cutting_ = false;
-        // The other parts where they stand once their transitions end.
-        const QColor solid(Qt::black);
-        if (message_)
-            p.fillRect(bubbleRect(), solid);
-        cutBadgeWidth_ = badgeShown() ? badgeRect().width() : -1;
-        if (badgeShown())
-            p.fillRect(badgeRect(), solid);
-        if (showsGift_)
-            p.fillRect(gift_->geometry(), solid);
-        p.fillRect(handleArea(), solid);
+        p.end();
+        pictureRegion_ = grownRegion(drawn, inputMargin);
     }
-    inputRegion_ = grownRegion(drawn, inputMargin);
+    // The other parts where they stand once their transitions end.
+    QRegion region = pictureRegion_;
+    const auto add = [&region](const QRectF& part) {
+        region += pixelRect(part).adjusted(-inputMargin, -inputMargin, inputMargin, inputMargin);
+    };
+    if (message_)
+        add(bubbleRect());
+    cutBadgeWidth_ = badgeShown() ? badgeRect().width() : -1;
+    if (badgeShown())
+        add(badgeRect());
+    if (showsGift_)
+        add(QRectF(gift_->geometry()));
+    add(QRectF(handleArea()));
+    inputRegion_ = region & rect();
     if (auto* w = qobject_cast<PetWindow*>(window()))
         w->setInputRegion(inputRegion_.translated(mapTo(w, QPoint(0, 0))));
 }

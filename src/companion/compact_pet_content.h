@@ -96,8 +96,6 @@ public:
     static constexpr int inputMargin = 2;
     // How many times the region has been cut (for tests).
     int inputCutCount() const { return inputCutCount_; }
-    // Cuts the region now rather than once the current event is handled.
-    void cutInputNow() { cutInput(); }
 
     void setHoveringForTesting(bool hovering) { setHovering(hovering); }
 
@@ -117,7 +115,9 @@ private:
     void setHovering(bool hovering);
     void fadeBadge();
     void watchPaints(QWidget* widget);
-    void scheduleCut();
+    // `picture`: her picture or prop repainted (or her size changed), so what they draw is read
+    // again; the other parts count where they stand, which costs next to nothing.
+    void scheduleCut(bool picture = false);
     void cutInput();
     // Whether her window is cut to what it draws (no compositor): it takes the pointer only
     // there, so no region of her own is needed.
@@ -156,8 +156,10 @@ private:
     QVariantAnimation* badgeFade_;
     QVariantAnimation* giftSpring_;
     QRegion inputRegion_;
+    QRegion pictureRegion_;  // what her picture and prop draw, grown, as last read
     int inputCutCount_ = 0;
     bool cutPending_ = false;
+    bool pictureStale_ = true;
     bool cutting_ = false;
     bool cutWatch_ = false;
     double cutBadgeWidth_ = -1;
