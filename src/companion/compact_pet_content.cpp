@@ -562,14 +562,19 @@ void CompactPetContent::cutInput()
         pictureStale_ = false;
         // Her picture and prop as they are drawn now, without the parts this view paints itself
         // or the gift button: the picture's own repaints are what calls for a new reading.
-        QImage drawn(size(), QImage::Format_ARGB32_Premultiplied);
+        // Only their box is read, with room around it to grow into.
+        QRect box = prop_->geometry();
+        if (picture_)
+            box |= picture_->geometry();
+        box &= rect();
+        QImage drawn(box.size() + QSize(2 * inputMargin, 2 * inputMargin), QImage::Format_ARGB32_Premultiplied);
         drawn.fill(Qt::transparent);
         QPainter p(&drawn);
         cutting_ = true;
-        p.drawPixmap(0, 0, grab());
+        p.drawPixmap(inputMargin, inputMargin, grab(box));
         cutting_ = false;
         p.end();
-        pictureRegion_ = grownRegion(drawn, inputMargin);
+        pictureRegion_ = grownRegion(drawn, inputMargin).translated(box.topLeft() - QPoint(inputMargin, inputMargin));
     }
     // The other parts where they stand once their transitions end.
     QRegion region = pictureRegion_;
