@@ -121,24 +121,7 @@ FloatingPetCoordinator& FloatingPetCoordinator::shared()
         hooks.position = [panel](PetWindow& pet) { panel->position(pet); };
         c->setDashboardHooks(std::move(hooks));
         c->setOpenedHook([] { GrowthStore::shared().recordDashboardOpened(AppSettings::shared().characterStyle()); });
-        c->setMotionHook([](FloatingPetCoordinator& self) {
-            QPointer<FloatingPetCoordinator> weak(&self);
-            PetMotionPlayer::shared().setCharacter([] { return AppSettings::shared().characterStyle(); });
-            PetMotionPlayer::shared().setConditions([weak](PetMotion) {
-                PetMotionConditions conditions;
-                if (!weak) {
-                    conditions.petVisible = false;
-                    return conditions;
-                }
-                const FloatingPetConditions now = weak->walkConditions(false);
-                conditions.isCool = now.isCool;
-                conditions.reduceMotion = now.reduceMotion;
-                conditions.lowPower = now.lowPower;
-                conditions.petVisible = now.petVisible;
-                conditions.walking = weak->walkHooks().isWalking && weak->walkHooks().isWalking();
-                return conditions;
-            });
-        });
+        c->setMotionHook([](FloatingPetCoordinator& self) { self.driveMotions(PetMotionPlayer::shared()); });
         return c;
     }();
     return *coordinator;
@@ -397,6 +380,31 @@ bool FloatingPetCoordinator::pointerOn(const QRectF& frame) const
         pointerEntered_ = false;
     }
     return frame.contains(*pointerReading_);
+}
+
+PetMotionConditions FloatingPetCoordinator::motionConditions() const
+{
+    const FloatingPetConditions now = walkConditions(false);
+    PetMotionConditions conditions;
+    conditions.isCool = now.isCool;
+    conditions.reduceMotion = now.reduceMotion;
+    conditions.lowPower = now.lowPower;
+    conditions.petVisible = now.petVisible;
+    conditions.walking = walk_.isWalking && walk_.isWalking();
+    return conditions;
+}
+
+void FloatingPetCoordinator::driveMotions(PetMotionPlayer& player)
+{
+    player.setCharacter([&settings = settings_] { return settings.characterStyle(); });
+    player.setConditions([self = QPointer<FloatingPetCoordinator>(this)](PetMotion) {
+        if (!self) {
+            PetMotionConditions gone;
+            gone.petVisible = false;
+            return gone;
+        }
+        return self->motionConditions();
+    });
 }
 
 FloatingPetConditions FloatingPetCoordinator::walkConditions(bool includeFullScreen) const

@@ -28,6 +28,8 @@ namespace pellwick {
 class AppSettings;
 class KeyValueStore;
 class MonitorEngine;
+class PetMotionPlayer;
+struct PetMotionConditions;
 
 // The inputs that may forbid a walk or a motion, as the window sees them: the walk rules'
 // own conditions, so the walk controller takes them as they are.
@@ -120,7 +122,8 @@ public:
     void setDesktop(Desktop desktop);
     // The companion's held mood (cool when not installed).
     void setMood(std::function<ThermalMood()> mood) { mood_ = std::move(mood); }
-    // Run once when the window is first created: hands the motion player its providers.
+    // Run once when the window is first created: hands the motion player its providers
+    // (the running program's hook calls driveMotions with the shared player).
     void setMotionHook(std::function<void(FloatingPetCoordinator&)> hook) { motionHook_ = std::move(hook); }
     const WalkHooks& walkHooks() const { return walk_; }
     // The monitor whose total CPU the companion shows (set before the first show()).
@@ -129,6 +132,11 @@ public:
 
     // The walk and motion inputs of this moment.
     FloatingPetConditions walkConditions(bool includeFullScreen) const;
+    // Whether a motion may play now, from the same inputs and whether she is walking.
+    PetMotionConditions motionConditions() const;
+    // Has `player` take her character from the settings and its conditions from
+    // motionConditions() for as long as this coordinator lives (and none after).
+    void driveMotions(PetMotionPlayer& player);
 
     // Every move of the window: saves the corner unless a walk made it, moves the panel.
     void windowDidMove();

@@ -1,11 +1,15 @@
 #include "companion/floating_pet_coordinator.h"
 
+#include "art/pet_motion_player.h"
 #include "core/app_settings.h"
 #include "companion/pet_window.h"
 #include "companion_test_support.h"
 #include "platform/key_value_store.h"
+#include "platform/resource_bundle.h"
+#include "support/fakes.h"
 #include "support/test_application.h"
 
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -336,6 +340,59 @@ TEST_F(CoordinatorTest, WhileSheWalksThePointerIsReadEveryFewStepsAndWhenItComes
     EXPECT_EQ(stops, 2);
     settings->setCharacterScale(1.2);
     EXPECT_EQ(stops, 2) << "nothing to stop at rest";
+}
+
+// Her motions are held back by the same desktop facts as her walks, and while she walks:
+// each fact, set alone, reaches the motion player the coordinator drives, and nothing plays
+// before her window exists or once the coordinator is gone.
+TEST_F(CoordinatorTest, MotionsFollowTheDesktopFactsAndHerWalk)
+{
+    FakeScheduler scheduler;
+    QTemporaryDir folder;
+    FolderResourceBundle bundle(folder.path());
+    PetMotionPlayer player(
+        scheduler, bundle, [](MuseCharacter) { return PetOutfit::classic; }, [] { return DressupLook(); }, [] {});
+    auto c = make();
+    bool walking = false;
+    FloatingPetCoordinator::WalkHooks hooks;
+    hooks.isWalking = [&] { return walking; };
+    c->setWalkHooks(hooks);
+    ThermalMood mood = ThermalMood::cool;
+    c->setMood([&] { return mood; });
+    c->setMotionHook([&player](FloatingPetCoordinator& self) { self.driveMotions(player); });
+    EXPECT_FALSE(player.conditions(PetMotion::wave).canPlay()) << "nothing plays before her window";
+    c->show();
+    ASSERT_EQ(player.conditions(PetMotion::wave), PetMotionConditions{});
+
+    struct Case {
+        const char* fact;
+        std::function<void(bool)> set;
+        PetMotionConditions expected;
+    };
+    PetMotionConditions reduced, saving, warm, moving, hidden;
+    reduced.reduceMotion = true;
+    saving.lowPower = true;
+    warm.isCool = false;
+    moving.walking = true;
+    hidden.petVisible = false;
+    const Case cases[] = {
+        {"reduce motion", [&](bool on) { reduceMotion = on; }, reduced},
+        {"power saver", [&](bool on) { lowPower = on; }, saving},
+        {"warm", [&](bool on) { mood = on ? ThermalMood::warm : ThermalMood::cool; }, warm},
+        {"walking", [&](bool on) { walking = on; }, moving},
+        {"hidden", [&](bool on) { on ? c->hidePet() : c->show(); }, hidden},
+    };
+    for (const Case& k : cases) {
+        k.set(true);
+        EXPECT_EQ(player.conditions(PetMotion::wave), k.expected) << k.fact;
+        k.set(false);
+        EXPECT_EQ(player.conditions(PetMotion::stretch), PetMotionConditions{}) << k.fact;
+    }
+    settings->setCharacterStyle(MuseCharacter::midnight);
+    EXPECT_EQ(player.conditions(PetMotion::wave), PetMotionConditions{}) << "another companion: the same facts";
+
+    c.reset();
+    EXPECT_FALSE(player.conditions(PetMotion::wave).petVisible);
 }
 
 }  // namespace
