@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace pellwick;
@@ -103,39 +104,80 @@ TEST_F(ContentTest, PartsSitWhereTheLayoutSays)
     EXPECT_EQ(gifts, 1);
 }
 
-// The bubble is drawn once per message and only blended while it fades in: once shown it
-// looks exactly as its frame and text drawn in place, and a new message is drawn anew.
-TEST_F(ContentTest, TheBubbleAtRestIsItsFrameAndTextDrawnInPlace)
+// The bubble at rest, read pixel by pixel against the design's own numbers (not against a
+// picture drawn with the view's calls, which would copy any mistake): a cream fill
+// (#FFF8E7) inside a one-pixel outline (#8A7E9E) whose corners are cut in steps, the text
+// in ink (#373754) on one line, 10 points in from either side and centred on the window;
+// 22 high around y 15. A new message is drawn anew, even one as wide as the last.
+TEST_F(ContentTest, TheBubbleAtRestShowsItsFillOutlineAndText)
 {
     CompactPetContent content(new QWidget, props);
     content.resize(content.geometry().panel.toSize());
+    const QRgb fill = qRgb(0xFF, 0xF8, 0xE7);
+    const QRgb outline = qRgb(0x8A, 0x7E, 0x9E);
+    const QRgb ink = qRgb(0x37, 0x37, 0x54);
     const auto shown = [&](const QString& message) {
         content.setMessage(message);
         QTest::qWait(450);  // past the fade
-        const QRectF r = content.bubbleRect();
-        const QRect area(QPoint(int(std::floor(r.left())), int(std::floor(r.top()))),
-                         QSize(int(std::ceil(r.width())), int(std::ceil(r.height()))));
-        QImage expected(content.size(), QImage::Format_ARGB32_Premultiplied);
-        expected.fill(Qt::transparent);
-        QPainter p(&expected);
-        paintPixelFrame(p, r.adjusted(0.5, 0.5, -0.5, -0.5), 3, VelmTheme::speech(), VelmTheme::edge(), 1);
-        QFont f = content.font();
-        f.setPixelSize(11);
-        f.setWeight(QFont::DemiBold);
-        p.setFont(f);
-        p.setPen(VelmTheme::ink());
-        p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, message);
-        p.end();
-        QImage drawn(content.size(), QImage::Format_ARGB32_Premultiplied);
+        QImage drawn(content.size(), QImage::Format_ARGB32);
         drawn.fill(Qt::transparent);
-        content.render(&drawn, area.topLeft(), QRegion(area), QWidget::DrawChildren);
-        return std::pair{drawn.copy(area), expected.copy(area)};
+        content.render(&drawn, QPoint(), QRegion(QRect(0, 0, content.width(), 30)), QWidget::DrawChildren);
+        return drawn;
     };
-    // The second message is as wide as the first: only its text tells them apart.
+    QImage previous;
     for (const QString& message : {QStringLiteral("안녕!"), QStringLiteral("녕안!"),
                                    QStringLiteral("a longer line of talk")}) {
-        const auto [drawn, expected] = shown(message);
-        EXPECT_EQ(drawn, expected) << message.toStdString();
+        const std::string what = message.toStdString();
+        const QImage drawn = shown(message);
+        // The outline's extent along the middle row and the middle column.
+        int left = -1, right = -1, top = -1, bottom = -1;
+        for (int x = 0; x < drawn.width(); ++x)
+            if (drawn.pixel(x, 15) == outline) {
+                right = x;
+                if (left < 0)
+                    left = x;
+            }
+        for (int y = 0; y < 30; ++y)
+            if (drawn.pixel(90, y) == outline) {
+                bottom = y;
+                if (top < 0)
+                    top = y;
+            }
+        ASSERT_GE(left, 0) << what << ": no outline";
+        EXPECT_NEAR(bottom - top + 1, 22, 1) << what;
+        EXPECT_NEAR((top + bottom + 1) / 2.0, 15, 0.5) << what;
+        EXPECT_NEAR((left + right + 1) / 2.0, 90, 0.5) << what << ": centred on the window";
+        // Cut corners: the corner pixel itself is not drawn, the outline steps in.
+        EXPECT_EQ(qAlpha(drawn.pixel(left, top)), 0) << what;
+        EXPECT_EQ(qAlpha(drawn.pixel(right, bottom)), 0) << what;
+        // The fill on both sides of the text, inside the outline.
+        for (const QPoint at : {QPoint(left + 4, 15), QPoint(right - 4, 15), QPoint(90, top + 2), QPoint(90, bottom - 2)})
+            EXPECT_EQ(drawn.pixel(at), fill) << what << " at " << at.x() << "," << at.y();
+        // The text: inked pixels, some in full ink, all within the padding, centred.
+        int inkLeft = drawn.width(), inkRight = -1, inkTop = 30, inkBottom = -1;
+        bool fullInk = false;
+        for (int y = top + 1; y < bottom; ++y)
+            for (int x = left + 1; x < right; ++x) {
+                const QRgb c = drawn.pixel(x, y);
+                if (c == outline || qAlpha(c) < 255 || qGray(c) >= 128)
+                    continue;  // the outline, a cut corner, the fill or the edge of a letter
+                fullInk = fullInk || c == ink;
+                inkLeft = std::min(inkLeft, x);
+                inkRight = std::max(inkRight, x);
+                inkTop = std::min(inkTop, y);
+                inkBottom = std::max(inkBottom, y);
+            }
+        EXPECT_TRUE(fullInk) << what << ": no pixel in the ink colour";
+        EXPECT_GE(inkLeft - left, 9) << what;
+        EXPECT_LE(inkLeft - left, 12) << what;
+        EXPECT_GE(right - inkRight, 9) << what;
+        EXPECT_LE(right - inkRight, 13) << what;
+        EXPECT_GE(inkTop - top, 3) << what;
+        EXPECT_GE(bottom - inkBottom, 3) << what;
+        EXPECT_NEAR((inkLeft + inkRight + 1) / 2.0, 90, 1.5) << what << ": text centred";
+        EXPECT_NEAR((inkTop + inkBottom + 1) / 2.0, 15.5, 1.5) << what << ": text centred";
+        EXPECT_NE(drawn, previous) << what << ": drawn anew";
+        previous = drawn;
     }
 }
 

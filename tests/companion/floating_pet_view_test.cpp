@@ -265,6 +265,21 @@ TEST_F(ViewTest, BehaviourEvents)
     EXPECT_EQ(random.remaining(), 0u);
 }
 
+// The events her behaviour counts reach the view by themselves: a jump of the CPU read by
+// her behaviour store startles her, with no call from outside.
+TEST_F(ViewTest, HerBehaviourEventsMakeHerReact)
+{
+    auto view = make(15);
+    random.push(0.0);  // the idle gap of each update, and her line
+    random.push(0.0);
+    random.push(0.0);
+    behavior.update(0, 100, 300, 600, clock.now());
+    behavior.update(400, 100, 300, 600, clock.now() + 3);
+    ASSERT_EQ(behavior.lastEvent(), PetBehaviorEvent::startled);
+    EXPECT_EQ(chatter.line(), QStringLiteral("어? 갑자기 바빠졌어요!"));
+    EXPECT_EQ(random.remaining(), 0u);
+}
+
 TEST_F(ViewTest, BelowTheShowerAndWaveLevels)
 {
     auto view = make(3);

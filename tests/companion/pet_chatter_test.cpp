@@ -154,6 +154,39 @@ TEST_F(ChatterTest, WorryAndFocusAreRationed)
     EXPECT_TRUE(chatter.cheerFocusIfNeeded(25, 7200, seoul("2024-03-07T00:30:00")));
 }
 
+// Every hour of the day has one greeting, and each weekday line has its hours: both sides
+// of every edge.
+TEST_F(ChatterTest, GreetingsChangeAtTheirHours)
+{
+    const QString morning = QStringLiteral("좋은 아침! 같이 힘내자.");
+    const QString afternoon = QStringLiteral("오후도 내가 지켜볼게.");
+    const QString evening = QStringLiteral("오늘도 수고 많았어.");
+    const QString late = QStringLiteral("늦었네. 무리하지 마.");
+    const QString byHour[24] = {late,      late,      late,      late,      late,      morning,
+                                morning,   morning,   morning,   morning,   morning,   afternoon,
+                                afternoon, afternoon, afternoon, afternoon, afternoon, evening,
+                                evening,   evening,   evening,   evening,   late,      late};
+    for (int hour = 0; hour < 24; ++hour)
+        EXPECT_EQ(VessaTalk::greeting(hour), byHour[hour]) << hour;
+
+    const QString weekend = QStringLiteral("주말인데 같이 있네. 좋다.");
+    const QString monday = QStringLiteral("월요일이야. 천천히 시작하자.");
+    const QString friday = QStringLiteral("금요일 저녁! 이번 주 고생했어.");
+    const struct {
+        int weekday;  // 1 Sunday … 7 Saturday
+        int hour;
+        std::optional<QString> line;
+    } cases[] = {
+        {1, 4, std::nullopt}, {1, 5, weekend},     {1, 21, weekend},     {1, 22, std::nullopt},
+        {7, 4, std::nullopt}, {7, 5, weekend},     {7, 21, weekend},     {7, 22, std::nullopt},
+        {2, 4, std::nullopt}, {2, 5, monday},      {2, 11, monday},      {2, 12, std::nullopt},
+        {6, 16, std::nullopt}, {6, 17, friday},    {6, 23, friday},      {6, 0, std::nullopt},
+        {3, 9, std::nullopt}, {4, 18, std::nullopt}, {5, 12, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VessaTalk::weekdayGreeting(c.weekday, c.hour), c.line) << c.weekday << " at " << c.hour;
+}
+
 TEST_F(ChatterTest, LineBook)
 {
     EXPECT_EQ(VessaTalk::pat(1, 0), QStringLiteral("헤헤, 간지러워."));
