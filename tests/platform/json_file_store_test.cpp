@@ -119,6 +119,36 @@ TEST(JsonFileStore, CountersAreWrittenAtMostOnceAWhileAndUnchangedValuesNever)
     EXPECT_EQ(JsonFileStore::decode(readAll(path))->at("seconds").toDouble(), 153.0);
 }
 
+// Counters change on every tick, more often than they are written: the wait runs from the
+// first unwritten change, so they reach the disk while the ticks keep coming, whether set
+// outright or handed over as a way to make them.
+TEST(JsonFileStore, CountersReachTheDiskWhileTicksKeepComing)
+{
+    pellwick::testing::ensureApplication();
+    for (const bool lazily : {false, true}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        JsonFileStore store(path, 200);
+        QElapsedTimer ticking;
+        ticking.start();
+        double seconds = 0;
+        // Ticks four times as often as the wait, for up to ten waits.
+        while (store.writes() == 0 && ticking.elapsed() < 2000) {
+            seconds += 1;
+            const double now = seconds;
+            if (lazily)
+                store.setValueLazily("seconds", [now] { return QVariant(now); });
+            else
+                store.setValueLater("seconds", now);
+            pellwick::testing::waitFor([] { return false; }, 50);
+        }
+        ASSERT_GE(store.writes(), 1u) << "lazily " << lazily << ": nothing written after " << seconds << " ticks";
+        const auto written = JsonFileStore::decode(readAll(path));
+        ASSERT_TRUE(written.has_value());
+        EXPECT_GE(written->at("seconds").toDouble(), 1.0) << "lazily " << lazily;
+    }
+}
+
 // A counter handed over as a way to make it: made only when it is read or written out,
 // never written when it comes back unchanged, dropped when the key is set outright.
 TEST(JsonFileStore, LazyCountersAreMadeOnlyWhenReadOrWritten)

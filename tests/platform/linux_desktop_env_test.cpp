@@ -388,10 +388,19 @@ TEST_F(PrivateXServer, PointerPlaceIsTheServersAndFreshAfterAPause)
     EXPECT_EQ(env.pointerPosition(), QPoint(300, 400));
     warp(500, 600);
     EXPECT_EQ(env.pointerPosition(0), QPoint(500, 600));
+
+    // A call that allows reuse sends the next query; once the server has answered it (a round
+    // trip on the same connection comes after it), a quick call takes that answer without
+    // asking again: the pointer's place before the warp. The next takes the query that call
+    // sent, after the warp.
+    const int patient = 60'000;  // no machine is that slow between two calls
+    EXPECT_EQ(env.pointerPosition(patient), QPoint(500, 600));
+    env.compositorPresent();
     warp(700, 100);
-    const std::optional<QPoint> quick = env.pointerPosition();
-    EXPECT_TRUE(quick == QPoint(500, 600) || quick == QPoint(700, 100));
-    EXPECT_EQ(env.pointerPosition(), QPoint(700, 100)) << "the query sent at the last call sees the warp";
+    EXPECT_EQ(env.pointerPosition(patient), QPoint(500, 600)) << "a quick call waits on no new query";
+    EXPECT_EQ(env.pointerPosition(patient), QPoint(700, 100)) << "the query sent at the last call sees the warp";
+    warp(100, 100);
+    EXPECT_EQ(env.pointerPosition(0), QPoint(100, 100)) << "a call that allows no reuse asks afresh";
 }
 
 TEST_F(PrivateXServer, ServerGoingAwayLeavesNothingOnScreen)

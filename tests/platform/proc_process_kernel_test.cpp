@@ -1,5 +1,7 @@
 #include "platform/proc_process_kernel.h"
 
+#include "support/child_routine.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -8,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +20,8 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <thread>
@@ -445,4 +451,124 @@ TEST(ProcProcessKernel, ARestingKernelThreadIsReadOnOnePassInItsStride)
     EXPECT_TRUE(worker.fresh);
     EXPECT_EQ(worker.name, "newcomer");
     EXPECT_EQ(worker.cpuTicks, 9u);
+}
+
+// A kernel thread's work shows as system time as often as user time: either one growing
+// between two readings keeps it out of rest, so both are read on every pass while they work.
+TEST(ProcProcessKernel, AKernelThreadAtWorkIsReadOnEveryPassWhicheverTimeGrows)
+{
+    Fixture fx;
+    write(fx.root() + "/105/stat", statLine(105, "kworker/1:0", 2, 0, 0, 5, kernelThreadFlags));
+    write(fx.root() + "/105/status", status(105, "0\t0\t0\t0"));
+    ProcProcessKernel kernel(QFile::encodeName(fx.root()), 100);
+    const auto rewrite = [&](int pid, const QByteArray& line) {
+        QFile::remove(fx.root() + "/" + QByteArray::number(pid) + "/stat");
+        write(fx.root() + "/" + QByteArray::number(pid) + "/stat", line);
+    };
+    std::vector<KernelProcessRecord> records;
+    QString error;
+    // More passes than a stride: a thread wrongly taken for resting misses most of them.
+    for (quint64 p = 1; p <= 2 * ProcProcessKernel::restingStride; ++p) {
+        rewrite(102, statLine(102, "kworker/0:1", 2, p, 0, 5, kernelThreadFlags));   // user time only
+        rewrite(105, statLine(105, "kworker/1:0", 2, 0, p, 5, kernelThreadFlags));   // system time only
+        ASSERT_TRUE(kernel.list(records, error));
+        for (const qint32 pid : {102, 105}) {
+            const KernelProcessRecord* thread = findPid(records, pid);
+            ASSERT_NE(thread, nullptr) << pid;
+            EXPECT_TRUE(thread->fresh) << pid << " on pass " << p;
+            EXPECT_EQ(thread->cpuTicks, p) << pid << " on pass " << p;
+        }
+    }
+}
+
+namespace {
+
+// Scenario of the next test, run as the first process of a pid namespace of its own over a
+// /proc of that namespace, where a pid can be handed out again at will. Its result says what
+// went wrong, nothing when all held; "unavailable: ..." when the namespace could not be made.
+QString reusedPidScenario(const QByteArray& proc)
+{
+    if (::mount("proc", proc.constData(), "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0)
+        return QStringLiteral("unavailable: mounting proc: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    ProcProcessKernel kernel(proc);
+    if (kernel.statFileBudget() == 0)
+        return QStringLiteral("no stat file is kept open under a real proc");
+    const auto sleeper = [] {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            for (;;)
+                ::pause();
+        }
+        return pid;
+    };
+    const auto end = [](pid_t pid) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    };
+    const pid_t first = sleeper();
+    std::vector<KernelProcessRecord> records;
+    QString error;
+    if (!kernel.list(records, error) || !findPid(records, first))
+        return QStringLiteral("the first child was not listed: %1").arg(error);
+    if (kernel.openStatFiles() == 0)
+        return QStringLiteral("no stat file was kept open");
+    end(first);
+    // The next pid handed out is the first child's again.
+    QFile last(QString::fromLocal8Bit(proc) + QStringLiteral("/sys/kernel/ns_last_pid"));
+    if (!last.open(QIODevice::WriteOnly) || last.write(QByteArray::number(first - 1)) <= 0 || !last.flush())
+        return QStringLiteral("unavailable: ns_last_pid: %1").arg(last.errorString());
+    last.close();
+    const pid_t second = sleeper();
+    if (second != first) {
+        end(second);
+        return QStringLiteral("unavailable: pid %1 was not handed out again (got %2)").arg(first).arg(second);
+    }
+    const bool listed = kernel.list(records, error) && findPid(records, second);
+    end(second);
+    if (!listed)
+        return QStringLiteral("a new process under a reused pid is missing from the pass after: %1").arg(error);
+    return {};
+}
+
+const pellwick::testing::ChildRoutine reusedPidChild("proc-reused-pid", [](int, char**) {
+    // A pid namespace of its own (in a user namespace of its own where that is needed to
+    // make one), whose first process mounts its /proc at the folder given.
+    const QByteArray proc = qgetenv("PROC_MOUNT");
+    const auto report = [](const QString& text) {
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+        std::fflush(stdout);
+    };
+    if (::unshare(CLONE_NEWNS | CLONE_NEWPID) != 0 &&
+        ::unshare(CLONE_NEWUSER | CLONE_NEWNS | CLONE_NEWPID) != 0) {
+        report(QStringLiteral("unavailable: unshare: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        return 0;
+    }
+    ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);  // nothing leaks out
+    const pid_t first = ::fork();
+    if (first == 0) {
+        report(reusedPidScenario(proc));
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(first, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+});
+
+}  // namespace
+
+// A stat file kept open between passes belongs to one process: once that process has
+// ended, reading it fails. A new process may hold the same pid by the next pass, and it
+// must be in that pass as any new process is, its stat file opened anew.
+TEST(ProcProcessKernel, ANewProcessUnderAReusedPidIsListedAtOnce)
+{
+    QTemporaryDir proc;
+    ASSERT_TRUE(proc.isValid());
+    QProcess child;
+    pellwick::testing::startChild(child, "proc-reused-pid", {QStringLiteral("PROC_MOUNT=") + proc.path()});
+    ASSERT_TRUE(child.waitForFinished(30000));
+    const QString said = QString::fromLocal8Bit(child.readAllStandardOutput());
+    ASSERT_EQ(child.exitCode(), 0) << said.toStdString() << child.readAllStandardError().toStdString();
+    if (said.startsWith(QStringLiteral("unavailable: ")))
+        GTEST_SKIP() << "no pid namespace of its own here: " << said.toStdString();
+    EXPECT_TRUE(said.isEmpty()) << said.toStdString();
 }
