@@ -5,8 +5,8 @@
 #
 #   scripts/desktop-session.sh <command> [args...]
 #
-# Inside the command: DISPLAY, DBUS_SESSION_BUS_ADDRESS, XDG_RUNTIME_DIR and XDG_CONFIG_HOME
-# (both private temporary folders) are set; PELLWICK_SESSION_DIR names the session's folder,
+# Inside the command: DISPLAY, DBUS_SESSION_BUS_ADDRESS, XDG_RUNTIME_DIR, XDG_CONFIG_HOME and
+# HOME (private temporary folders) are set; PELLWICK_SESSION_DIR names the session's folder,
 # PELLWICK_SESSION_TRAY_PID and PELLWICK_SESSION_NOTIFIER_PID the tray host's and the
 # notification daemon's process ids (a test may stop them; stopping them again is harmless).
 set -u
@@ -25,7 +25,21 @@ if [ "${1:-}" = "--inner" ]; then
   export PELLWICK_SESSION_TRAY_PID=$!
   dunst >/dev/null 2>&1 & pids+=($!)
   export PELLWICK_SESSION_NOTIFIER_PID=$!
-  sleep 1
+  # Each is up once it shows: the window manager's check window, the compositor's and the
+  # panel's windows, the strip the panel reserves, the daemon's name on the bus. Ten seconds
+  # in all at most; a test that needs one of them finds out itself.
+  height="$(xwininfo -root | awk '/Height:/ { print $2 }')"
+  conditions=(
+    "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"
+    "xwininfo -root -tree | grep -q '\"xcompmgr\"'"
+    "xwininfo -root -tree | grep -q '\"tint2\"'"
+    "xprop -root _NET_WORKAREA | grep -q '=' && ! xprop -root _NET_WORKAREA | grep -q ', $height\$'"
+    "dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications | grep -q 'boolean true'"
+  )
+  deadline=$((SECONDS + 10))
+  for condition in "${conditions[@]}"; do
+    until bash -c "$condition" >/dev/null 2>&1 || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.05; done
+  done
   "$@"
   status=$?
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
@@ -35,7 +49,7 @@ fi
 
 session_dir="$(mktemp -d /tmp/pellwick-session.XXXXXX)"
 chmod 700 "$session_dir"
-mkdir -m 700 "$session_dir/runtime" "$session_dir/config"
+mkdir -m 700 "$session_dir/runtime" "$session_dir/config" "$session_dir/home"
 
 # Xvfb picks a free display number itself and writes it once it accepts connections, so
 # that sessions started at the same time (parallel tests) never race for one number.
@@ -71,6 +85,10 @@ fi
 export DISPLAY="$display"
 export XDG_RUNTIME_DIR="$session_dir/runtime"
 export XDG_CONFIG_HOME="$session_dir/config"
+# A home of its own too: nothing the session's programs keep (caches, data) is shared with
+# another session or with the user's own.
+export HOME="$session_dir/home"
+unset XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
 export PELLWICK_SESSION_DIR="$session_dir"
 # Tests inside the session may not skip for a missing X server, bus or daemon.
 export PELLWICK_REQUIRE_DESKTOP=1

@@ -13,7 +13,7 @@ packages=(
   procps dbus libxcb1-dev libxss-dev libx11-dev libx11-xcb-dev libxcb-screensaver0-dev libxcb-res0-dev
   fonts-nanum
   xvfb openbox xcompmgr tint2 dunst dbus-x11 x11-utils imagemagick
-  xdotool x11-xserver-utils desktop-file-utils
+  xdotool x11-xserver-utils desktop-file-utils at-spi2-core
   htop bc
   clang libclang-rt-14-dev
 

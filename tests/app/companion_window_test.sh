@@ -30,7 +30,20 @@ start() {
     sleep 0.1
   done
   [ -n "$win" ] || { cat "$PELLWICK_SESSION_DIR/pellwick.log" >&2; fail "no companion window"; }
-  sleep 1.5
+  # Placed (her window holds still) and drawn (her middle is no longer the desktop).
+  local last="" now drawn=""
+  for _ in $(seq 1 50); do
+    now="$(xdotool getwindowgeometry "$win" 2>/dev/null)"
+    [ -n "$now" ] && [ "$now" = "$last" ] && break
+    last="$now"
+    sleep 0.1
+  done
+  for _ in $(seq 1 50); do
+    geometry
+    [ "$(pixel $((X + WIDTH / 2)) $((Y + 110)))" != "$(pixel $((X + WIDTH + 30)) $((Y + 1)))" ] && { drawn=1; break; }
+    sleep 0.1
+  done
+  [ -n "$drawn" ] || fail "she was not drawn"
 }
 stop() {
   kill -TERM "$pid"; wait "$pid" 2>/dev/null; pid=""
@@ -129,13 +142,12 @@ takes_pointer_only_on_her "without a compositor" no-compositor
 # A drag through her picture moves her and writes the anchors.
 import -window root "$shots/companion-before-drag.png"
 # (the press lands on her skirt: without a compositor the window is only where she is drawn)
-xdotool mousemove $((X + 90)) $((Y + 140)); sleep 0.3
-xdotool mousedown 1; sleep 0.2
-for i in $(seq 1 10); do xdotool mousemove $((X + 90 - i * 30)) $((Y + 140 - i * 20)); sleep 0.05; done
+xdotool mousemove --sync $((X + 90)) $((Y + 140)) mousedown 1
+# (the drag's own pace: a hand moves in steps)
+for i in $(seq 1 10); do xdotool mousemove --sync $((X + 90 - i * 30)) $((Y + 140 - i * 20)); sleep 0.05; done
 xdotool mouseup 1
-sleep 1
 dx=$((ex - 300)); dy=$((ey - 200))
-geometry
+for _ in $(seq 1 50); do geometry; [ "$X" -eq "$dx" ] && [ "$Y" -eq "$dy" ] && break; sleep 0.1; done
 [ "$X" -eq "$dx" ] && [ "$Y" -eq "$dy" ] || fail "after the drag: $X,$Y (expected $dx,$dy)"
 import -window root "$shots/companion-dragged.png"
 stop

@@ -41,8 +41,25 @@ wait_role() {  # wait_role ROLE present|absent
   return 1
 }
 pet=$(wait_role Pellwick.pet present) || { cat "$PELLWICK_SESSION_DIR/pellwick.log" >&2; fail "no companion window"; }
-sleep 1.5
 geo() { eval "$(xdotool getwindowgeometry --shell "$1")"; }
+still() {  # still WINDOW: waits until the window stays where it is for a tenth of a second (5 s at most)
+  local last="" now
+  for _ in $(seq 1 50); do
+    now="$(xdotool getwindowgeometry "$1" 2>/dev/null)"
+    [ -n "$now" ] && [ "$now" = "$last" ] && return 0
+    last="$now"
+    sleep 0.1
+  done
+  return 1
+}
+active_is() {  # active_is WINDOW: waits until the window manager gives it the keyboard
+  for _ in $(seq 1 50); do
+    [ "$(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | awk '{ print $NF }')" = "$(printf '0x%x' "$1")" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+still "$pet" || fail "her window does not come to rest"
 read -r wx wy ww wh < <(xprop -root _NET_WORKAREA | sed -E 's/.*= ([0-9]+), ([0-9]+), ([0-9]+), ([0-9]+).*/\1 \2 \3 \4/')
 
 # The panel's place for the companion at (px, py) 180 x 236 in the work area, in screen
@@ -69,10 +86,8 @@ check_panel() {
 }
 click_pet() {
   geo "$pet"
-  xdotool mousemove $((X + 90)) $((Y + 140)); sleep 0.2
-  xdotool click 1; sleep 0.5
-  xdotool mousemove 20 20   # the pointer off her, or she would not walk
-  sleep 0.3
+  xdotool mousemove --sync $((X + 90)) $((Y + 140)) click 1
+  xdotool mousemove --sync 20 20   # the pointer off her, or she would not walk
 }
 
 # A click opens the panel beside her, with the keyboard.
@@ -80,7 +95,6 @@ click_pet
 panel=$(wait_role Pellwick.dashboard present) || fail "a click did not open the CPU panel"
 check_panel "after the click"
 xprop -id "$panel" WM_TRANSIENT_FOR | grep -q "window id" || fail "the panel is not a transient of her window"
-sleep 1
 import -window root "$shots/floating-dashboard-open.png"
 
 # Escape closes it.
@@ -98,20 +112,20 @@ wait_role Pellwick.dashboard absent || fail "a second click did not close the CP
 click_pet
 panel=$(wait_role Pellwick.dashboard present) || fail "the panel did not open for the drag"
 geo "$pet"
-xdotool mousemove $((X + 90)) $((Y + 140)); sleep 0.3
-xdotool mousedown 1; sleep 0.2
-for i in $(seq 1 12); do xdotool mousemove $((X + 90 - i * 80)) $((Y + 140 - i * 20)); sleep 0.05; done
+xdotool mousemove --sync $((X + 90)) $((Y + 140)) mousedown 1
+# (the drag's own pace: a hand moves in steps)
+for i in $(seq 1 12); do xdotool mousemove --sync $((X + 90 - i * 80)) $((Y + 140 - i * 20)); sleep 0.05; done
 xdotool mouseup 1
-sleep 1
+still "$pet" || fail "her window does not come to rest after the drag"
 check_panel "after dragging her left"
 geo "$pet"; [ "$X" -lt 400 ] || fail "the drag did not move her far enough left ($X)"
 import -window root "$shots/floating-dashboard-dragged.png"
 # The drag gave her window the keyboard: a click on the panel's title gives it back.
-geo "$panel"; xdotool mousemove $((X + 150)) $((Y + 14)); sleep 0.2; xdotool click 1; sleep 0.3
+geo "$panel"; xdotool mousemove --sync $((X + 150)) $((Y + 14)) click 1
+active_is "$panel"  # (whether it did, the Escape below tells)
 xdotool key Escape
 wait_role Pellwick.dashboard absent || fail "Escape did not close the CPU panel after the drag"
-xdotool mousemove 20 20
-sleep 0.5
+xdotool mousemove --sync 20 20
 
 # A walk: ask for one, follow her place until it rests.
 geo "$pet"; sx=$X; sy=$Y
@@ -151,8 +165,7 @@ panel=$(wait_role Pellwick.dashboard present) || fail "a click after the walk di
 check_panel "after the walk"
 xdotool key Escape
 wait_role Pellwick.dashboard absent || fail "Escape did not close the CPU panel after the walk"
-xdotool mousemove 20 20
-sleep 0.5
+xdotool mousemove --sync 20 20
 
 # The pointer coming onto her stops a walk where she stands, and a click there opens the
 # panel beside that place.
@@ -160,17 +173,22 @@ geo "$pet"; sx=$X; sy=$Y
 "$program" --walk-now || fail "the second --walk-now was not delivered"
 for _ in $(seq 1 100); do geo "$pet"; [ "$X" != "$sx" ] && break; sleep 0.05; done
 [ "$X" != "$sx" ] || fail "the second walk did not move her"
-sleep 0.3
-geo "$pet"
-xdotool mousemove $((X + 90)) $((Y + 140))
-sleep 0.5
+# The pointer comes onto her where she is now, and follows her until she stands.
+stopped=""
+for _ in $(seq 1 50); do
+  geo "$pet"
+  xdotool mousemove --sync $((X + 90)) $((Y + 140))
+  still "$pet" && { stopped=1; break; }
+done
+[ -n "$stopped" ] || fail "the pointer on her did not stop the walk"
 geo "$pet"; ax=$X
-sleep 0.6
+# She stays where the pointer stopped her: a walk's step is 33 ms, so half a second would
+# show several.
+sleep 0.5
 geo "$pet"
 [ "$X" -eq "$ax" ] || fail "the pointer on her did not stop the walk ($ax -> $X)"
-xdotool mousemove $((X + 90)) $((Y + 140)); sleep 0.2
-xdotool click 1; sleep 0.5
-xdotool mousemove 20 20
+xdotool mousemove --sync $((X + 90)) $((Y + 140)) click 1
+xdotool mousemove --sync 20 20
 panel=$(wait_role Pellwick.dashboard present) || fail "a click on her after a stopped walk did not open the CPU panel"
 check_panel "after a walk stopped by the pointer"
 import -window root "$shots/walk-stopped-panel.png"

@@ -7,18 +7,39 @@ set -u
 program="$1"
 fail() { echo "FAIL: $*" >&2; [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null; exit 1; }
 
+# Copies of the program in this session: its file, run with this session's private runtime
+# folder. Copies elsewhere on the machine (other sessions, other users) are none of ours.
+executable="$(readlink -f "$program")"
+ours() {
+  local d n=0
+  for d in /proc/[0-9]*; do
+    [ "$(readlink "$d/exe" 2>/dev/null)" = "$executable" ] || continue
+    tr '\0' '\n' <"$d/environ" 2>/dev/null | grep -qxF "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR" && n=$((n + 1))
+  done
+  echo "$n"
+}
+
 "$program" >"$PELLWICK_SESSION_DIR/first.log" 2>&1 &
 pid=$!
-sleep 3
-kill -0 "$pid" 2>/dev/null || { cat "$PELLWICK_SESSION_DIR/first.log" >&2; fail "the program did not stay up"; }
+# Up once it listens for later starts and its tray icon is there.
+up=0
+for _ in $(seq 1 200); do
+  kill -0 "$pid" 2>/dev/null || break
+  if [ -S "$XDG_RUNTIME_DIR/pellwick.sock" ] && [ -n "$(xdotool search --classname pellwick 2>/dev/null)" ]; then up=1; break; fi
+  sleep 0.1
+done
+[ "$up" -eq 1 ] && kill -0 "$pid" 2>/dev/null || { cat "$PELLWICK_SESSION_DIR/first.log" >&2; fail "the program did not come up and stay up"; }
 
 timeout 20 "$program" >"$PELLWICK_SESSION_DIR/second.log" 2>&1
 second=$?
 [ "$second" -eq 0 ] || { cat "$PELLWICK_SESSION_DIR/second.log" >&2; fail "a second start exited with $second"; }
-count=$(pgrep -u "$(id -u)" -x -f "$program" | wc -l)
-[ "$count" -eq 1 ] || fail "expected one instance, found $count"
+kill -0 "$pid" 2>/dev/null || fail "the first copy ended when the second started"
+count=$(ours)
+[ "$count" -eq 1 ] || fail "expected one copy in this session, found $count"
 
-sleep 6  # a few ticks of time together, which wait for their minute before reaching the disk
+# Time together accrues tick by tick and waits for its minute before reaching the disk: let a
+# few ticks pass (there is nothing to wait on here, only time to let go by).
+sleep 6
 kill -TERM "$pid"
 for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "the program did not end after SIGTERM"

@@ -1,24 +1,34 @@
 #!/usr/bin/env bash
 # The tray item end to end, inside scripts/desktop-session.sh (tint2's XEmbed tray):
 # the icon is embedded in the tray, a click opens the CPU panel, the busy child this test
-# started is the top row, its stop button and "quit gently" end it with SIGTERM, the result
-# shows, and a second click closes the panel. Screenshots go to the output folder.
-# Usage: tray_panel_test.sh <path to pellwick> <output folder> <language: ko|en>
+# started gets its row, its stop button and "quit gently" end it with SIGTERM, the result
+# shows, and a second click closes the panel. Controls are found by their accessible names
+# (pellwick_a11y_probe), so other busy processes listed above the child change nothing.
+# Screenshots go to the output folder.
+# Usage: tray_panel_test.sh <path to pellwick> <path to pellwick_a11y_probe> <output folder> <language: ko|en>
 set -u
 program="$1"
-out="$2"
-language="$3"
+probe="$2"
+out="$3"
+language="$4"
 mkdir -p "$out"
 pids=()
 fail() {
   echo "FAIL ($language): $*" >&2
   import -window root "$out/failure-$language.png" 2>/dev/null
   for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null; done
+  [ -n "${bus_pid:-}" ] && kill "$bus_pid" 2>/dev/null
   exit 1
 }
+if [ "$language" = ko ]; then
+  pause_name="감시 일시 정지"; resume_name="감시 시작"; stop_name="종료 요청 · pellwick-busy"
+else
+  pause_name="Pause monitoring"; resume_name="Start monitoring"; stop_name="Request quit · pellwick-busy"
+fi
 
 # The monitor treats processes of root as system processes and never quits them: under root,
-# the program and the busy child run as an ordinary user with folders of their own.
+# the program and the busy child run as an ordinary user with folders and a session bus of
+# their own (the session's bus takes no other user).
 as=()
 if [ "$(id -u)" -eq 0 ]; then
   as=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
@@ -27,6 +37,9 @@ if [ "$(id -u)" -eq 0 ]; then
   chown -R 65534:65534 "$user_dir"
   chmod 700 "$user_dir" "$user_dir/runtime"
   export XDG_RUNTIME_DIR="$user_dir/runtime" XDG_CONFIG_HOME="$user_dir/config" HOME="$user_dir"
+  read -r bus_address bus_pid < <("${as[@]}" dbus-daemon --session --fork --print-address=1 --print-pid=1 | tr '\n' ' ')
+  [ -n "${bus_pid:-}" ] || fail "no session bus for the program's user"
+  export DBUS_SESSION_BUS_ADDRESS="$bus_address"
   work_dir="$user_dir"
 else
   work_dir="$PELLWICK_SESSION_DIR"
@@ -45,7 +58,7 @@ chmod 755 "$work_dir/pellwick-busy"
 busy=$!
 pids+=("$busy")
 
-"${as[@]}" "$program" >"$PELLWICK_SESSION_DIR/pellwick.log" 2>&1 &
+"${as[@]}" env QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >"$PELLWICK_SESSION_DIR/pellwick.log" 2>&1 &
 app=$!
 pids+=("$app")
 
@@ -64,14 +77,34 @@ done
 [ -n "$icon" ] || { cat "$PELLWICK_SESSION_DIR/pellwick.log" >&2; fail "no tray icon was embedded"; }
 # Its parent chain leads to tint2: the icon sits in the tray, not in a window of its own.
 xwininfo -root -tree | grep -q "tint2" || fail "tint2 is not running"
-sleep 2.5  # two ticks: the busy child has a CPU reading
-import -window root "$out/tray-$language.png"
 
 panel_window() {
   for w in $(xdotool search --onlyvisible --classname pellwick 2>/dev/null); do
     eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
     if [ "${WIDTH:-0}" -eq 420 ] && [ "${HEIGHT:-0}" -eq 590 ]; then echo "$w $X $Y"; return; fi
   done
+}
+# control NAME [SECONDS]: the box "X Y W H" of the program's control of that name, scrolled
+# into view when its list holds it out of sight; fails when none shows within the wait.
+control() {
+  local box status i
+  for i in $(seq 1 30); do
+    box=$("${as[@]}" "$probe" "$app" "$1" "${2:-15}")
+    status=$?
+    if [ "$status" -eq 0 ]; then echo "$box"; return 0; fi
+    [ "$status" -eq 3 ] || return 1
+    # Out of sight in its list: a turn of the wheel over the list, towards it.
+    read -r _ y _ h cx cy cw ch <<<"$box"
+    local button=5
+    [ $((y + h / 2)) -lt "$cy" ] && button=4
+    xdotool mousemove --sync $((cx + cw / 2)) $((cy + ch / 2)) click "$button"
+  done
+  return 1
+}
+click_on() {  # click_on "X Y W H": a click at the box's centre
+  local x y w h
+  read -r x y w h <<<"$1"
+  xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click 1
 }
 
 xdotool mousemove $((iconx + iconw / 2)) $((icony + iconh / 2)) click 1
@@ -81,26 +114,16 @@ for _ in $(seq 1 50); do panel="$(panel_window)"; [ -n "$panel" ] && break; slee
 read -r pwin px py <<<"$panel"
 # The panel stays inside the screen, next to the icon.
 [ "$px" -ge 0 ] && [ $((px + 420)) -le 1440 ] && [ "$py" -ge 0 ] && [ $((py + 590)) -le 900 ] || fail "panel outside the screen at $px,$py"
-sleep 2.5
-import -window root "$out/panel-$language.png"
 
-# The busy child's stop button: the only enabled one among the visible rows when every other
-# busy process belongs to another user (the monitor protects those). An enabled button is
-# drawn in dark ink, a disabled one pale; rows are 61 pixels apart below the list's title.
-# Monitoring is paused first (the title bar's button) so the rows hold still.
-xdotool mousemove $((px + 390)) $((py + 19)) click 1
-sleep 0.7
-import -window root "$PELLWICK_SESSION_DIR/rows.png"
-stopx=""
-stopy=""
-for k in 0 1 2 3 4; do
-  y=$((py + 244 + 61 * k))
-  dark=$(convert "$PELLWICK_SESSION_DIR/rows.png" -crop 30x1+$((px + 322))+$y txt: 2>/dev/null |
-         awk -F'[(,)]' 'NR > 1 && $3 + 0 < 100 { print $1; exit }')
-  if [ -n "$dark" ]; then stopx=$((px + 322 + dark)); stopy=$y; break; fi
-done
-[ -n "$stopx" ] || fail "no enabled stop button among the visible rows"
-xdotool mousemove "$stopx" "$stopy" click 1
+# The busy child's row comes with its first CPU reading; once it is listed, monitoring is
+# paused (the title bar's button) so that the rows hold still, and its stop button is clicked.
+control "$stop_name" 30 >/dev/null || { cat "$PELLWICK_SESSION_DIR/pellwick.log" >&2; fail "no row for the busy child"; }
+import -window root "$out/panel-$language.png"
+pause=$(control "$pause_name") || fail "no button \"$pause_name\""
+click_on "$pause"
+control "$resume_name" >/dev/null || fail "the pause button did not pause"
+stop=$(control "$stop_name") || fail "the busy child's row went away"
+click_on "$stop"
 confirm=""
 for _ in $(seq 1 50); do
   for w in $(xdotool search --onlyvisible --classname pellwick 2>/dev/null); do
@@ -132,13 +155,17 @@ done
 [ -n "$result" ] || fail "no result message after the quit"
 import -window root "$out/result-$language.png"
 xdotool key --window "$result" Return 2>/dev/null
-sleep 0.5
+for _ in $(seq 1 50); do xwininfo -id "$result" 2>/dev/null | grep -q IsViewable || break; sleep 0.1; done
 
 xdotool mousemove $((iconx + iconw / 2)) $((icony + iconh / 2)) click 1
 for _ in $(seq 1 30); do [ -z "$(panel_window)" ] && break; sleep 0.1; done
 [ -z "$(panel_window)" ] || fail "a second click did not close the panel"
 
+# The icon after a few ticks, with its percentage.
+import -window root "$out/tray-$language.png"
+
 kill -TERM "$app"
 wait "$app"
+[ -n "${bus_pid:-}" ] && kill "$bus_pid" 2>/dev/null
 [ -n "${user_dir:-}" ] && rm -rf "$user_dir"
 echo "tray panel ($language): ok"
