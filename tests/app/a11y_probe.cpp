@@ -75,14 +75,15 @@ public:
     }
 
     // The box of the first control under the name whose centre shows within every box that
-    // holds it; `clip` is the part of the screen those boxes leave.
-    std::optional<QRect> find(const QString& path, QRect clip, int depth = 0)
+    // holds it. `clip` is the part of the screen those boxes leave, `outOfSight` whether they
+    // leave none (then `clip` is the last part they left: the list it was scrolled out of).
+    std::optional<QRect> find(const QString& path, QRect clip, bool outOfSight = false, int depth = 0)
     {
         if (depth > 40 || !seen_.insert(path).second)
             return std::nullopt;
         const std::optional<QRect> box = depth > 0 ? extents(path) : std::nullopt;
         if (box && !box->isEmpty() && nameOf(path) == name_ && showing(path)) {
-            if (clip.contains(box->center()))
+            if (!outOfSight && clip.contains(box->center()))
                 return box;
             if (!hidden_) {
                 hidden_ = *box;
@@ -90,8 +91,12 @@ public:
             }
         }
         // A box of no size holds nothing of its own (a layout's stand-in): it does not clip.
-        if (box && !box->isEmpty())
-            clip = clip.intersected(*box);
+        if (box && !box->isEmpty() && !outOfSight) {
+            if (const QRect left = clip.intersected(*box); left.isEmpty())
+                outOfSight = true;
+            else
+                clip = left;
+        }
         const QDBusMessage reply = call(bus_, service_, path, kAccessible, QStringLiteral("GetChildren"));
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
             return std::nullopt;
@@ -100,7 +105,7 @@ public:
         for (const Reference& child : children) {
             if (child.service != service_)
                 continue;
-            if (const std::optional<QRect> found = find(child.path.path(), clip, depth + 1))
+            if (const std::optional<QRect> found = find(child.path.path(), clip, outOfSight, depth + 1))
                 return found;
         }
         return std::nullopt;

@@ -20,10 +20,12 @@ fail() {
   [ -n "${bus_pid:-}" ] && kill "$bus_pid" 2>/dev/null
   exit 1
 }
+# The busy child's name is this session's own: another test's child may be listed beside it.
+busy_name="busy-${PELLWICK_SESSION_DIR##*.}"
 if [ "$language" = ko ]; then
-  pause_name="감시 일시 정지"; resume_name="감시 시작"; stop_name="종료 요청 · pellwick-busy"
+  pause_name="감시 일시 정지"; resume_name="감시 시작"; stop_name="종료 요청 · $busy_name"
 else
-  pause_name="Pause monitoring"; resume_name="Start monitoring"; stop_name="Request quit · pellwick-busy"
+  pause_name="Pause monitoring"; resume_name="Start monitoring"; stop_name="Request quit · $busy_name"
 fi
 
 # The monitor treats processes of root as system processes and never quits them: under root,
@@ -51,10 +53,10 @@ JSON
 xsetroot -solid '#3a7bd5' 2>/dev/null
 
 # A busy child with a name of its own.
-cp /usr/bin/yes "$work_dir/pellwick-busy"
-chmod 755 "$work_dir/pellwick-busy"
+cp /usr/bin/yes "$work_dir/$busy_name"
+chmod 755 "$work_dir/$busy_name"
 [ "$(id -u)" -eq 0 ] && chown -R 65534:65534 "$XDG_CONFIG_HOME"
-"${as[@]}" "$work_dir/pellwick-busy" >/dev/null &
+"${as[@]}" "$work_dir/$busy_name" >/dev/null &
 busy=$!
 pids+=("$busy")
 
