@@ -12,6 +12,7 @@ probe="$2"
 out="$3"
 language="$4"
 mkdir -p "$out"
+rm -f "$out/panel-$language.png"
 pids=()
 fail() {
   echo "FAIL ($language): $*" >&2
@@ -119,12 +120,21 @@ read -r pwin px py <<<"$panel"
 
 # The busy child's row comes with its first CPU reading; once it is listed, monitoring is
 # paused (the title bar's button) so that the rows hold still, and its stop button is clicked.
-control "$stop_name" 30 >/dev/null || { cat "$PELLWICK_SESSION_DIR/pellwick.log" >&2; fail "no row for the busy child"; }
-import -window root "$out/panel-$language.png"
-pause=$(control "$pause_name") || fail "no button \"$pause_name\""
-click_on "$pause"
-control "$resume_name" >/dev/null || fail "the pause button did not pause"
-stop=$(control "$stop_name") || fail "the busy child's row went away"
+# On a busy machine the child may drop out of the list at the very tick before the pause:
+# then monitoring goes on until its row is back, and is paused again.
+stop=""
+for _ in 1 2 3 4 5; do
+  control "$stop_name" 30 >/dev/null || { cat "$PELLWICK_SESSION_DIR/pellwick.log" >&2; fail "no row for the busy child"; }
+  [ -s "$out/panel-$language.png" ] || import -window root "$out/panel-$language.png"
+  pause=$(control "$pause_name") || fail "no button \"$pause_name\""
+  click_on "$pause"
+  resume=$(control "$resume_name") || fail "the pause button did not pause"
+  stop=$(control "$stop_name" 3) && break
+  stop=""
+  click_on "$resume"
+  control "$pause_name" >/dev/null || fail "the start button did not start monitoring again"
+done
+[ -n "$stop" ] || fail "the busy child's row went away at every pause"
 click_on "$stop"
 confirm=""
 for _ in $(seq 1 50); do
