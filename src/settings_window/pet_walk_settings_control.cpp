@@ -58,6 +58,8 @@ PetWalkSettingsControl::PetWalkSettingsControl(AppSettings& settings, WalkNow wa
     notice_->setWordWrap(true);
     notice_->hide();
     row->addWidget(notice_, 1);
+    // Holds the button at the leading edge while no reason is shown beside it.
+    row->addStretch(0);
     layout->addLayout(row);
 
     connect(toggle_, &QAbstractButton::toggled, this, [this](bool on) { settings_.setPetWalkEnabled(on); });

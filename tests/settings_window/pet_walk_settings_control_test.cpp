@@ -80,3 +80,28 @@ TEST_F(WalkControlTest, ShowsTheReasonOfEveryBlockInTheInterfaceLanguage)
         }
     }
 }
+
+TEST_F(WalkControlTest, WalkNowStaysAtTheLeadingEdgeWithOrWithoutAReason)
+{
+    std::optional<QString> answer = QString("A reason long enough to need some room beside the button.");
+    PetWalkSettingsControl control(*settings, [&] { return answer; });
+    control.resize(480, 120);
+    control.show();
+    auto* button = find<QAbstractButton>(&control, "pet-walk-now");
+    auto* explanation = find<QWidget>(&control, "pet-walk-explanation");
+    const auto place = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return button->geometry();
+    };
+
+    const QRect alone = place();
+    EXPECT_EQ(alone.left(), explanation->geometry().left());
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_FALSE(control.notice().isEmpty());
+    EXPECT_EQ(place().topLeft().x(), alone.left());
+    EXPECT_EQ(place().size(), alone.size());
+    answer.reset();
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(control.notice().isEmpty());
+    EXPECT_EQ(place(), alone);
+}
