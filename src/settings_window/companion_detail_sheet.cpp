@@ -29,16 +29,13 @@ PremiumCharacterDetail::PremiumCharacterDetail(MuseCharacter character, AppSetti
     : VelmSheet(parent), character_(character), settings_(settings), artwork_(artwork)
 {
     setObjectName(QStringLiteral("character-detail-") + MuseCharacters::rawValue(character));
+    // 550 wide on paper; the height follows the content (refreshTexts).
     setFixedWidth(550);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, VelmTheme::paper());
-    setPalette(palette);
+    setPaperBackground();
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
-    column->setSizeConstraint(QLayout::SetFixedSize);
 
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
@@ -130,6 +127,7 @@ void PremiumCharacterDetail::refreshTexts()
     note_->setText(L("미리보기는 실제 CPU나 종료 규칙을 바꾸지 않습니다."));
     use_->setText(L("이 캐릭터 사용하기"));
     use_->setAccessibleName(use_->text());
+    setFixedHeight(sizeHint().height());
 }
 
 }  // namespace pellwick

@@ -231,6 +231,7 @@ const QString& VelmControlStyle::styleSheet()
         const QString hot = hex(VelmTheme::hot());
         QString s;
         s += QStringLiteral("QDialog, QMessageBox { background: %1; color: %2; }\n").arg(sky, ink);
+        s += QStringLiteral("QDialog[velmPaper=\"true\"] { background: %1; }\n").arg(paper);
         s += QStringLiteral("QLabel { color: %1; background: transparent; }\n").arg(ink);
         s += QStringLiteral("QLabel[velmSecondary=\"true\"] { color: %1; }\n").arg(muted);
         s += QStringLiteral("QLabel[velmError=\"true\"] { color: %1; }\n").arg(hot);
@@ -827,6 +828,12 @@ VelmSheet::VelmSheet(QWidget* parent) : QDialog(parent)
     setModal(true);
     setWindowModality(Qt::WindowModal);
     VelmControlStyle::apply(this);
+}
+
+void VelmSheet::setPaperBackground()
+{
+    setProperty("velmPaper", true);
+    repolish(this);
 }
 
 VelmAlert::VelmAlert(const QString& title, const QString& text, QWidget* parent) : QMessageBox(parent)

@@ -245,6 +245,9 @@ class VelmSheet : public QDialog {
     Q_OBJECT
 public:
     explicit VelmSheet(QWidget* parent = nullptr);
+
+    // The sheet on the paper colour instead of the window's sky.
+    void setPaperBackground();
 };
 
 // An alert in the house look (a QMessageBox whose texts are plain text).

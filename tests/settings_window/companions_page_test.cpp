@@ -155,6 +155,29 @@ TEST_F(CompanionsPage, StageSegmentsFollowTheThresholds)
     EXPECT_EQ(free.speechBubble(), nullptr);
 }
 
+TEST_F(CompanionsPage, DetailSheetIsFiveHundredFiftyWideOnPaper)
+{
+    start();
+    for (const AppLanguage language : {AppLanguage::korean, AppLanguage::english}) {
+        settings->setLanguage(language);
+        for (const MuseCharacter c : {MuseCharacter::lavender, MuseCharacter::midnight}) {
+            PremiumCharacterDetail sheet(c, *settings, *artwork);
+            sheet.show();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            SCOPED_TRACE(MuseCharacters::rawValue(c).toStdString());
+            EXPECT_EQ(sheet.width(), 550);
+            // The height follows the content: the last button ends 24 above the bottom edge.
+            EXPECT_EQ(sheet.useButton()->geometry().bottom() + 1 + 24, sheet.height());
+            const QImage shot = sheet.grab().toImage();
+            for (const QPoint p : {QPoint(4, 4), QPoint(sheet.width() - 5, sheet.height() / 2),
+                                   QPoint(sheet.width() / 2, sheet.height() - 5)}) {
+                EXPECT_EQ(shot.pixelColor(p).rgb(), VelmTheme::paper().rgb()) << p.x() << "," << p.y();
+            }
+            sheet.reject();
+        }
+    }
+}
+
 TEST(CharacterSizeControlRules, PercentAndSliderPositionComeFromTheClampedScale)
 {
     struct Case {
