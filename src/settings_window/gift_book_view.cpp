@@ -10,6 +10,8 @@
 #include "settings_window/companion_page_parts.h"
 #include "settings_window/pixel_art_view.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,6 +25,7 @@ namespace {
 
 constexpr int kColumns = 3;
 constexpr int kCellWidth = 100;
+constexpr int kNameWidth = kCellWidth - 8;
 
 // A book cell: no fill, an outline in its tier's colour.
 class TierFrame : public QWidget {
@@ -130,8 +133,7 @@ GiftBookView::GiftBookView(GiftStore& gifts, PetOutfitStore& outfits, CharacterA
         stack->addWidget(cell.picture, 0, Qt::AlignHCenter);
         cell.name = plainLabel(QString(), systemFont(10, QFont::DemiBold));
         cell.name->setAlignment(Qt::AlignHCenter);
-        cell.name->setWordWrap(true);
-        cell.name->setFixedWidth(kCellWidth - 8);
+        cell.name->setFixedWidth(kNameWidth);
         stack->addWidget(cell.name, 0, Qt::AlignHCenter);
         cell.tierTitle = plainLabel(QString(), systemFont(9, QFont::Bold), tierColor(tier));
         cell.tierTitle->setAlignment(Qt::AlignHCenter);
@@ -184,7 +186,14 @@ void GiftBookView::act(const QString& itemId)
 void GiftBookView::refresh()
 {
     const qsizetype waiting = static_cast<qsizetype>(gifts_.state().pending.size());
-    banner_->setVisible(gifts_.hasPending());
+    const bool pending = gifts_.hasPending();
+    if (!pending && banner_->isAncestorOf(QApplication::focusWidget())) {
+        // The last gift is open and "open gift" goes with the banner. Left to itself the focus
+        // would move on to the next button down the book and scroll the page after it, away
+        // from the line just revealed: keep it at the top of the book instead.
+        setFocus(Qt::OtherFocusReason);
+    }
+    banner_->setVisible(pending);
     pending_->setText(L("선물 ", static_cast<qint64>(waiting), "개"));
     open_->setText(L("선물 열기"));
     open_->setAccessibleName(open_->text());
@@ -203,8 +212,11 @@ void GiftBookView::refresh()
         const bool isNew = gifts_.isNew(cell.item);
         cell.picture->setSilhouette(!unlocked);
         cell.picture->setOpacity(unlocked ? 1.0 : 0.22);
-        cell.name->setText(unlocked ? PetOutfits::displayName(cell.outfit) : QStringLiteral("???"));
-        fitWrappedHeight(cell.name);
+        // One line: a name wider than the cell is shortened, whole in its tool tip.
+        const QString name = unlocked ? PetOutfits::displayName(cell.outfit) : QStringLiteral("???");
+        const QString shown = QFontMetrics(cell.name->font()).elidedText(name, Qt::ElideRight, kNameWidth);
+        cell.name->setText(shown);
+        cell.name->setToolTip(shown == name ? QString() : name);
         cell.tierTitle->setText(GiftTiers::title(cell.tier));
         if (unlocked)
             cell.shownAction = isWorn ? Cell::Action::wearing : Cell::Action::change;
@@ -229,10 +241,10 @@ void GiftBookView::refresh()
         cell.action->setVisible(cell.shownAction != Cell::Action::none);
         cell.action->setEnabled(cell.shownAction != Cell::Action::wearing);
         cell.action->setAccessibleName(cell.action->text());
-        cell.action->setAccessibleDescription(cell.name->text());
+        cell.action->setAccessibleDescription(name);
         cell.badge->setVisible(isNew);
         cell.badge->raise();
-        cell.frame->setAccessibleName(cell.name->text());
+        cell.frame->setAccessibleName(name);
         cell.frame->setAccessibleDescription(cell.tierTitle->text());
     }
 }

@@ -6,9 +6,12 @@
 #include "settings_window/gift_book_view.h"
 #include "settings_window/pixel_art_view.h"
 
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace pellwick;
 using namespace pellwick::testing;
@@ -234,4 +237,55 @@ TEST_F(DressupPage, BelowTheRareLevelThereIsNoPick)
     EXPECT_TRUE(book->revealLabel()->isHidden());
     for (const QString& id : book->entryIds())
         EXPECT_EQ(book->cellAction(id), nullptr) << id.toStdString();
+}
+
+TEST_F(DressupPage, OpeningTheLastGiftKeepsItsLineInView)
+{
+    // Two outfits from the bottom of the book: the one received first gets a button there.
+    giftState.pending.push_back(PendingGift{ItemIds::outfit(PetOutfit::campus), GiftTier::common, std::nullopt});
+    giftState.pending.push_back(PendingGift{ItemIds::outfit(PetOutfit::knit), GiftTier::common, std::nullopt});
+    start();
+    DressupSettingsView page(*settings, stores());
+    GiftBookView* book = page.giftBook();
+    if (book->entryIds().empty())
+        GTEST_SKIP() << "the generated pictures are not in the build tree";
+    page.resize(541, 480);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    auto* scroll = page.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    const auto settleLayout = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    };
+    settleLayout();
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the page must scroll for this to show";
+    const auto inView = [&](QWidget* w) {
+        const QRect r(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+        return scroll->viewport()->rect().contains(r);
+    };
+
+    QTest::mouseClick(book->openButton(), Qt::LeftButton);
+    settleLayout();
+    ASSERT_TRUE(book->openButton()->hasFocus());
+    EXPECT_EQ(book->pendingLabel()->text(), QStringLiteral("선물 1개"));
+    QTest::mouseClick(book->openButton(), Qt::LeftButton);
+    settleLayout();
+    EXPECT_TRUE(book->banner()->isHidden());
+    EXPECT_EQ(book->revealLabel()->text(), QStringLiteral("[일반] ") + PetOutfits::displayName(PetOutfit::knit) +
+                                               QStringLiteral(" 골라 봤어요!"));
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(inView(book->revealLabel()));
+
+    // Every name in the book stays on one line inside its cell, in both languages.
+    for (const AppLanguage language : {AppLanguage::korean, AppLanguage::english}) {
+        settings->setLanguage(language);
+        for (const QString& id : book->entryIds()) {
+            QLabel* name = book->cellName(id);
+            const QFontMetrics metrics(name->font());
+            EXPECT_FALSE(name->wordWrap()) << id.toStdString();
+            EXPECT_LE(metrics.horizontalAdvance(name->text()), name->width()) << name->text().toStdString();
+            EXPECT_LE(name->sizeHint().height(), metrics.height() + 2) << name->text().toStdString();
+        }
+    }
 }
