@@ -70,6 +70,75 @@ protected:
     }
 };
 
+// `text` broken at word boundaries into lines no wider than `width` where the words allow.
+QStringList wrapAtWords(const QString& text, const QFont& font, int width)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+// The sidebar's note: dimmed small text whose lines stand 4 pixels further apart than the
+// font's own line spacing. Lines break where the text breaks them and wrap at words.
+class SidebarNote : public QLabel {
+public:
+    static constexpr int extraLineSpacing = 4;
+
+    explicit SidebarNote(QWidget* parent) : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setFont(VelmControlStyle::font(VelmTextStyle::caption2));
+        setProperty("velmSecondary", true);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    QStringList lines(int width) const
+    {
+        QStringList lines;
+        for (const QString& paragraph : text().split(QLatin1Char('\n')))
+            lines << (paragraph.isEmpty() ? QStringList{QString()} : wrapAtWords(paragraph, font(), width));
+        return lines;
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const qsizetype count = lines(width).size();
+        if (count == 0)
+            return 0;
+        const QFontMetrics m(font());
+        return static_cast<int>(count) * m.lineSpacing() + static_cast<int>(count - 1) * extraLineSpacing;
+    }
+    QSize sizeHint() const override
+    {
+        return {kRowWidth, heightForWidth(kRowWidth)};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(palette().color(QPalette::WindowText));
+        const int step = QFontMetrics(font()).lineSpacing();
+        int top = 0;
+        for (const QString& line : lines(width())) {
+            p.drawText(QRect(0, top, width(), step), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+            top += step + extraLineSpacing;
+        }
+    }
+};
+
 // The window's own background.
 class SkyBackground : public QWidget {
 public:
@@ -127,17 +196,7 @@ QStringList SettingsSidebarRow::titleLines() const
     const QString title = text();
     if (m.horizontalAdvance(title) <= width)
         return {title};
-    QTextLayout layout(title, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WordWrap);
-    layout.setTextOption(option);
-    QStringList lines;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        lines << title.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
+    QStringList lines = wrapAtWords(title, font(), width);
     if (lines.size() > kMaxTitleLines) {
         const QString rest = QStringList(lines.mid(kMaxTitleLines - 1)).join(QLatin1Char(' '));
         lines = lines.mid(0, kMaxTitleLines - 1);
@@ -236,9 +295,8 @@ SettingsWindow::SettingsWindow(AppSettings& settings, QWidget* parent) : QWidget
         connect(row, &QAbstractButton::clicked, this, [this, page] { settings_.setSelectedSettingsPage(page); });
     }
     side->addStretch(1);
-    note_ = VelmControlStyle::label(QString(), VelmTextStyle::caption2, true, sidebar);
+    note_ = new SidebarNote(sidebar);
     note_->setObjectName(QStringLiteral("settings-sidebar-note"));
-    note_->setWordWrap(true);
     side->addWidget(note_);
     version_ = new QLabel(QStringLiteral("Pellwick ") + QCoreApplication::applicationVersion(), sidebar);
     version_->setObjectName(QStringLiteral("settings-version"));
@@ -280,7 +338,13 @@ SettingsWindow::SettingsWindow(AppSettings& settings, QWidget* parent) : QWidget
     auto* close = new QShortcut(QKeySequence::Close, this);
     connect(close, &QShortcut::activated, this, &QWidget::close);
 
-    connect(&settings_, &AppSettings::selectedSettingsPageChanged, this, [this](SettingsPage page) { showPage(page); });
+    connect(&settings_, &AppSettings::selectedSettingsPageChanged, this, [this](SettingsPage page) {
+        // The row of the page already shown sets the same page again: the page, its scroll
+        // position and whatever was typed or chosen on it stay as they are.
+        if (page_ && page == shownPage_)
+            return;
+        showPage(page);
+    });
     connect(&settings_, &AppSettings::languageChanged, this, [this] { retranslate(); });
 
     retranslate();

@@ -1,12 +1,16 @@
 #include "settings_window/settings_window.h"
 
 #include "core/english_catalogue.h"
+#include "core/velm_theme.h"
 #include "settings_window/settings_pages.h"
 #include "settings_fixture.h"
 
 #include "support/visible_texts.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -47,12 +51,48 @@ TEST_F(SettingsWindowTest, SidebarListsTheSixPagesAndMarksOnlyTheCurrentOne)
         EXPECT_EQ(find<SettingsSidebarRow>(&window, "settings-sidebar-" + name)->isSelected(), name == "rules");
     EXPECT_EQ(find<QLabel>(&window, "settings-page-title")->text(), L("자동 종료 규칙"));
 
-    // Clicking the current page's row again changes nothing but builds nothing new either way.
-    QWidget* page = window.pageWidget();
-    QTest::mouseClick(find<QWidget>(&window, "settings-sidebar-rules"), Qt::LeftButton);
-    EXPECT_EQ(settings->selectedSettingsPage(), SettingsPage::rules);
-    EXPECT_NE(window.pageWidget(), nullptr);
-    (void)page;
+}
+
+TEST_F(SettingsWindowTest, ClickingTheShownPageAgainKeepsWhatIsOnIt)
+{
+    // A page that scrolls and holds a field: what the user scrolled to and typed is its own.
+    SettingsWindow window(*settings);
+    int built = 0;
+    window.setPageFactory(SettingsPage::ignored, [&built](AppSettings&, QWidget* parent) {
+        ++built;
+        auto* scroll = new QScrollArea(parent);
+        scroll->setObjectName("test-page-scroll");
+        auto* content = new QWidget;
+        content->setFixedHeight(2000);
+        auto* field = new QLineEdit(content);
+        field->setObjectName("test-page-field");
+        scroll->setWidget(content);
+        return scroll;
+    });
+    window.openPage(SettingsPage::ignored);
+    settle();
+    ASSERT_EQ(built, 1);
+    find<QLineEdit>(&window, "test-page-field")->setText("typed");
+    QScrollBar* bar = find<QScrollArea>(&window, "test-page-scroll")->verticalScrollBar();
+    bar->setValue(700);
+
+    QTest::mouseClick(find<QWidget>(&window, "settings-sidebar-ignored"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(settings->selectedSettingsPage(), SettingsPage::ignored);
+    EXPECT_EQ(built, 1);
+    ASSERT_NE(find<QLineEdit>(&window, "test-page-field"), nullptr);
+    EXPECT_EQ(find<QLineEdit>(&window, "test-page-field")->text(), "typed");
+    EXPECT_EQ(find<QScrollArea>(&window, "test-page-scroll")->verticalScrollBar()->value(), 700);
+    EXPECT_TRUE(find<SettingsSidebarRow>(&window, "settings-sidebar-ignored")->isSelected());
+
+    // Another page and back: the page starts afresh.
+    QTest::mouseClick(find<QWidget>(&window, "settings-sidebar-general"), Qt::LeftButton);
+    settle();
+    QTest::mouseClick(find<QWidget>(&window, "settings-sidebar-ignored"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(built, 2);
+    EXPECT_EQ(find<QLineEdit>(&window, "test-page-field")->text(), "");
+    EXPECT_EQ(find<QScrollArea>(&window, "test-page-scroll")->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(SettingsWindowTest, PagesAreBuiltAfreshAndThePageSurvivesClosing)
@@ -143,4 +183,24 @@ TEST_F(SettingsWindowTest, SidebarTitlesShowWholeInBothLanguages)
     EXPECT_EQ(find<SettingsSidebarRow>(&window, "settings-sidebar-rules")->titleLines(),
               (QStringList{"Auto-close", "rules"}));
     EXPECT_EQ(find<SettingsSidebarRow>(&window, "settings-sidebar-general")->height(), koreanHeights["general"]);
+}
+
+TEST_F(SettingsWindowTest, SidebarNoteIsSmallDimmedTextWithOpenLines)
+{
+    SettingsWindow window(*settings);
+    window.show();
+    settle();
+    for (const AppLanguage language : {AppLanguage::korean, AppLanguage::english}) {
+        settings->setLanguage(language);
+        settle();
+        auto* note = find<QLabel>(&window, "settings-sidebar-note");
+        ASSERT_NE(note, nullptr);
+        SCOPED_TRACE(note->text().toStdString());
+        EXPECT_EQ(note->text().count(QLatin1Char('\n')), 1);
+        EXPECT_EQ(note->font().pixelSize(), 10);
+        EXPECT_EQ(note->palette().color(QPalette::WindowText), VelmTheme::muted());
+        // Two lines, 4 pixels apart beyond the font's own spacing, inside the sidebar's padding.
+        EXPECT_EQ(note->height(), 2 * QFontMetrics(note->font()).lineSpacing() + 4);
+        EXPECT_LE(note->geometry().right(), SettingsWindow::sidebarWidth - 19);
+    }
 }
