@@ -4,6 +4,7 @@
 #include "core/localization.h"
 #include "style/velm_control_style.h"
 #include "style/velm_widgets.h"
+#include "settings_window/companion_page_parts.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -116,9 +117,18 @@ CharacterStageControl::CharacterStageControl(AppSettings& settings, QWidget* par
     }
 
     auto* actions = new QHBoxLayout;
-    restore_ = new VelmButton(L("기본값 복원"), this);
+    // A small muted label on a paper chip, quieter than Apply beside it.
+    restore_ = new PixelTile(this);
     restore_->setObjectName(QStringLiteral("character-stages-restore"));
-    restore_->setAccessibleName(restore_->text());
+    restore_->setFrame(2, VelmTheme::paper(), VelmTheme::edge(), 1);
+    restore_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* restoreLine = new QHBoxLayout(restore_);
+    restoreLine->setContentsMargins(8, 4, 8, 4);
+    QLabel* restoreText = VelmControlStyle::label(L("기본값 복원"), VelmTextStyle::caption2, true, restore_);
+    restoreText->setFont(systemFont(10, QFont::Medium));
+    restoreText->setObjectName(QStringLiteral("character-stages-restore-text"));
+    restoreLine->addWidget(restoreText);
+    restore_->setAccessibleName(restoreText->text());
     actions->addWidget(restore_);
     actions->addStretch(1);
     invalid_ = new QLabel(this);
@@ -231,10 +241,13 @@ void CharacterStageControl::storedChanged()
 {
     // After our own apply the store describes the draft exactly: keep it (and the focus).
     // A change made elsewhere replaces the draft and drops edits not yet applied.
+    // Either way the action row is drawn again: Apply has nothing left to apply.
     const std::optional<CharacterStages> stages = draft_.stages();
     if (stages && *stages == settings_.characterStages() &&
-        draft_.customStages() == settings_.customCharacterStages())
+        draft_.customStages() == settings_.customCharacterStages()) {
+        sync();
         return;
+    }
     resetDraft();
 }
 

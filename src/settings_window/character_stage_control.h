@@ -17,6 +17,7 @@ class QLineEdit;
 namespace pellwick {
 
 class AppSettings;
+class PixelTile;
 class VelmButton;
 
 class CharacterStageControl : public QWidget {
@@ -58,7 +59,7 @@ private:
     std::array<Row, 3> rows_;
     QLabel* invalid_ = nullptr;
     VelmButton* apply_ = nullptr;
-    VelmButton* restore_ = nullptr;
+    PixelTile* restore_ = nullptr;
 };
 
 }  // namespace pellwick

@@ -4,6 +4,7 @@
 #include "settings_fixture.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -169,4 +170,53 @@ TEST_F(StageEditorTest, AChangeFromElsewhereDiscardsTheEdit)
     EXPECT_EQ(picker(2)->currentText(), "150%");
     EXPECT_EQ(picker(3)->currentText(), "400%");
     EXPECT_EQ(picker(4)->currentText(), "800%");
+}
+
+TEST_F(StageEditorTest, ApplyIsDisabledOnceTheStoreHoldsTheDraft)
+{
+    // Return, the Apply button, and a preset chosen beside a custom row that is not being
+    // edited: after each the custom row stays, so Apply stays on screen with nothing to apply.
+    choose(picker(3), "사용자 설정");
+    type(3, "350");
+    QTest::keyClick(field(3), Qt::Key_Return);
+    EXPECT_EQ(settings->characterStages().hot(), 350);
+    EXPECT_TRUE(settings->customCharacterStages().count(3));
+    EXPECT_TRUE(shown(apply()));
+    EXPECT_FALSE(apply()->isEnabled()) << "after Return";
+
+    choose(valuePicker(3), "값 수정");
+    type(3, "360");
+    EXPECT_TRUE(apply()->isEnabled());
+    QTest::mouseClick(apply(), Qt::LeftButton);
+    EXPECT_EQ(settings->characterStages().hot(), 360);
+    EXPECT_FALSE(apply()->isEnabled()) << "after the Apply button";
+
+    choose(picker(2), "150%");
+    EXPECT_EQ(settings->characterStages().warm(), 150);
+    EXPECT_TRUE(shown(apply()));
+    EXPECT_FALSE(apply()->isEnabled()) << "after a preset beside a custom row";
+}
+
+TEST_F(StageEditorTest, RestoreDefaultsIsASmallMutedLabelOnAChip)
+{
+    for (const AppLanguage language : {AppLanguage::korean, AppLanguage::english}) {
+        settings->setLanguage(language);
+        CharacterStageControl editor(*settings);
+        VelmControlStyle::apply(&editor);
+        editor.resize(480, 260);
+        editor.show();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        auto* restore = find<QAbstractButton>(&editor, "character-stages-restore");
+        ASSERT_NE(restore, nullptr);
+        auto* text = find<QLabel>(restore, "character-stages-restore-text");
+        ASSERT_NE(text, nullptr) << "the label is its own small text, not a push button's title";
+        EXPECT_EQ(text->text(), L("기본값 복원"));
+        EXPECT_EQ(restore->accessibleName(), text->text());
+        EXPECT_EQ(text->font().pixelSize(), 10);
+        EXPECT_EQ(text->font().weight(), QFont::Medium);
+        EXPECT_EQ(text->palette().color(QPalette::WindowText), VelmTheme::muted());
+        // Padded 8 left and right, 4 above and below.
+        EXPECT_EQ(restore->size(), text->size() + QSize(16, 8));
+        EXPECT_EQ(text->geometry().topLeft(), QPoint(8, 4));
+    }
 }
