@@ -1,6 +1,7 @@
 // Conformance of the generated pictures: names, sizes and cell grids, masks that match their
 // sheets, figures on their ground line, anchors on the figure, premium rectangles, exclusions,
-// byte window and digests, and identical output from a second run.
+// byte window and digests, cues that keep their places in a tray icon, and identical output
+// from a second run.
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
@@ -11,6 +12,8 @@
 #include <QRectF>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -381,6 +384,128 @@ TEST(GeneratedArt, PremiumFiguresFillTheirRectanglesAndKeepOutOfEachOther) {
         const QRect r0 = p.poses[0].rect.toRect();
         EXPECT_EQ(preview.size(), r0.size());
         EXPECT_EQ(preview, sheet.copy(r0));
+    }
+}
+
+// The layout of a premium pose in the 512 × 1024 layout space: every pose scaled so that its
+// eyes are as far apart as those of the pose whose fitted face is smallest, standing on y 1008.
+QRectF premiumDestination(const PremiumSheet& p, std::size_t pose) {
+    auto fitted = [](const QRectF& r) { return std::min(992.0 / r.height(), 480.0 / r.width()); };
+    auto eyes = [](const PremiumPose& q) { return std::hypot(q.eye2.x() - q.eye1.x(), q.eye2.y() - q.eye1.y()); };
+    double m = 1e18;
+    for (const PremiumPose& q : p.poses) {
+        m = std::min(m, eyes(q) * fitted(q.rect));
+    }
+    const PremiumPose& q = p.poses[pose];
+    const double s = m / eyes(q);
+    const double w = q.rect.width() * s;
+    const double h = q.rect.height() * s;
+    return QRectF((512 - w) / 2, 1008 - h, w, h);
+}
+
+// The 256 × 512 picture of a premium pose as the artwork store composes it.
+QImage premiumPicture(const PremiumSheet& p, std::size_t pose) {
+    const QImage sheet = load(QStringLiteral("premium-%1-sprites-v3").arg(QLatin1String(p.id)));
+    const PremiumPose& q = p.poses[pose];
+    const QRectF dest = premiumDestination(p, pose);
+    const int tw = static_cast<int>(dest.width() * 0.5);
+    const int th = static_cast<int>(dest.height() * 0.5);
+    const QImage scaled = sheet.copy(q.rect.toAlignedRect())
+                              .convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                              .scaled(tw, th, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage out(256, 512, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    const int ox = static_cast<int>(dest.left() * 0.5);
+    const int oy = static_cast<int>(dest.top() * 0.5);
+    for (int r = 0; r < th; ++r) {
+        for (int c = 0; c < tw; ++c) {
+            const double px = q.rect.left() + q.rect.width() * c / tw;
+            const double py = q.rect.top() + q.rect.height() * r / th;
+            bool skip = false;
+            for (const QRectF& e : q.exclusions) {
+                skip = skip || (px >= e.left() && px < e.right() && py >= e.top() && py < e.bottom());
+            }
+            if (!skip && out.valid(c + ox, r + oy)) {
+                out.setPixel(c + ox, r + oy, scaled.pixel(c, r));
+            }
+        }
+    }
+    return out.convertToFormat(QImage::Format_ARGB32);
+}
+
+// A picture trimmed to its visible pixels and shrunk by averaging to fit a square icon, centred.
+QImage iconOf(const QImage& picture, int size) {
+    QRect box;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (qAlpha(picture.pixel(x, y)) > 0) {
+                box |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    QImage icon(size, size, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(Qt::transparent);
+    if (box.isEmpty()) {
+        return icon;
+    }
+    const QImage small = picture.copy(box).convertToFormat(QImage::Format_ARGB32_Premultiplied).scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    for (int y = 0; y < small.height(); ++y) {
+        for (int x = 0; x < small.width(); ++x) {
+            icon.setPixel(x + (size - small.width()) / 2, y + (size - small.height()) / 2, small.pixel(x, y));
+        }
+    }
+    return icon.convertToFormat(QImage::Format_ARGB32);
+}
+
+// The tray picture of a companion and mood: the menu sheet's column for the free companions, the
+// 85 × 85 square round the head point for the premium ones.
+QImage trayPicture(const std::string& companion, int mood) {
+    for (const PremiumSheet& p : premiumSheets()) {
+        if (companion == p.id) {
+            const QImage picture = premiumPicture(p, static_cast<std::size_t>(mood));
+            const QRectF dest = premiumDestination(p, static_cast<std::size_t>(mood));
+            const PremiumPose& q = p.poses[static_cast<std::size_t>(mood)];
+            const double s = dest.width() / q.rect.width();
+            const QPointF head = dest.topLeft() + ((q.eye1 + q.eye2) / 2 - q.rect.topLeft()) * s;
+            return picture.copy(static_cast<int>(std::floor((head.x() - 85) * 0.5)), static_cast<int>(std::floor((head.y() - 82) * 0.5)), 85, 85);
+        }
+    }
+    const QImage menu = load(companion == "midnight" ? QStringLiteral("thermal-muse-dark-menu-icons-v1") : QStringLiteral("thermal-muse-menu-icons-v1"));
+    const int w = menu.width() / 4;
+    return menu.copy(mood * w, 0, w, menu.height());
+}
+
+TEST(GeneratedArt, EveryMoodsCueKeepsItsOwnPlaceInAnEighteenPixelIcon) {
+    // The sparkle top right, the flush on the cheeks, the sweat drop at the left temple, the "!"
+    // centred above the head: each in its colour in its own region, and little of it elsewhere.
+    struct Cue {
+        QRgb colour;
+        QRect region;  // in the 18 × 18 icon
+    };
+    const Cue cues[4] = {{qRgb(255, 226, 60), QRect(11, 0, 7, 8)},
+                         {qRgb(255, 96, 140), QRect(0, 7, 18, 9)},
+                         {qRgb(90, 205, 255), QRect(0, 0, 7, 13)},
+                         {qRgb(236, 36, 52), QRect(5, 0, 8, 9)}};
+    auto near = [](QRgb p, QRgb c) {
+        return qAlpha(p) > 200 && std::abs(qRed(p) - qRed(c)) <= 48 && std::abs(qGreen(p) - qGreen(c)) <= 48 && std::abs(qBlue(p) - qBlue(c)) <= 48;
+    };
+    for (const std::string companion : {"blonde", "midnight", "lavender", "chestnut", "rose"}) {
+        for (int mood = 0; mood < 4; ++mood) {
+            SCOPED_TRACE(companion + " mood " + std::to_string(mood));
+            const QImage icon = iconOf(trayPicture(companion, mood), 18);
+            const Cue& cue = cues[mood];
+            int inside = 0;
+            int outside = 0;
+            for (int y = 0; y < 18; ++y) {
+                for (int x = 0; x < 18; ++x) {
+                    if (near(icon.pixel(x, y), cue.colour)) {
+                        (cue.region.contains(x, y) ? inside : outside) += 1;
+                    }
+                }
+            }
+            EXPECT_GE(inside, 4);
+            EXPECT_LE(outside, inside / 3) << "the cue strays out of its region";
+        }
     }
 }
 

@@ -23,7 +23,8 @@ Rgb scaled(Rgb c, double f);
 double luminance(Rgb c);  // 0.3 r + 0.59 g + 0.11 b on 0..1, as the recolouring reads it
 
 // What an art pixel is made of; the mask marks hair and shoes.
-enum class Material : std::uint8_t { None = 0, Other = 1, Hair = 2, Shoe = 3 };
+// Skirt and leg are told apart only for the generator's own checks; the mask ignores them.
+enum class Material : std::uint8_t { None = 0, Other = 1, Hair = 2, Shoe = 3, Skirt = 4, Leg = 5 };
 
 // The tones of one colour: outline, shadow, mid and light.
 struct Tone {
@@ -78,7 +79,17 @@ public:
     void setDither(bool on) { dither_ = on; }
     // Draws figure coordinates `k` times smaller or larger: the same drawing on a coarser grid.
     void setScale(double k) { scale_ = k; }
+    double scale() const { return scale_; }
     QPointF offset() const { return offset_; }
+    // Illustration mode, for pictures shown far smaller than they are drawn: outlines and detail
+    // strokes `lineWidth` figure units wide, no dither and no strand lines; single figure pixels
+    // become round dots of that width. The canvas is then shrunk by averaging (`averaged`).
+    void setSmooth(double lineWidth) {
+        smooth_ = lineWidth > 0;
+        lineWidth_ = lineWidth;
+    }
+    bool smooth() const { return smooth_; }
+    double lineWidth() const { return smooth_ ? lineWidth_ : 1.0; }
 
     void fill(const Shape& shape, const Paint& paint);
     void set(int x, int y, Rgb c, Material m = Material::Other);
@@ -92,6 +103,9 @@ public:
 
     // Each art pixel becomes a scale × scale block.
     QImage image(int scale) const;
+    // Each factor × factor block of canvas pixels becomes one pixel, their average: the edges of
+    // a smooth drawing come out anti-aliased.
+    QImage averaged(int factor) const;
     QImage mask(int scale) const;
 
 private:
@@ -100,6 +114,9 @@ private:
     QPointF offset_;
     bool dither_ = false;
     double scale_ = 1;
+    bool smooth_ = false;
+    double lineWidth_ = 1;
+    void fillSmooth(const Shape& shape, const Paint& paint);
     std::vector<std::uint32_t> px_;
     std::vector<Material> mat_;
 };

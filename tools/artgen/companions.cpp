@@ -247,6 +247,7 @@ Character buildVessa() {
 
 Character buildOrla() {
     Character c;
+    c.eyeShape = EyeShape::Narrow;
     c.hair = HairKind::LongStraight;
     c.hairTone = Tone{Rgb{16, 14, 30}, Rgb{34, 32, 62}, Rgb{56, 56, 94}, Rgb{104, 110, 160}};
     c.eye = Rgb{156, 96, 210};
@@ -255,7 +256,8 @@ Character buildOrla() {
 }
 
 Outfit buildOrlaDress() {
-    Outfit o = make("midnight", Rgb{76, 64, 120}, Rgb{58, 50, 96}, Rgb{236, 226, 250}, Rgb{70, 50, 90});
+    // A violet dress clearly lighter than her navy hair, so the two never run together.
+    Outfit o = make("midnight", Rgb{132, 108, 196}, Rgb{110, 90, 172}, Rgb{236, 226, 250}, Rgb{70, 50, 90});
     o.dress = true;
     o.collar = Collar::Shirt;
     o.sleeves = 2;
@@ -511,7 +513,8 @@ Figure walkFigure(Walk heading, int frame) {
             double x;
             double lift;
         };
-        static const Key kKeys[8] = {{1.0, 0.0}, {0.55, 0.0}, {0.0, 0.0}, {-0.55, 0.0}, {-1.0, 0.3}, {-0.6, 0.75}, {0.05, 1.0}, {0.7, 0.45}};
+        // The swinging foot passes well ahead of the planted one, never stacked on it.
+        static const Key kKeys[8] = {{1.0, 0.0}, {0.5, 0.0}, {0.0, 0.0}, {-0.5, 0.0}, {-1.0, 0.3}, {-0.45, 0.85}, {0.6, 1.0}, {0.95, 0.35}};
         const double stride = 1.55 * d;
         const double ankleY = kGround - 0.45 * d;
         const double thigh = 0.5 * (ankleY - f.hip.y() + bob - 0.3 * d) * 1.02;
@@ -531,7 +534,7 @@ Figure walkFigure(Walk heading, int frame) {
             Arm& a = f.arm[i];
             const Key ak = kKeys[(frame + (i == 0 ? 4 : 0)) & 7];
             a.shoulder = f.neck + QPointF(0, 0.5 * d);
-            a.hand = QPointF(32.5 + ak.x * 0.9 * d, 61.5 - bob - 0.25 * d * std::abs(ak.x));
+            a.hand = QPointF(32.5 + ak.x * 1.5 * d, 61.5 - bob - 0.45 * d * std::abs(ak.x));
             a.elbow = joint(a.shoulder, a.hand, 16, 15.5, 1);
             a.front = i == 0;
         }
@@ -555,9 +558,11 @@ Figure walkFigure(Walk heading, int frame) {
     }
     for (int i = 0; i < 2; ++i) {
         const double sg = i == 0 ? 1 : -1;
-        const double lift = std::max(0.0, sg * std::sin(phi)) * 0.8 * d;
+        // Each step lifts the foot clear and bends the knee, so she walks rather than shuffles.
+        const double lift = std::max(0.0, sg * std::sin(phi)) * 1.4 * d;
         f.leg[i].ankle.ry() -= lift;
-        f.leg[i].knee.ry() -= lift * 0.6;
+        f.leg[i].knee.ry() -= lift * 0.7;
+        f.leg[i].knee.rx() += sg * -0.15 * lift;
     }
     if (heading == Walk::Back) {
         f.view = View::Back;
@@ -773,6 +778,7 @@ std::vector<Premium> buildPremiums() {
         p.width = 1536;
         p.height = 1024;
         p.look.hair = HairKind::LongStraight;
+        p.look.eyeShape = EyeShape::Sleepy;
         p.look.hairTone = Tone{Rgb{84, 70, 116}, Rgb{160, 148, 196}, Rgb{206, 198, 230}, Rgb{244, 240, 254}};
         p.look.eye = Rgb{140, 100, 214};
         p.look.skin = skinTone();
@@ -782,6 +788,7 @@ std::vector<Premium> buildPremiums() {
         p.outfit.sleeves = 2;
         p.outfit.hem = 1.35;
         p.outfit.scallops = true;
+        p.outfit.flare = 0.85;
         p.poses = {PremiumPose{{24, 8, 344, 1000}, {179, 102}, {218, 86}, {137, 164}, {302, 247}, {}},
                    PremiumPose{{380, 132, 340, 870}, {540, 247}, {580, 224}, {674, 647}, {462, 397}, {}},
                    PremiumPose{{738, 4, 316, 996}, {870, 87}, {908, 103}, {913, 38}, {989, 260}, {}},
@@ -796,6 +803,8 @@ std::vector<Premium> buildPremiums() {
         p.width = 1774;
         p.height = 887;
         p.look.hair = HairKind::Bob;
+        p.look.eyeShape = EyeShape::Round;
+        p.look.freckles = true;
         p.look.hairTone = Tone{Rgb{58, 28, 20}, Rgb{108, 58, 36}, Rgb{156, 90, 54}, Rgb{206, 140, 94}};
         p.look.eye = Rgb{176, 112, 50};
         p.look.skin = skinTone();
@@ -805,6 +814,7 @@ std::vector<Premium> buildPremiums() {
         p.outfit.sleeves = 3;
         p.outfit.hem = 1.3;
         p.outfit.pleats = true;
+        p.outfit.flare = 0.85;
         p.poses = {PremiumPose{{75, 0, 280, 885}, {176, 101}, {213, 87}, {263, 183}, {132, 97}, {}},
                    PremiumPose{{492, 85, 342, 796}, {651, 172}, {692, 186}, {588, 192}, {750, 204}, {}},
                    PremiumPose{{881, 0, 330, 885}, {999, 87}, {1034, 97}, {1090, 174}, {1083, 75}, {}},
@@ -820,7 +830,11 @@ std::vector<Premium> buildPremiums() {
         p.width = 1536;
         p.height = 1024;
         p.look.hair = HairKind::LongWavy;
-        p.look.hairTone = Tone{Rgb{112, 40, 72}, Rgb{196, 88, 126}, Rgb{238, 132, 164}, Rgb{255, 204, 218}};
+        p.look.eyeShape = EyeShape::Cat;
+        p.look.fang = true;
+        p.head = 1.0;  // her hot pose stands with her head close to the next rectangle
+        // A cool magenta, apart from the warm pink of her flush and sash.
+        p.look.hairTone = Tone{Rgb{92, 34, 92}, Rgb{166, 74, 164}, Rgb{210, 116, 204}, Rgb{246, 196, 242}};
         p.look.eye = Rgb{206, 70, 112};
         p.look.skin = skinTone();
         p.outfit = make("tuva", Rgb{252, 248, 250}, Rgb{252, 248, 250}, Rgb{232, 110, 150}, Rgb{210, 90, 120});
@@ -830,6 +844,7 @@ std::vector<Premium> buildPremiums() {
         p.outfit.hem = 1.3;
         p.outfit.sash = true;
         p.outfit.dots = true;
+        p.outfit.flare = 0.55;  // a slim sundress
         p.poses = {PremiumPose{{40, 8, 332, 1008}, {188, 94}, {229, 104}, {273, 157}, {302, 250}, {}},
                    PremiumPose{{412, 126, 330, 878}, {569, 226}, {620, 241}, {630, 290}, {463, 428}, {}},
                    PremiumPose{{764, 4, 282, 1000}, {891, 103}, {937, 84}, {974, 214}, {822, 263}, {{1000, 812, 50, 130}}},
@@ -868,7 +883,7 @@ double eyesToGround(const PremiumPose& pp, int scale) {
 
 }  // namespace
 
-Figure premiumFigure(const Premium& p, int pose, int scale, double squeeze) {
+Figure premiumFigure(const Premium& p, int pose, int scale) {
     const PremiumPose& pp = p.poses[static_cast<std::size_t>(pose)];
     const Posture posture = p.postures[static_cast<std::size_t>(pose)];
     const QPointF origin = pp.rect.topLeft();
@@ -898,15 +913,18 @@ Figure premiumFigure(const Premium& p, int pose, int scale, double squeeze) {
     const double tRef = (standingReach - 2.55) * d;  // neck to ground, standing
     const QPointF across = e2 - e1;
     const QPointF down = QPointF(-across.y(), across.x()) / d;
-    const QPointF chin = m + down * (1.95 * d);
+    // A bigger head than the free companions' against the same eyes.
+    const double head = p.head;
+    const QPointF chin = m + down * (1.95 * d * (1 + 0.5 * (head - 1)));
     const double cx = std::min(std::clamp(m.x() + (w / 2 - m.x()) * 0.35, w * 0.3, w * 0.7), std::max(w / 2, w - 2.6 * d));
     Figure f;
-    auto trunk = [&](double torsoScale) {
+    auto trunk = [&](double torsoScale, double neckToHips = 0.45) {
         f.d = d;
+        f.headScale = head;
         f.b = d;
         f.eye1 = e1;
         f.eye2 = e2;
-        f.neck = QPointF(chin.x() + (cx - chin.x()) * (0.45 + 0.4 * squeeze), chin.y() + 0.6 * d);
+        f.neck = QPointF(chin.x() + (cx - chin.x()) * neckToHips, chin.y() + 0.6 * d);
         const double torso = 0.37 * tRef * torsoScale;
         f.hip = QPointF(cx, f.neck.y() + torso);
         f.waist = QPointF(f.neck.x() + (cx - f.neck.x()) * 0.7, f.neck.y() + torso * 0.73);
@@ -930,7 +948,7 @@ Figure premiumFigure(const Premium& p, int pose, int scale, double squeeze) {
             // A hand brought up to the face folds the arm: the elbow drops below the shoulder
             // and the forearm comes up in front of the chest, never flung out sideways.
             const int out = side == 0 ? -1 : 1;
-            a.elbow = a.shoulder + QPointF(out * 0.12 * armReach * 0.52, 0.92 * armReach * 0.52);
+            a.elbow = a.shoulder + QPointF(-out * 0.3 * d, 0.92 * armReach * 0.52);
         } else if (to.y() > a.shoulder.y() - 1.5 * d) {
             const QPointF other = joint(a.shoulder, to, armReach * 0.52, armReach * 0.48, -bend);
             if (other.y() > a.elbow.y()) {
@@ -950,6 +968,7 @@ Figure premiumFigure(const Premium& p, int pose, int scale, double squeeze) {
         s.ground = ground;
         s.centreX = cx;
         s.body = d;
+        s.headScale = head;
         s.feetApart = posture == Posture::Lean ? 0.7 : 1.0;
         s.lean = posture == Posture::Lean ? -freeSign * 0.5 * d : 0;
         s.handL = hand;
@@ -966,30 +985,39 @@ Figure premiumFigure(const Premium& p, int pose, int scale, double squeeze) {
         break;
     }
     case Posture::Kneel: {
-        // Kneeling upright, the shins folded out to the sides along the floor.
+        // Kneeling upright on her heels, knees together, the skirt pooled round them and only
+        // the tips of her feet showing at its sides.
         trunk(1.0);
         for (int i = 0; i < 2; ++i) {
             const int sg = i == 0 ? -1 : 1;
             Leg& l = f.leg[i];
-            l.knee = QPointF(cx + sg * 0.8 * d, ground - 0.6 * d);
-            l.ankle = QPointF(cx + sg * (1.9 - 0.5 * squeeze) * d, ground - 0.45 * d);
-            l.front = true;
+            l.knee = QPointF(cx + sg * 0.6 * d, ground - 0.6 * d);
+            l.ankle = QPointF(cx + sg * 1.25 * d, ground - 0.45 * d);
+            l.front = false;
         }
         f.hemLength = std::max(0.0, ground - 0.7 * d - f.waist.y());
-        f.spread = 1.55;
+        f.spread = 1.1;
         break;
     }
     case Posture::Bend: {
         // Bent forward with the knees giving way: one hand on a knee, tired.
-        trunk(0.82);
+        // The shoulders drop towards the hips and turn a little away.
+        trunk(0.82, 0.7);
+        f.shoulderHalf *= 0.9;
+        for (int i = 0; i < 2; ++i) {
+            f.arm[i].shoulder = f.neck + QPointF((i == 0 ? -1 : 1) * (f.shoulderHalf - 0.5 * d), 0.55 * d);
+        }
         for (int i = 0; i < 2; ++i) {
             const int sg = i == 0 ? -1 : 1;
             Leg& l = f.leg[i];
-            l.ankle = QPointF(cx + sg * (1.2 - 0.3 * squeeze) * d, ground - 0.45 * d);
-            // The knees give way forwards and a little outwards.
-            l.knee = (l.hip + l.ankle) / 2 + QPointF(sg * (0.7 - 0.4 * squeeze) * d, 0);
+            l.ankle = QPointF(cx + sg * 1.0 * d, ground - 0.45 * d);
+            // The knees give way and knock together under the hem.
+            l.knee = (l.hip + l.ankle) / 2 + QPointF(-sg * 0.3 * d, 0);
         }
         f.hemLength = std::max(0.0, std::min(f.leg[0].knee.y(), f.leg[1].knee.y()) - f.waist.y() - 0.3 * d);
+        // Bent over, the skirt hangs straight down from the hips instead of flaring.
+        f.spread = 0.72;
+        f.hairSpread = 0.65;  // and the long hair falls forward, close round her
         break;
     }
     case Posture::Sit:
@@ -997,6 +1025,7 @@ Figure premiumFigure(const Premium& p, int pose, int scale, double squeeze) {
     }
     if (posture == Posture::Sit) {
         f.d = d;
+        f.headScale = head;
         f.b = d;
         f.eye1 = e1;
         f.eye2 = e2;
@@ -1009,12 +1038,12 @@ Figure premiumFigure(const Premium& p, int pose, int scale, double squeeze) {
         f.waistHalf = 0.95 * d;
         f.hipHalf = 1.3 * d;
         f.hemLength = ground - f.waist.y() - 0.6;
-        f.spread = 1.9 * (1 - 0.5 * squeeze);
+        f.spread = 1.5;
         const int away = handLeft ? 1 : -1;  // the legs fold away from the fan
         for (int i = 0; i < 2; ++i) {
             Leg& l = f.leg[i];
             l.hip = f.hip + QPointF((i == 0 ? -0.6 : 0.6) * d, 0);
-            l.knee = QPointF(sx + away * (2.2 + 0.4 * i) * (1 - 0.4 * squeeze) * d, ground - 0.75 * d);
+            l.knee = QPointF(sx + away * (1.6 + 0.35 * i) * d, ground - 0.75 * d);
             l.ankle = QPointF(sx - away * (0.5 - 0.9 * i) * d, ground - 0.45 * d);
             l.toe = -away;
             l.front = i == 1;
@@ -1026,8 +1055,9 @@ Figure premiumFigure(const Premium& p, int pose, int scale, double squeeze) {
         fanArm.hand = hand;
         fanArm.elbow = joint(fanArm.shoulder, hand, 3.0 * d, 2.7 * d, handLeft ? 1 : -1);
         Arm& other = f.arm[free];
-        other.hand = QPointF(sx + away * 1.35 * (1 - 0.4 * squeeze) * d, ground - 2.4 * d);
-        other.elbow = joint(other.shoulder, other.hand, 3.0 * d, 2.7 * d, handLeft ? -1 : 1);
+        // The other arm hangs by her side, the hand resting on her lap.
+        other.elbow = other.shoulder + QPointF(away * 0.45 * d, 2.3 * d);
+        other.hand = QPointF(sx + away * 0.9 * d, ground - 2.2 * d);
         for (const QPointF& pt : p.fan) {
             f.fan.push_back(g(pt));
         }
@@ -1048,22 +1078,15 @@ Figure premiumFigure(const Premium& p, int pose, int scale, double squeeze) {
             rest = f.arm[free].shoulder + QPointF(freeSign * 0.5 * d, armReach * 0.95);
             break;
         }
-        rest.rx() = f.arm[free].shoulder.x() + (rest.x() - f.arm[free].shoulder.x()) * (1 - 0.5 * squeeze);
         reachArm(free, rest, free == 0 ? 1 : -1);
         f.arm[free].late = posture == Posture::Kneel || posture == Posture::Bend;
-        f.spread *= 1 - 0.45 * squeeze;
     }
-    // A tight rectangle takes a slimmer build.
-    f.shoulderHalf *= 1 - 0.2 * squeeze;
-    f.hipHalf *= 1 - 0.2 * squeeze;
-    f.waistHalf *= 1 - 0.15 * squeeze;
-    f.hairSpread = 1 - 0.4 * squeeze;
     f.hairEnd = p.look.hair == HairKind::Bob ? 1.6 : 5.2;
     f.hairAnchors = {g(pp.hair)};
     // The crown keeps its round shape unless it would leave the rectangle.
-    const double crown = m.y() - 0.3 * d - 1.72 * d;
-    if (crown < 1.5) {
-        f.crownTop = 1.5;
+    const double crown = m.y() - (0.3 + 1.72) * d * head;
+    if (crown < 2.5) {
+        f.crownTop = 2.5;
     }
     f.roof = 2;
     moodFace(f, pose);

@@ -58,13 +58,13 @@ struct Premium {
     std::array<PremiumPose, 4> poses;
     std::array<Posture, 4> postures{Posture::Stand, Posture::Kneel, Posture::Stand, Posture::Sit};
     std::vector<QPointF> fan;  // pose 3's fan outline, sheet pixels
+    double head = 1.25;        // the head's size against the free companions', same eyes
 };
 
 const std::vector<Premium>& premiums();
 
 // The figure of a premium pose in art pixels relative to the pose rectangle's top-left corner,
-// drawn at `scale` sheet pixels per art pixel. `squeeze` (0..1) narrows the skirt and pulls the
-// free arm in, for a figure that would otherwise leave its rectangle.
-Figure premiumFigure(const Premium& p, int pose, int scale, double squeeze = 0);
+// laid out in units of `scale` sheet pixels.
+Figure premiumFigure(const Premium& p, int pose, int scale);
 
 }  // namespace artgen

@@ -70,7 +70,7 @@ struct HeadFrame {
 HeadFrame headOf(const Figure& f) {
     HeadFrame h;
     h.m = (f.eye1 + f.eye2) / 2;
-    h.d = f.d;
+    h.d = f.d * f.headScale;
     if (f.view == View::Side) {
         h.across = QPointF(f.facing, 0);
         h.m = f.eye1 + QPointF(f.facing * 0.35 * f.d, 0);
@@ -103,24 +103,24 @@ double capRadiusY(const Figure& f, const HeadFrame& h) {
     const double centreY = h.at(0, -0.3).y();
     if (f.crownTop) {
         // The tilted cap's highest point must reach the given row.
-        const double rx = 1.72 * f.d;
+        const double rx = 1.72 * h.d;
         const double reachUp = centreY - *f.crownTop - 0.05;
         const double sa = h.across.y();
         const double ca = h.across.x();
         const double ry2 = (reachUp * reachUp - rx * rx * sa * sa) / std::max(ca * ca, 1e-6);
-        return std::max(1.3 * f.d, std::sqrt(std::max(ry2, 0.0)));
+        return std::max(1.0 * h.d, std::sqrt(std::max(ry2, 0.0)));
     }
-    return 1.72 * f.d;
+    return 1.72 * h.d;
 }
 
 Shape hairCap(const Figure& f, const HeadFrame& h) {
     const double ry = capRadiusY(f, h);
     const double shift = f.view == View::Side ? -0.2 : 0.0;
-    return ellipse(h.at(shift, -0.3), 1.72 * f.d, ry, h.angle());
+    return ellipse(h.at(shift, -0.3), 1.72 * h.d, ry, h.angle());
 }
 
 void drawTail(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& h, int side, std::vector<QPointF> via) {
-    const double d = f.d;
+    const double d = h.d;
     const QPointF tie = h.at(side * 1.5, -1.2);
     const QPointF last = via.back();
     const QPointF end(last.x() - side * 0.2 * d, std::max(last.y() + 2.2 * d, h.m.y() + f.tailLength * d));
@@ -136,11 +136,11 @@ void drawTail(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& 
 }
 
 QPointF defaultTailVia(const Figure& f, const HeadFrame& h, int side) {
-    return QPointF(h.m.x() + side * 2.7 * f.d, h.m.y() + 1.9 * f.d);
+    return QPointF(h.m.x() + side * 2.7 * h.d, h.m.y() + 1.9 * h.d);
 }
 
 void drawBackHair(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& h, bool tails = true) {
-    const double d = f.d;
+    const double d = h.d;
     Paint p = hairPaint(c, d, std::max(1.5, 0.3 * d));
     if (c.hair == HairKind::TwinTails) {
         if (!tails) {
@@ -200,7 +200,7 @@ void drawHairLocks(Canvas& cv, const Figure& f, const Character& c, const HeadFr
     if (c.hair == HairKind::TwinTails) {
         return;
     }
-    const double d = f.d;
+    const double d = h.d;
     Paint p = hairPaint(c, d, std::max(1.0, 0.25 * d));
     for (const QPointF& a : f.hairAnchors) {
         const int side = a.x() < h.m.x() ? -1 : 1;
@@ -211,7 +211,7 @@ void drawHairLocks(Canvas& cv, const Figure& f, const Character& c, const HeadFr
 }
 
 void drawFrontHair(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& h) {
-    const double d = f.d;
+    const double d = h.d;
     Paint p = hairPaint(c, d, std::max(1.0, 0.25 * d));
     p.highlight = true;
     const Shape cap = hairCap(f, h);
@@ -264,7 +264,7 @@ void drawFrontHair(Canvas& cv, const Figure& f, const Character& c, const HeadFr
 
 const Rgb kMouthLine{104, 34, 46};
 const Rgb kMouthIn{176, 52, 70};
-const Rgb kTongue{246, 132, 140};
+const Rgb kTongue{242, 150, 146};  // kept apart from the flush's pink
 
 // A stroke of a given width along a polyline, for faces large enough to draw with shapes.
 Shape stroke(std::vector<QPointF> pts, double r) {
@@ -283,7 +283,152 @@ Paint flat(Rgb c) {
     return p;
 }
 
+// How much the mood lifts a brow: its inner and outer ends, in eye distances upwards.
+struct BrowLift {
+    double inner;
+    double outer;
+    double arch;
+};
+
+BrowLift browLift(const Figure& f) {
+    switch (f.cue) {
+    case Cue::Flush:
+        return {0.1, 0.1, 0.06};  // raised, delighted
+    case Cue::Sweat:
+        return {0.16, -0.06, 0.0};  // worried: the inner ends go up
+    case Cue::Alarm:
+        return {0.24, -0.1, -0.02};  // distressed
+    default:
+        return {0.0, -0.05, 0.07};  // relaxed, softly arched
+    }
+}
+
+// The stroke radius of a face line: on an illustration never thinner than half a line.
+double faceLine(const Canvas& cv, double r) {
+    return cv.smooth() ? std::max(r, cv.lineWidth() * 0.5) : r;
+}
+
+// Eyes of a face drawn as an illustration: her own shape, a lid, a heavy upper lash, an iris
+// darker at the top, a pupil and two highlights, and a brow that carries the mood.
+void drawEyeSmooth(Canvas& cv, const Figure& f, const Character& c, QPointF e, int o) {
+    const double d = f.d;
+    const Tone iris = Tone::of(c.eye);
+    const double lw = faceLine(cv, 0.08 * d);
+    double rx = 0.34 * d;
+    double ry = 0.46 * d;
+    double lid = 0;   // share of the eye's height the upper lid covers
+    double lift = 0;  // the outer corner raised (cat eyes)
+    switch (c.eyeShape) {
+    case EyeShape::Big:
+        break;
+    case EyeShape::Round:
+        rx = 0.33 * d;
+        ry = 0.4 * d;
+        break;
+    case EyeShape::Narrow:
+        rx = 0.37 * d;
+        ry = 0.36 * d;
+        lid = 0.36;
+        break;
+    case EyeShape::Sleepy:
+        rx = 0.35 * d;
+        ry = 0.42 * d;
+        lid = 0.46;
+        break;
+    case EyeShape::Cat:
+        rx = 0.37 * d;
+        ry = 0.38 * d;
+        lid = 0.12;
+        lift = 0.14 * d;
+        break;
+    }
+    // The brow, above where an open eye's top would be.
+    {
+        const BrowLift b = browLift(f);
+        const double y0 = e.y() - ry - 0.42 * d;
+        const QPointF inner(e.x() - o * 0.26 * d, y0 - b.inner * d);
+        const QPointF outer(e.x() + o * 0.34 * d, y0 + 0.04 * d - b.outer * d);
+        const QPointF mid = (inner + outer) / 2 - QPointF(0, b.arch * d);
+        cv.fill(stroke({inner, mid, outer}, faceLine(cv, 0.045 * d) * 0.8), flat(c.hairTone.outline));
+    }
+    switch (f.eyes) {
+    case Eyes::Open:
+    case Eyes::Tired: {
+        if (f.eyes == Eyes::Tired) {
+            lid = std::min(0.6, lid + 0.28);
+        }
+        const double top = e.y() - ry + 2 * ry * lid;  // the lid's edge
+        auto almond = [&](double grow) {
+            // An ellipse whose outer corner is pulled up for cat eyes.
+            const double gx = rx + grow;
+            const double gy = ry + grow;
+            const QPointF centre = e;
+            const double pull = lift;
+            return Shape{[=](double x, double y) {
+                             const double u = (x - centre.x()) / gx;
+                             const double yy = y + pull * std::max(0.0, u * o);
+                             const double v = (yy - centre.y()) / gy;
+                             return u * u + v * v <= 1.0;
+                         },
+                         centre.x() - gx - 1, centre.y() - gy - pull - 1, centre.x() + gx + 1, centre.y() + gy + 1};
+        };
+        const Shape below = rect(-1e4, top, 1e4, 1e4);
+        cv.fill(intersect(almond(0), below), flat(kWhite));
+        // The iris: dark at the top under the lash, lighter towards the bottom.
+        const QPointF ic = e + QPointF(-o * 0.02 * d, 0.04 * d);
+        const Shape irisShape = intersect(intersect(ellipse(ic, rx * 0.8, ry * 0.92), almond(0)), below);
+        cv.fill(irisShape, flat(iris.outline));
+        cv.fill(intersect(irisShape, rect(-1e4, ic.y() - ry * 0.2, 1e4, 1e4)), flat(iris.shadow));
+        cv.fill(intersect(irisShape, rect(-1e4, ic.y() + ry * 0.35, 1e4, 1e4)), flat(iris.mid));
+        const double pupilW = c.eyeShape == EyeShape::Cat ? 0.1 : 0.2;
+        cv.fill(intersect(ellipse(ic, rx * pupilW * 1.6, ry * 0.5), below), flat(mix(iris.outline, kLine, 0.6)));
+        // Highlights: a big one upper left, a small one lower right.
+        cv.fill(intersect(ellipse(ic + QPointF(-0.13 * d, -0.12 * d), 0.11 * d, 0.13 * d), below), flat(kWhite));
+        cv.fill(ellipse(ic + QPointF(0.12 * d, 0.2 * d), 0.05 * d, 0.05 * d), flat(kWhite));
+        // The upper lash along the lid's edge, flicking out at the outer corner.
+        std::vector<QPointF> lash;
+        for (int i = 0; i <= 8; ++i) {
+            const double u = -1.05 + 2.1 * i / 8.0;
+            const double arc = std::sqrt(std::max(0.0, 1 - u * u)) * (lid > 0 ? 0.22 : 0.5);
+            lash.emplace_back(e.x() + o * u * rx, top + ry * (0.18 - arc) - lift * std::max(0.0, u));
+        }
+        lash.push_back(lash.back() + QPointF(o * 0.16 * d, -0.1 * d));
+        cv.fill(stroke(lash, lw * 1.25), flat(kLine));
+        // A short lower lash at the outer corner.
+        cv.fill(stroke({e + QPointF(o * rx * 0.35, ry * 0.95), e + QPointF(o * rx * 0.95, ry * 0.7 - lift * 0.5)}, lw * 0.7), flat(iris.outline));
+        break;
+    }
+    case Eyes::Happy:
+        cv.fill(stroke({e + QPointF(-0.32 * d, 0.12 * d), e + QPointF(0, -0.16 * d), e + QPointF(0.32 * d, 0.12 * d)}, lw * 1.2), flat(kLine));
+        break;
+    case Eyes::Closed:
+        cv.fill(stroke({e + QPointF(-0.32 * d, -0.04 * d), e + QPointF(0, 0.12 * d), e + QPointF(0.32 * d, -0.04 * d)}, lw * 1.2), flat(kLine));
+        break;
+    case Eyes::Squeeze: {
+        const double so = -o;
+        cv.fill(stroke({e + QPointF(-so * 0.3 * d, -0.28 * d), e + QPointF(so * 0.22 * d, 0), e + QPointF(-so * 0.3 * d, 0.28 * d)}, lw * 1.3),
+                flat(kLine));
+        break;
+    }
+    }
+}
+
+// The brow of a small pixel face: three art pixels above the eye, tilted by the mood.
+void drawBrowSmall(Canvas& cv, const Figure& f, const Character& c, double ex, double top, int o) {
+    const BrowLift b = browLift(f);
+    const int inner = b.inner > 0.12 ? -1 : b.inner > 0.05 ? -1 : 0;
+    const int outer = b.outer < -0.05 ? 1 : b.outer > 0.05 ? -1 : 0;
+    const Rgb col = c.hairTone.outline;
+    cv.setFigure(ex - o, top + inner, col);
+    cv.setFigure(ex, top + (inner + outer < 0 ? -1 : 0) * (inner < 0 && outer < 0 ? 1 : 0), col);
+    cv.setFigure(ex + o, top + outer, col);
+}
+
 void drawEye(Canvas& cv, const Figure& f, const Character& c, QPointF e, int outward) {
+    if (cv.smooth()) {
+        drawEyeSmooth(cv, f, c, e, outward);
+        return;
+    }
     const double d = f.d;
     const int s = patternScale(d);
     const bool big = d >= 9;
@@ -291,6 +436,10 @@ void drawEye(Canvas& cv, const Figure& f, const Character& c, QPointF e, int out
     const double ey = std::floor(e.y() + cv.offset().y()) - cv.offset().y();
     const Tone iris = Tone::of(c.eye);
     const double line = std::max(0.55, 0.075 * d);
+    if (!big) {
+        const int eh = std::max(3, static_cast<int>(std::lround(0.9 * d)));
+        drawBrowSmall(cv, f, c, ex, ey - (eh - 1) / 2 - 2, outward);
+    }
     switch (f.eyes) {
     case Eyes::Open:
     case Eyes::Tired: {
@@ -418,7 +567,7 @@ void drawMouth(Canvas& cv, const Figure& f, QPointF mp) {
         if (big) {
             cv.fill(stroke({QPointF(mx - 0.26 * d, my - 0.04 * d), QPointF(mx - 0.08 * d, my + 0.08 * d), QPointF(mx + 0.08 * d, my + 0.08 * d),
                             QPointF(mx + 0.26 * d, my - 0.04 * d)},
-                           std::max(0.6, 0.06 * d)),
+                           faceLine(cv, std::max(0.6, 0.06 * d))),
                     flat(kMouthLine));
         } else {
             px(-1, 0, kMouthLine);
@@ -515,10 +664,13 @@ void drawFace(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& 
                 continue;
             }
             const QPointF b = f.view == View::Side ? h.at(0.7, 0.62) : h.at(side * 0.98, 0.62);
-            const double rx = std::max(1.6, 0.42 * d);
-            const double ry = std::max(0.9, 0.2 * d);
+            const double rx = cv.smooth() ? 0.5 * h.d : std::max(1.6, 0.42 * d);
+            const double ry = cv.smooth() ? 0.27 * h.d : std::max(0.9, 0.2 * d);
             cv.fill(ellipse(b, rx, ry), flat(kCueFlush));
-            if (d >= 9) {
+            if (cv.smooth()) {
+                // One white glint on the flush.
+                cv.fill(ellipse(b + QPointF(-0.22 * h.d, -0.08 * h.d), 0.09 * h.d, 0.06 * h.d), flat(kWhite));
+            } else if (d >= 9) {
                 for (int k = -1; k <= 1; ++k) {
                     const QPointF o = b + QPointF(k * 0.22 * d, 0);
                     cv.fill(capsule(o + QPointF(0.06 * d, -0.1 * d), o + QPointF(-0.06 * d, 0.1 * d), 0.6, 0.6), flat(mix(kCueFlush, kWhite, 0.45)));
@@ -538,21 +690,51 @@ void drawFace(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& 
     }
     drawEye(cv, f, c, f.eye1, -1);
     drawEye(cv, f, c, f.eye2, 1);
-    drawMouth(cv, f, f.view == View::Side ? h.at(0.6, 1.15) : h.at(0, 1.15));
+    const QPointF mouth = f.view == View::Side ? h.at(0.6, 1.15) : h.at(0, 1.15);
+    drawMouth(cv, f, mouth);
+    if (cv.smooth() && f.view != View::Back) {
+        if (c.fang && f.mouth != Mouth::Shout) {
+            // One small fang under the upper lip.
+            const QPointF at = mouth + h.across * (0.16 * f.d) + h.down * (0.02 * f.d);
+            cv.fill(polygon({at - h.across * (0.09 * f.d), at + h.across * (0.09 * f.d), at + h.down * (0.2 * f.d)}), flat(kWhite));
+        }
+        if (c.freckles) {
+            for (int side : {-1, 1}) {
+                for (const QPointF& k : {QPointF(0.85, 0.5), QPointF(1.05, 0.62), QPointF(0.7, 0.66)}) {
+                    const QPointF at = h.at(side * k.x(), k.y());
+                    cv.fill(ellipse(at, 0.05 * h.d, 0.05 * h.d), flat(mix(c.skin.shadow, c.skin.outline, 0.45)));
+                }
+            }
+        }
+    }
 }
 
-void drawLeg(Canvas& cv, const Figure& f, const Leg& l, const Character& c, const Outfit& o) {
+void drawLeg(Canvas& cv, const Figure& f, const Leg& l, const Character& c, const Outfit& o, std::optional<double> hemTop = std::nullopt) {
     const double d = f.b;
     Paint skin = paintOf(c.skin, Material::Other, std::max(1.0, 0.3 * d));
     Paint legs = o.pants ? paintOf(o.skirt) : o.legs ? paintOf(*o.legs) : skin;
     legs.shadeWidth = std::max(1.0, 0.3 * d);
+    legs.material = Material::Leg;
     if (l.far) {
         legs.tone.mid = legs.tone.shadow;
         legs.tone.light = legs.tone.shadow;
         legs.tone.shadow = mix(legs.tone.shadow, legs.tone.outline, 0.3);
     }
-    const double thigh = o.pants ? 0.76 : 0.7;
-    cv.fill(unite({capsule(l.hip, l.knee, thigh * d, 0.52 * d), capsule(l.knee, l.ankle, 0.52 * d, 0.36 * d)}), legs);
+    // Illustrated legs are fuller: a round thigh, a calf and a slim ankle.
+    const bool full = cv.smooth();
+    const double thigh = (o.pants ? 0.76 : 0.7) * (full ? 1.15 : 1.0);
+    const double knee = full ? 0.56 : 0.52;
+    const double ankle = full ? 0.4 : 0.36;
+    std::vector<Shape> leg{capsule(l.hip, l.knee, thigh * d, knee * d), capsule(l.knee, l.ankle, knee * d, ankle * d)};
+    if (full) {
+        leg.push_back(capsule(lerp(l.knee, l.ankle, 0.15), lerp(l.knee, l.ankle, 0.45), 0.6 * d, 0.55 * d));  // the calf
+    }
+    Shape legShape = unite(leg);
+    if (hemTop) {
+        // Seen from the side the thighs stay under the skirt: only what hangs below the hem shows.
+        legShape = intersect(legShape, rect(-1e4, *hemTop, 1e4, 1e4));
+    }
+    cv.fill(legShape, legs);
     // Shoes stand on the ground line, which lies 0.45 eye distances below the ankle.
     const double ground = l.ankle.y() + 0.45 * d;
     Paint shoe;
@@ -582,15 +764,28 @@ void drawArm(Canvas& cv, const Figure& f, const Arm& a, const Character& c, cons
         return;
     }
     Paint skin = paintOf(c.skin, Material::Other, std::max(1.0, 0.25 * d));
-    std::vector<Shape> parts{ellipse(a.hand, 0.5 * d, 0.5 * d)};
-    if (!handOnly) {
-        parts.push_back(capsule(a.shoulder, a.elbow, 0.42 * d, 0.34 * d));
-        parts.push_back(capsule(a.elbow, a.hand, 0.34 * d, 0.3 * d));
-    } else {
-        parts.push_back(capsule(lerp(a.elbow, a.hand, 0.6), a.hand, 0.32 * d, 0.3 * d));
-    }
     const QPointF dir = unit(a.hand - a.elbow);
     const QPointF across(-dir.y(), dir.x());
+    // Illustrated arms are fuller and end in a mitten hand with a thumb, not a ball.
+    const bool full = cv.smooth();
+    const double w = full ? 1.18 : 1.0;
+    std::vector<Shape> parts;
+    if (full && a.kind == Hand::Open) {
+        const QPointF palm = a.hand + dir * (0.1 * d);
+        const double ang = std::atan2(dir.y(), dir.x());
+        // The thumb sits on the side facing the body's middle line.
+        const double inward = QPointF::dotProduct(across, QPointF(f.neck.x() - a.shoulder.x(), 0)) >= 0 ? 1.0 : -1.0;
+        parts.push_back(ellipse(palm, 0.5 * d, 0.38 * d, ang));
+        parts.push_back(ellipse(a.hand + across * (inward * 0.32 * d) - dir * (0.08 * d), 0.3 * d, 0.17 * d, ang - inward * 0.7));
+    } else {
+        parts.push_back(ellipse(a.hand, 0.5 * d, 0.5 * d));
+    }
+    if (!handOnly) {
+        parts.push_back(capsule(a.shoulder, a.elbow, 0.42 * w * d, 0.34 * w * d));
+        parts.push_back(capsule(a.elbow, a.hand, 0.34 * w * d, 0.3 * w * d));
+    } else {
+        parts.push_back(capsule(lerp(a.elbow, a.hand, 0.6), a.hand, 0.32 * w * d, 0.3 * w * d));
+    }
     const double fr = std::max(0.6, 0.13 * d);
     if (a.kind == Hand::Peace) {
         parts.push_back(capsule(a.hand, a.hand + dir * (0.95 * d) - across * (0.22 * d), fr, fr));
@@ -741,7 +936,7 @@ void drawSkirt(Canvas& cv, const Figure& f, const Spine& s, const Outfit& o, dou
         const double t = static_cast<double>(i) / steps;
         pts.push_back(s.w + s.sLow * (hem * t) + s.rLow * halfWidth(t));
     }
-    Paint p = paintOf(o.skirt, Material::Other, std::max(1.5, 0.35 * d));
+    Paint p = paintOf(o.skirt, Material::Skirt, std::max(1.5, 0.35 * d));
     const Shape skirt = polygon(pts);
     cv.fill(skirt, p);
     const Tone t = Tone::of(o.skirt);
@@ -967,6 +1162,11 @@ void drawHeadwear(Canvas& cv, const Figure& f, const Outfit& o, const HeadFrame&
                          ellipse(h.at(0, 0.0), 1.76 * f.d, capRadiusY(f, h) - 0.05 * d, h.angle())),
                 paintOf(kWhite, Material::Other, 1));
     }
+}
+
+// Glasses go on after the face, so that open eyes never paint over the frames.
+void drawGlasses(Canvas& cv, const Figure& f, const Outfit& o) {
+    const double d = f.d;
     if (o.glasses && f.view == View::Front) {
         const int ps = patternScale(d);
         for (const QPointF& e : {f.eye1, f.eye2}) {
@@ -984,79 +1184,78 @@ void drawHeadwear(Canvas& cv, const Figure& f, const Outfit& o, const HeadFrame&
     }
 }
 
+// Each mood's cue has a place of its own, so that the moods stay apart even in a tray icon: the
+// sparkle top right, the sweat drop at the left temple, the "!" centred above the head.
 void drawCue(Canvas& cv, const Figure& f, const HeadFrame& h) {
     const double d = f.d;
     const bool big = d >= 9;
     const int side = f.view == View::Side ? f.facing : 1;
+    const QPointF up(0, -1);  // the "!" stands upright whatever the tilt of her head
     switch (f.cue) {
     case Cue::None:
     case Cue::Flush:
         break;
     case Cue::Sparkle: {
-        // A four-pointed twinkle beside the head, and a smaller one.
-        auto star = [&](QPointF c, double arm) {
-            if (big) {
-                // A solid four-pointed star, bold enough to survive a tray icon.
-                const double a = arm * 1.2;
-                const double in = arm * 0.32;
-                cv.fill(polygon({c + QPointF(0, -a), c + QPointF(in, -in), c + QPointF(a, 0), c + QPointF(in, in), c + QPointF(0, a),
-                                 c + QPointF(-in, in), c + QPointF(-a, 0), c + QPointF(-in, -in)}),
-                        flat(kCueSparkle));
-                return;
-            }
-            const double r = 0.5;
-            cv.fill(unite({capsule(c - QPointF(arm, 0), c + QPointF(arm, 0), r, r), capsule(c - QPointF(0, arm * 1.2), c + QPointF(0, arm * 1.2), r, r),
-                           ellipse(c, r * 1.8, r * 1.8)}),
-                    flat(kCueSparkle));
-        };
-        QPointF big1 = h.at(side * 1.75, -1.3);
-        big1.ry() = std::max(big1.y(), f.roof + std::max(1.6, 0.38 * d) * 1.2 + 1);
-        star(big1, std::max(1.6, 0.38 * d));
-        star(h.at(side * 2.25, -0.55), std::max(0.9, 0.18 * d));
+        // A four-pointed star with a dark rim, so it shows over light hair too.
+        // Illustrations keep it within the head square the tray icon is cut from.
+        const double a = cv.smooth() ? 0.56 * d : std::max(1.9, 0.62 * h.d);
+        QPointF c = cv.smooth() ? h.m + QPointF(side * 1.4 * d, -1.45 * d) : h.at(side * 1.62, -1.25);
+        c.ry() = std::max(c.y(), f.roof + a + (cv.smooth() ? cv.lineWidth() : 1.0) + 0.5);
+        const double in = a * (cv.smooth() ? 0.36 : 0.3);
+        const Shape star = polygon({c + QPointF(0, -a), c + QPointF(in, -in), c + QPointF(a, 0), c + QPointF(in, in), c + QPointF(0, a),
+                                    c + QPointF(-in, in), c + QPointF(-a, 0), c + QPointF(-in, -in)});
+        if (cv.smooth() || big) {
+            // A dark rim round the outside, then the star itself in one bright colour.
+            const double rim = cv.smooth() ? cv.lineWidth() * 0.8 : 1.0;
+            cv.fill(grown({c + QPointF(0, -a), c + QPointF(in, -in), c + QPointF(a, 0), c + QPointF(in, in), c + QPointF(0, a), c + QPointF(-in, in),
+                           c + QPointF(-a, 0), c + QPointF(-in, -in)},
+                          rim),
+                    flat(Rgb{150, 96, 10}));
+            cv.fill(unite({star, ellipse(c, in * 1.5, in * 1.5)}), flat(kCueSparkle));
+        } else {
+            cv.fill(unite({star, ellipse(c, std::max(0.9, a * 0.35), std::max(0.9, a * 0.35))}), flat(kCueSparkle));
+        }
         break;
     }
     case Cue::Sweat: {
-        // A large bright drop on the temple, and a small one on the other side.
-        Paint p;
-        p.tone = Tone{Rgb{24, 92, 186}, Rgb{54, 160, 236}, kCueSweat, kWhite};
-        p.shadeWidth = big ? 0.12 * d : 1;
-        p.highlight = true;
+        // One big bright drop at the temple on the viewer's left.
+        const double rx = cv.smooth() ? 0.36 * d : std::max(1.5, 0.3 * h.d);
+        const double ry = cv.smooth() ? 0.4 * d : std::max(1.8, 0.36 * h.d);
+        const QPointF at = cv.smooth() ? h.m + QPointF(-side * 1.5 * d, -0.2 * d) : h.at(-side * 1.42, -0.2);
+        const Shape drop = unite({ellipse(at, rx, ry), polygon({at + QPointF(-rx * 0.9, -ry * 0.35), at + QPointF(rx * 0.9, -ry * 0.35), at + QPointF(0, -ry * 2.3)})});
         if (d < 6) {
-            p = flat(kCueSweat);  // too small for an outline: one bright colour
+            cv.fill(drop, flat(kCueSweat));  // too small for an outline: one bright colour
+        } else if (cv.smooth()) {
+            // A dark blue rim round the outside and one bright colour inside.
+            cv.fill(unite({ellipse(at, rx + cv.lineWidth() * 0.8, ry + cv.lineWidth() * 0.8),
+                           polygon({at + QPointF(-rx * 0.9 - cv.lineWidth(), -ry * 0.35), at + QPointF(rx * 0.9 + cv.lineWidth(), -ry * 0.35),
+                                    at + QPointF(0, -ry * 2.3 - cv.lineWidth() * 1.5)})}),
+                    flat(Rgb{24, 92, 186}));
+            cv.fill(drop, flat(kCueSweat));
+        } else {
+            Paint p;
+            p.tone = Tone{Rgb{24, 92, 186}, Rgb{54, 160, 236}, kCueSweat, kWhite};
+            p.shadeWidth = big ? 0.12 * d : 1;
+            p.highlight = !cv.smooth();
+            cv.fill(drop, p);
         }
-        auto drop = [&](QPointF at, double k) {
-            const double rx = std::max(1.5, 0.32 * d * k);
-            const double ry = std::max(1.8, 0.38 * d * k);
-            cv.fill(unite({ellipse(at, rx, ry), polygon({at + QPointF(-rx * 0.85, -ry * 0.4), at + QPointF(rx * 0.85, -ry * 0.4), at + QPointF(0, -ry * 2.1)})}), p);
-            cv.setFigure(at.x() - rx * 0.35, at.y() - ry * 0.1, kWhite);
-        };
-        drop(h.at(-side * 1.72, -0.45), 1.0);
-        drop(h.at(side * 2.0, 0.35), 0.6);
+        cv.setFigure(at.x() - rx * 0.35, at.y() - ry * 0.1, kWhite);
         break;
     }
     case Cue::Alarm: {
-        // A red "!" beside the head and puffs of steam rising from it.
-        QPointF at = h.at(side * (big ? 1.9 : 1.72), -1.05);
-        const double bw = std::max(0.9, 0.15 * d);
-        at.ry() = std::max(at.y(), f.roof + 0.55 * d + bw * 1.2 + 1);
-        Paint red;
-        red.tone = Tone{Rgb{96, 8, 20}, Rgb{190, 20, 40}, kCueAlarm, Rgb{255, 120, 120}};
-        red.outline = big;
-        red.shade = false;
-        cv.fill(unite({capsule(at + QPointF(0, -0.55 * d), at + QPointF(0, 0.15 * d), bw * 1.2, bw * 0.8)}), red);
-        cv.fill(ellipse(at + QPointF(0, 0.5 * d), bw, bw), red);
-        Paint steam;
-        steam.tone = Tone{Rgb{150, 156, 176}, Rgb{214, 218, 230}, Rgb{246, 248, 252}, kWhite};
-        steam.shadeWidth = big ? 0.1 * d : 1;
-        for (int k : {-1, 1}) {
-            const double r = std::max(1.2, 0.26 * d);
-            QPointF c = h.at(k * 1.05, -2.0);
-            if (c.y() - r * 1.5 < f.roof) {
-                c = h.at(k * 1.75, -1.55);  // no room above the head: the steam rises beside it
-                c.ry() = std::max(c.y(), f.roof + r * 1.5 + 1);
-            }
-            cv.fill(unite({ellipse(c, r, r * 0.85), ellipse(c + QPointF(k * r * 0.9, -r * 0.6), r * 0.8, r * 0.7)}), steam);
+        // A red "!" standing centred above the head, with a light rim that parts it from the hair.
+        const double bw = cv.smooth() ? 0.26 * d : std::max(big ? 0.75 : 1.5, 0.17 * d);
+        const double rimWidth = cv.smooth() ? cv.lineWidth() : big ? 1.0 : 0.0;
+        QPointF top = h.m + up * (1.95 * d);
+        top.ry() = std::max(top.y(), f.roof + bw + rimWidth + 0.5);
+        const QPointF bottom = h.m + up * (1.0 * d);
+        const QPointF dot = h.m + up * (0.72 * d);
+        const double dr = cv.smooth() ? 0.24 * d : std::max(0.75, 0.15 * d);
+        if (cv.smooth() || big) {
+            const double rim = rimWidth;
+            cv.fill(unite({capsule(top, bottom, bw + rim, bw * 0.65 + rim), ellipse(dot, dr + rim, dr + rim)}), flat(Rgb{255, 246, 240}));
         }
+        cv.fill(unite({capsule(top, bottom, bw, bw * 0.65), ellipse(dot, dr, dr)}), flat(kCueAlarm));
         break;
     }
     }
@@ -1097,7 +1296,9 @@ void drawFan(Canvas& cv, const Figure& f) {
         const int n = static_cast<int>(dist(pivot, e)) + 1;
         for (int k = 2; k < n - 1; ++k) {
             const QPointF p = lerp(pivot, e, static_cast<double>(k) / n);
-            cv.setFigure(p.x(), p.y(), rib);
+            if (insidePolygon(f.fan, p) && edgeDistance(f.fan, p) > 0.5 * cv.lineWidth() + 0.5) {
+                cv.setFigure(p.x(), p.y(), rib);  // ribs end inside the paper's rim
+            }
         }
     }
 }
@@ -1186,11 +1387,15 @@ void drawFigure(Canvas& cv, const Figure& f, const Character& c, const Outfit& o
             drawArm(cv, f, a, c, o, true);
         }
     }
+    std::optional<double> hemTop;
+    if (f.view == View::Side && !o.pants) {
+        hemTop = (s.w + s.sLow * hem).y() - 0.25 * f.b;
+    }
     auto legs = [&] {
         for (int pass = 0; pass < 2; ++pass) {
             for (const Leg& l : f.leg) {
                 if (l.front == (pass == 1)) {
-                    drawLeg(cv, f, l, c, o);
+                    drawLeg(cv, f, l, c, o, hemTop);
                 }
             }
         }
@@ -1219,7 +1424,7 @@ void drawFigure(Canvas& cv, const Figure& f, const Character& c, const Outfit& o
     if (!back) {
         drawHairLocks(cv, f, c, h);
         const double faceShift = f.view == View::Side ? 0.25 : 0.0;
-        cv.fill(ellipse(h.at(faceShift, 0.4), (f.view == View::Side ? 1.35 : 1.5) * f.d, 1.55 * f.d, h.angle()),
+        cv.fill(ellipse(h.at(faceShift, 0.4), (f.view == View::Side ? 1.35 : 1.5) * h.d, 1.55 * h.d, h.angle()),
                 paintOf(c.skin, Material::Other, std::max(1.0, 0.3 * f.d)));
     }
     drawFrontHair(cv, f, c, h);
@@ -1234,6 +1439,7 @@ void drawFigure(Canvas& cv, const Figure& f, const Character& c, const Outfit& o
     drawHeadwear(cv, f, o, h, c);
     if (!back) {
         drawFace(cv, f, c, h);
+        drawGlasses(cv, f, o);
     }
     for (const Arm& a : f.arm) {
         if (a.front && a.late) {
@@ -1257,6 +1463,7 @@ Figure standing(const Stance& st) {
     Figure f;
     f.eye1 = st.eye1;
     f.eye2 = st.eye2;
+    f.headScale = st.headScale;
     f.d = std::max(dist(st.eye1, st.eye2), 1.0);
     f.b = st.body > 0 ? st.body : f.d;
     const double d = f.d;
@@ -1264,7 +1471,7 @@ Figure standing(const Stance& st) {
     const QPointF m = (st.eye1 + st.eye2) / 2;
     const QPointF across = unit(st.eye2 - st.eye1);
     const QPointF down(-across.y(), across.x());
-    const QPointF chin = m + down * (1.95 * d);
+    const QPointF chin = m + down * (1.95 * d * (1 + 0.5 * (st.headScale - 1)));
     const double neckY = chin.y() + (0.6 - st.headLift) * b;
     const double t = st.ground - neckY;  // shoulder line to ground
     f.neck = QPointF(chin.x() + (st.centreX - chin.x()) * 0.45, neckY);

@@ -20,7 +20,13 @@ enum class Hand { Open, Peace, Paw, Hidden };
 enum class HairKind { TwinTails, LongStraight, LongWavy, Bob };
 enum class Collar { None, Round, Sailor, Shirt, Ruffle, Halter, Vneck };
 
+// The eyes that make a face her own.
+enum class EyeShape { Big, Round, Narrow, Sleepy, Cat };
+
 struct Character {
+    EyeShape eyeShape = EyeShape::Big;
+    bool freckles = false;
+    bool fang = false;
     HairKind hair = HairKind::TwinTails;
     Tone hairTone;
     Rgb eye;
@@ -87,7 +93,8 @@ struct Leg {
 struct Figure {
     View view = View::Front;
     int facing = 1;  // side view: +1 looks right
-    double d = 5;    // eye distance in art pixels: sets the size of the head
+    double d = 5;    // eye distance in art pixels: sets the size of the eyes
+    double headScale = 1;  // the head (face, hair, cues) in eye distances times this
     double b = 5;    // body unit in art pixels: sets the size of the body
     QPointF eye1;    // the viewer's left eye
     QPointF eye2;
@@ -153,6 +160,7 @@ struct Stance {
     double lean = 0;      // extra horizontal shift of the hips, in art pixels
     double headLift = 0;  // shortens the neck (a shrug)
     double body = 0;      // body unit, the eye distance when 0
+    double headScale = 1;  // a bigger head sits on a neck that starts lower
 };
 Figure standing(const Stance& s);
 

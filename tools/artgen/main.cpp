@@ -35,9 +35,12 @@ namespace {
 // Premium sheets must weigh more than this many bytes and at most kMaxBytes.
 constexpr qint64 kMinBytes = 100000;
 constexpr qint64 kMaxBytes = 4000000;
-// Premium figures are drawn in art pixels of 2 × 2 sheet pixels: on screen they shrink to about
-// half, so an art pixel stays about one screen pixel.
+// Premium figures are laid out in units of 2 × 2 sheet pixels ...
 constexpr int kPremiumScale = 2;
+// ... drawn at twice the sheet's resolution and averaged down, with lines as wide as about one
+// screen pixel where the figure is shown 148 pixels high (7 sheet pixels).
+constexpr int kPremiumSupersample = 2;
+constexpr double kPremiumLine = 3.5;
 
 struct Written {
     QString name;
@@ -181,10 +184,40 @@ void moodSheet(Output& out, const QString& name, Free who, const Character& c, c
     writeSheet(out, name, sheet, mask);
 }
 
+// In a side frame the legs may show only below the hem: a thigh beside the skirt, above its
+// hem, is a leg drawn over where the skirt should be. Counts such leg pixels.
+int legsAboveHem(const Canvas& cv) {
+    int hem = cv.height();  // the highest of the skirt's lowest rows
+    bool skirt = false;
+    for (int x = 0; x < cv.width(); ++x) {
+        for (int y = cv.height() - 1; y >= 0; --y) {
+            if (cv.material(x, y) == Material::Skirt) {
+                hem = std::min(hem, y);
+                skirt = true;
+                break;
+            }
+        }
+    }
+    int count = 0;
+    for (int y = 0; skirt && y < hem - 1; ++y) {
+        for (int x = 0; x < cv.width(); ++x) {
+            count += cv.material(x, y) == Material::Leg;
+        }
+    }
+    return count;
+}
+
 void walkSheet(Output& out, const QString& name, Walk heading, const Outfit& o) {
     Canvas sheet(kCellW * 8, kCellH);
     for (int frame = 0; frame < 8; ++frame) {
-        sheet.paste(cell(QStringLiteral("%1 frame %2").arg(name).arg(frame), walkFigure(heading, frame), vessa(), o), frame * kCellW, 0);
+        const QString what = QStringLiteral("%1 frame %2").arg(name).arg(frame);
+        const Canvas cv = cell(what, walkFigure(heading, frame), vessa(), o);
+        if (heading == Walk::Side) {
+            if (const int n = legsAboveHem(cv)) {
+                losses().add(what + QStringLiteral(" (leg pixels above the hem)"), n);
+            }
+        }
+        sheet.paste(cv, frame * kCellW, 0);
     }
     writeSheet(out, name, sheet, true);
 }
@@ -220,9 +253,10 @@ void menuSheet(Output& out, const QString& name, Free who, const Character& c, c
     out.write(name, sheet.image(2));
 }
 
-// Composes a premium sheet: each pose on its own grid inside its rectangle, clear of its edges,
-// of every other rectangle and of every exclusion. A pose that does not fit is drawn narrower
-// (skirt and free arm) until it does; one that never fits fails the run.
+// Composes a premium sheet: each pose drawn as a smooth illustration at twice the sheet's
+// resolution and shrunk by averaging, so that it stays clean however small it is shown, inside
+// its rectangle, clear of its edges, of every other rectangle and of every exclusion. A pose
+// that would be cut fails the run: poses are drawn to fit, never narrowed.
 QImage premiumSheet(const Premium& p, int scale) {
     QImage sheet(p.width, p.height, QImage::Format_ARGB32);
     sheet.fill(0);
@@ -251,59 +285,41 @@ QImage premiumSheet(const Premium& p, int scale) {
             }
             return false;
         };
-        Canvas best(1, 1);
-        int lost = -1;
-        QRect bestBox;
-        for (int step = 0; step <= 10 && lost != 0; ++step) {
-            Canvas cv(gw + 2 * kPad, gh + 2 * kPad);
-            cv.setOffset(QPointF(kPad, kPad));
-            cv.setDither(true);
-            drawFigure(cv, premiumFigure(p, pose, scale, step / 10.0), p.look, p.outfit);
-            int count = 0;
-            QRect box;
-            for (int y = 0; y < cv.height(); ++y) {
-                for (int x = 0; x < cv.width(); ++x) {
-                    if (!cv.opaque(x, y)) {
-                        continue;
-                    }
-                    if (y - kPad >= gh - 1) {
-                        cv.clear(x, y);  // under the floor: the feet and hems rest on it
-                        continue;
-                    }
-                    const int sx = ox + (x - kPad) * scale;
-                    const int sy = oy + (y - kPad) * scale;
-                    bool out = false;
-                    for (int j = 0; j < scale && !out; ++j) {
-                        for (int i = 0; i < scale && !out; ++i) {
-                            out = blockedAt(sx + i, sy + j);
-                        }
-                    }
-                    count += out;
-                    if (out) {
-                        box |= QRect(x - kPad, y - kPad, 1, 1);
-                    }
+        const int pad = kPad * scale;  // sheet pixels round the rectangle
+        Canvas cv((gw + 2 * kPad) * scale * kPremiumSupersample, (gh + 2 * kPad) * scale * kPremiumSupersample);
+        const double k = scale * kPremiumSupersample;
+        cv.setScale(k);
+        cv.setOffset(QPointF(kPad * k, kPad * k));
+        cv.setSmooth(kPremiumLine);
+        drawFigure(cv, premiumFigure(p, pose, scale), p.look, p.outfit);
+        QImage img = cv.averaged(kPremiumSupersample);
+        const int floor = (gh - 1) * scale;  // the feet and hems rest on this sheet row
+        int lost = 0;
+        QRect box;
+        for (int y = 0; y < img.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int x = 0; x < img.width(); ++x) {
+                if (qAlpha(line[x]) == 0) {
+                    continue;
                 }
-            }
-            if (lost < 0 || count < lost) {
-                lost = count;
-                best = cv;
-                bestBox = box;
+                if (y - pad >= floor) {
+                    line[x] = 0;
+                    continue;
+                }
+                if (blockedAt(ox + x - pad, oy + y - pad)) {
+                    ++lost;
+                    box |= QRect(x - pad, y - pad, 1, 1);
+                    continue;
+                }
+                sheet.setPixel(ox + x - pad, oy + y - pad, line[x]);
             }
         }
         if (lost > 0 && qEnvironmentVariableIsSet("PELLWICK_ARTGEN_DEBUG")) {
-            best.image(1).save(QStringLiteral("%1/debug-%2-%3.png").arg(qEnvironmentVariable("PELLWICK_ARTGEN_DEBUG"), p.id).arg(pose));
+            img.save(QStringLiteral("%1/debug-%2-%3.png").arg(qEnvironmentVariable("PELLWICK_ARTGEN_DEBUG"), p.id).arg(pose));
         }
         if (lost > 0) {
-            losses().add(QStringLiteral("premium %1 pose %2 (grid %3 x %4, lost pixels within)").arg(p.id).arg(pose).arg(gw).arg(gh), lost, bestBox);
-        }
-        const QImage img = best.image(scale);
-        for (int y = 0; y < static_cast<int>(pp.rect.height()); ++y) {
-            for (int x = 0; x < static_cast<int>(pp.rect.width()); ++x) {
-                const QRgb c = img.pixel(x + kPad * scale, y + kPad * scale);
-                if (qAlpha(c) != 0 && !blockedAt(ox + x, oy + y)) {
-                    sheet.setPixel(ox + x, oy + y, c);
-                }
-            }
+            losses().add(QStringLiteral("premium %1 pose %2 (sheet pixels of the rectangle %3 x %4)").arg(p.id).arg(pose).arg(pp.rect.width()).arg(pp.rect.height()),
+                         lost, box);
         }
     }
     return sheet;
