@@ -837,7 +837,7 @@ std::vector<Premium> buildPremiums() {
         p.look.hairTone = Tone{Rgb{92, 34, 92}, Rgb{166, 74, 164}, Rgb{210, 116, 204}, Rgb{246, 196, 242}};
         p.look.eye = Rgb{206, 70, 112};
         p.look.skin = skinTone();
-        p.outfit = make("tuva", Rgb{252, 248, 250}, Rgb{252, 248, 250}, Rgb{232, 110, 150}, Rgb{210, 90, 120});
+        p.outfit = make("tuva", Rgb{252, 248, 250}, Rgb{252, 248, 250}, Rgb{196, 56, 104}, Rgb{210, 90, 120});  // a raspberry sash, apart from her flush
         p.outfit.dress = true;
         p.outfit.collar = Collar::Shirt;
         p.outfit.sleeves = 1;

@@ -55,6 +55,9 @@ Paint hairPaint(const Character& c, double d, double shade) {
     return p;
 }
 
+Shape stroke(std::vector<QPointF> pts, double r);
+Paint flat(Rgb c);
+
 // Head-local frame: u across the face (towards the second eye), v down the face, in eye distances.
 struct HeadFrame {
     QPointF m;
@@ -205,6 +208,18 @@ void drawHairLocks(Canvas& cv, const Figure& f, const Character& c, const HeadFr
     for (const QPointF& a : f.hairAnchors) {
         const int side = a.x() < h.m.x() ? -1 : 1;
         const QPointF root = h.at(side * 1.5, 0.2);
+        if (cv.smooth()) {
+            // A clump that swells below the shoulder and ends in a point, with a second, shorter
+            // one beside it.
+            const QPointF along = unit(a - root);
+            const QPointF across(-along.y(), along.x());
+            const QPointF tip = a + along * (1.3 * d) + QPointF(side * 0.1 * d, 0);
+            const QPointF tip2 = a + along * (0.7 * d) - across * (side * 0.45 * d);
+            cv.fill(unite({capsule(root, a, 0.42 * d, 0.55 * d), polygon({a - across * (0.55 * d), a + across * (0.55 * d), tip}),
+                           polygon({a - across * (0.2 * d) - along * (0.3 * d), a - across * (side * 0.7 * d), tip2})}),
+                    p);
+            continue;
+        }
         const QPointF tip = a + QPointF(side * 0.15 * d, 0.8 * d);
         cv.fill(unite({capsule(root, a, 0.45 * d, 0.5 * d), capsule(a, tip, 0.5 * d, 0.25 * d)}), p);
     }
@@ -241,7 +256,22 @@ void drawFrontHair(Canvas& cv, const Figure& f, const Character& c, const HeadFr
     cv.fill(bangs, p);
     Paint lock = p;
     lock.highlight = false;
-    if (!side) {
+    if (cv.smooth() && !side) {
+        // A shine band across the crown, in three strokes, and side locks that taper to points.
+        for (int k = 0; k < 3; ++k) {
+            std::vector<QPointF> arc;
+            for (int i = 0; i <= 4; ++i) {
+                const double u = -1.05 + 0.72 * k + 0.5 * i / 4.0;
+                arc.push_back(h.at(u, -1.25 + 0.22 * u * u));
+            }
+            cv.fill(intersect(stroke(arc, 0.09 * d), bangs), flat(c.hairTone.light));
+        }
+        for (int s : {-1, 1}) {
+            const double len = c.hair == HairKind::Bob ? 1.9 : 2.3;
+            cv.fill(polygon({h.at(s * 1.18, -0.4), h.at(s * 1.82, -0.35), h.at(s * 1.75, len * 0.6), h.at(s * 1.6, len)}), lock);
+            cv.fill(polygon({h.at(s * 1.05, -0.2), h.at(s * 1.45, -0.1), h.at(s * 1.3, len * 0.62)}), lock);
+        }
+    } else if (!side) {
         for (int s : {-1, 1}) {
             const double len = c.hair == HairKind::Bob ? 1.8 : 2.1;
             cv.fill(capsule(h.at(s * 1.5, -0.3), h.at(s * 1.62, len), 0.38 * d, 0.22 * d), lock);
@@ -664,9 +694,13 @@ void drawFace(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& 
                 continue;
             }
             const QPointF b = f.view == View::Side ? h.at(0.7, 0.62) : h.at(side * 0.98, 0.62);
-            const double rx = cv.smooth() ? 0.5 * h.d : std::max(1.6, 0.42 * d);
-            const double ry = cv.smooth() ? 0.27 * h.d : std::max(0.9, 0.2 * d);
-            cv.fill(ellipse(b, rx, ry), flat(kCueFlush));
+            const double rx = cv.smooth() ? 0.6 * h.d : std::max(1.6, 0.42 * d);
+            const double ry = cv.smooth() ? 0.32 * h.d : std::max(0.9, 0.2 * d);
+            // Inside the face's outline, never over it or the hair.
+            const double faceInset = cv.smooth() ? cv.lineWidth() : 1.0;
+            const Shape face = ellipse(h.at(f.view == View::Side ? 0.25 : 0.0, 0.4), (f.view == View::Side ? 1.35 : 1.5) * h.d - faceInset,
+                                       1.55 * h.d - faceInset, h.angle());
+            cv.fill(intersect(ellipse(b, rx, ry), face), flat(kCueFlush));
             if (cv.smooth()) {
                 // One white glint on the flush.
                 cv.fill(ellipse(b + QPointF(-0.22 * h.d, -0.08 * h.d), 0.09 * h.d, 0.06 * h.d), flat(kWhite));
