@@ -34,9 +34,12 @@ std::vector<Outfit> buildWardrobe() {
     }
     {
         Outfit o = make("coral", Rgb{250, 128, 110}, Rgb{250, 128, 110}, Rgb{255, 240, 220}, Rgb{230, 150, 120});
+        // A short, swinging strap dress: nothing like the classic's shirt and straight skirt.
         o.dress = true;
-        o.collar = Collar::Shirt;
-        o.hem = 1.0;
+        o.collar = Collar::Round;
+        o.sleeves = 0;
+        o.hem = 0.75;
+        o.flare = 1.7;
         o.scallops = true;
         w.push_back(o);
     }
@@ -72,10 +75,11 @@ std::vector<Outfit> buildWardrobe() {
     }
     {
         Outfit o = make("knit", Rgb{186, 160, 226}, Rgb{120, 116, 140}, Rgb{236, 226, 250}, Rgb{130, 100, 140});
+        // A long sweater over a slim pencil skirt, where the pleats outfit flares.
         o.collar = Collar::Round;
         o.sleeves = 3;
-        o.hem = 1.5;
-        o.pleats = true;
+        o.hem = 1.35;
+        o.flare = 0.2;
         w.push_back(o);
     }
     {
@@ -176,12 +180,13 @@ std::vector<Outfit> buildWardrobe() {
     {
         Outfit o = make("lemon", Rgb{252, 226, 90}, Rgb{252, 226, 90}, Rgb{255, 255, 255}, Rgb{236, 170, 60});
         o.dress = true;
+        // A short skater sundress, where the off-shoulder dress falls in long tiers.
         o.collar = Collar::Round;
         o.sleeves = 0;
-        o.hem = 0.95;
+        o.hem = 0.7;
+        o.flare = 1.8;
         o.dots = true;
         o.belt = true;
-        o.tiers = 2;
         w.push_back(o);
     }
     {
@@ -214,7 +219,7 @@ std::vector<Outfit> buildWardrobe() {
         o.flare = 1.0;
         o.sash = true;
         o.offShoulder = true;
-        o.ball = true;
+        o.mermaid = true;  // fitted to the knees, then flaring: a gown, where champagne is a puff
         w.push_back(o);
     }
     {
@@ -222,7 +227,7 @@ std::vector<Outfit> buildWardrobe() {
         o.dress = true;
         o.collar = Collar::Ruffle;
         o.sleeves = 1;
-        o.hem = 1.05;
+        o.hem = 0.8;
         o.flare = 1.6;
         o.sparkles = true;
         o.belt = true;
