@@ -1,13 +1,14 @@
 // Conformance of the generated pictures: names, sizes and cell grids, masks that match their
 // sheets, figures on their ground line, anchors on the figure, premium rectangles, exclusions,
-// byte window and digests, cues that keep their places in a tray icon, and identical output
-// from a second run.
+// byte window and digests, cues that keep their places in a tray icon, figures that part from
+// a dark and a light desktop, and identical output from a second run.
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRectF>
 #include <QTemporaryDir>
@@ -506,6 +507,82 @@ TEST(GeneratedArt, EveryMoodsCueKeepsItsOwnPlaceInAnEighteenPixelIcon) {
             EXPECT_GE(inside, 4);
             EXPECT_LE(outside, inside / 3) << "the cue strays out of its region";
         }
+    }
+}
+
+// WCAG contrast of two colours.
+double contrast(QRgb a, QRgb b) {
+    auto lum = [](QRgb c) {
+        auto ch = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * ch(qRed(c)) + 0.7152 * ch(qGreen(c)) + 0.0722 * ch(qBlue(c));
+    };
+    const double la = lum(a);
+    const double lb = lum(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The share of a figure's edge where her outline pixel, or the one just inside it, differs from
+// the desktop by 2:1 or more, with the figure laid over that desktop.
+double partedEdge(const QImage& figure, QRgb desktop) {
+    QImage over(figure.size(), QImage::Format_ARGB32_Premultiplied);
+    over.fill(desktop);
+    {
+        QPainter painter(&over);
+        painter.drawImage(0, 0, figure);
+    }
+    auto solid = [&](int x, int y) { return figure.valid(x, y) && qAlpha(figure.pixel(x, y)) >= 128; };
+    int edge = 0;
+    int parted = 0;
+    for (int y = 0; y < figure.height(); ++y) {
+        for (int x = 0; x < figure.width(); ++x) {
+            if (!solid(x, y)) {
+                continue;
+            }
+            const QPoint steps[4] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+            for (const QPoint& s : steps) {
+                if (!solid(x + s.x(), y + s.y())) {
+                    ++edge;
+                    const bool own = contrast(over.pixel(x, y), desktop) >= 2.0;
+                    const bool inner = solid(x - s.x(), y - s.y()) && contrast(over.pixel(x - s.x(), y - s.y()), desktop) >= 2.0;
+                    parted += own || inner;
+                    break;
+                }
+            }
+        }
+    }
+    return edge == 0 ? 0.0 : static_cast<double>(parted) / edge;
+}
+
+TEST(GeneratedArt, EveryFigurePartsFromADarkAndALightDesktop) {
+    // Shown at the floating companion's 148 pixels, shrunk by averaging.
+    std::vector<std::pair<std::string, QImage>> shown;
+    std::vector<QString> sheets{QStringLiteral("thermal-muse-dark-sprites-v2")};
+    for (const std::string& o : kOutfits) {
+        sheets.push_back(moodSheet(o));
+    }
+    for (const QString& name : sheets) {
+        const QImage sheet = load(name);
+        for (int mood = 0; mood < 4; ++mood) {
+            const QImage cell = sheet.copy(mood * 256, 0, 256, 512).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            shown.emplace_back(name.toStdString() + " mood " + std::to_string(mood), cell.scaled(74, 148, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        }
+    }
+    for (const PremiumSheet& p : premiumSheets()) {
+        for (std::size_t pose = 0; pose < 4; ++pose) {
+            const QImage picture = premiumPicture(p, pose).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            shown.emplace_back(std::string(p.id) + " pose " + std::to_string(pose), picture.scaled(74, 148, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        }
+    }
+    for (const auto& [what, figure] : shown) {
+        SCOPED_TRACE(what);
+        const QImage plain = figure.convertToFormat(QImage::Format_ARGB32);
+        const double dark = partedEdge(plain, qRgb(0x1e, 0x1e, 0x1e));
+        const double light = partedEdge(plain, qRgb(0xf0, 0xf0, 0xf0));
+        EXPECT_GE(dark, 0.9) << "on a dark desktop";
+        EXPECT_GE(light, 0.9) << "on a light desktop";
     }
 }
 

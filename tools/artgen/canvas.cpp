@@ -32,8 +32,25 @@ Rgb scaled(Rgb c, double f) {
     return {clampByte(c.r * f), clampByte(c.g * f), clampByte(c.b * f)};
 }
 
+double relativeLuminance(Rgb c) {
+    auto ch = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * ch(c.r) + 0.7152 * ch(c.g) + 0.0722 * ch(c.b);
+}
+
 double luminance(Rgb c) {
     return (0.3 * c.r + 0.59 * c.g + 0.11 * c.b) / 255.0;
+}
+
+// An outline never sinks below a dusky violet, so that it still parts from a dark desktop
+// while it stays a clear line on a light one.
+Rgb outlineFloor(Rgb outline) {
+    for (int i = 0; i < 12 && relativeLuminance(outline) < 0.09; ++i) {
+        outline = mix(outline, Rgb{150, 132, 170}, 0.15);
+    }
+    return outline;
 }
 
 Tone Tone::of(Rgb mid) {
@@ -42,7 +59,7 @@ Tone Tone::of(Rgb mid) {
     t.mid = mid;
     t.shadow = mix(scaled(mid, 0.74), Rgb{70, 50, 110}, 0.12);
     t.light = mix(mid, Rgb{255, 250, 235}, 0.42);
-    t.outline = mix(scaled(mid, 0.3), Rgb{30, 16, 40}, 0.45);
+    t.outline = outlineFloor(mix(scaled(mid, 0.3), Rgb{30, 16, 40}, 0.45));
     return t;
 }
 
@@ -226,10 +243,10 @@ void Canvas::fill(const Shape& shape, const Paint& paint) {
             const bool edge = paint.outline && (!in(sx - px, sy) || !in(sx + px, sy) || !in(sx, sy - px) || !in(sx, sy + px));
             // A dark colour gets a lighter rim just inside its outline, so that it still parts
             // from a dark desktop.
-            const bool rim = paint.outline && !edge && luminance(paint.tone.mid) < 0.2 &&
+            const bool rim = paint.outline && !edge && luminance(paint.tone.mid) < 0.32 &&
                              (!in(sx - 2 * px, sy) || !in(sx + 2 * px, sy) || !in(sx, sy - 2 * px) || !in(sx, sy + 2 * px));
             if (edge) {
-                c = paint.tone.outline;
+                c = outlineFloor(paint.tone.outline);
             } else if (rim) {
                 c = paint.tone.light;
             } else if (paint.shade && (!in(sx + sw, sy) || !in(sx + sw * 0.5, sy + sw))) {
@@ -306,6 +323,8 @@ void Canvas::fillSmooth(const Shape& shape, const Paint& paint) {
     const double line = paint.outline ? lw : 0;
     const double sw = std::max(paint.shadeWidth, px) * k + line;
     const double hl = line + 1.5 * k;
+    const bool dark = luminance(paint.tone.mid) < 0.32;
+    const Rgb outline = outlineFloor(paint.tone.outline);
     for (int y = std::max(0, ya); y <= std::min(h_ - 1, yb); ++y) {
         for (int x = std::max(0, xa); x <= std::min(w_ - 1, xb); ++x) {
             const std::size_t i = static_cast<std::size_t>(y - ya) * mw + (x - xa);
@@ -314,7 +333,9 @@ void Canvas::fillSmooth(const Shape& shape, const Paint& paint) {
             }
             Rgb c = paint.tone.mid;
             if (paint.outline && dist[i] <= lw) {
-                c = paint.tone.outline;
+                c = outline;
+            } else if (paint.outline && dark && dist[i] <= lw * 1.7) {
+                c = paint.tone.light;  // a lighter rim inside the outline of a dark colour
             } else if (paint.shade && (!at(x + sw, y) || !at(x + sw * 0.5, y + sw))) {
                 c = paint.tone.shadow;
             } else if (paint.highlight && (!at(x - hl, y - hl * 0.5) || !at(x - hl * 0.5, y - hl))) {

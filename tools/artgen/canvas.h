@@ -21,6 +21,8 @@ struct Rgb {
 Rgb mix(Rgb a, Rgb b, double t);
 Rgb scaled(Rgb c, double f);
 double luminance(Rgb c);  // 0.3 r + 0.59 g + 0.11 b on 0..1, as the recolouring reads it
+double relativeLuminance(Rgb c);  // of sRGB, as contrast ratios use it
+Rgb outlineFloor(Rgb outline);
 
 // What an art pixel is made of; the mask marks hair and shoes.
 // Skirt and leg are told apart only for the generator's own checks; the mask ignores them.
