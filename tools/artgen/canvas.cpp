@@ -216,7 +216,7 @@ Shape subtract(Shape a, Shape b) {
 
 Canvas::Canvas(int width, int height)
     : w_(width), h_(height), px_(static_cast<std::size_t>(width) * height, 0u),
-      mat_(static_cast<std::size_t>(width) * height, Material::None) {}
+      mat_(static_cast<std::size_t>(width) * height, Material::None), base_(static_cast<std::size_t>(width) * height, 0u) {}
 
 void Canvas::fill(const Shape& shape, const Paint& paint) {
     if (smooth_) {
@@ -260,6 +260,7 @@ void Canvas::fill(const Shape& shape, const Paint& paint) {
                 c = paint.tone.shadow;
             }
             set(x, y, c, paint.material);
+            setBase(x, y, paint.tone.mid);
         }
     }
 }
@@ -342,8 +343,24 @@ void Canvas::fillSmooth(const Shape& shape, const Paint& paint) {
                 c = paint.tone.light;
             }
             set(x, y, c, paint.material);
+            setBase(x, y, paint.tone.mid);
         }
     }
+}
+
+void Canvas::setBase(int x, int y, Rgb c) {
+    if (x < 0 || y < 0 || x >= w_ || y >= h_) {
+        return;
+    }
+    base_[static_cast<std::size_t>(y) * w_ + x] = (static_cast<std::uint32_t>(c.r) << 16) | (static_cast<std::uint32_t>(c.g) << 8) | static_cast<std::uint32_t>(c.b);
+}
+
+Rgb Canvas::base(int x, int y) const {
+    if (x < 0 || y < 0 || x >= w_ || y >= h_) {
+        return {};
+    }
+    const std::uint32_t v = base_[static_cast<std::size_t>(y) * w_ + x];
+    return {static_cast<int>((v >> 16) & 0xff), static_cast<int>((v >> 8) & 0xff), static_cast<int>(v & 0xff)};
 }
 
 void Canvas::set(int x, int y, Rgb c, Material m) {
@@ -417,6 +434,7 @@ void Canvas::paste(const Canvas& other, int dx, int dy) {
             const std::size_t i = static_cast<std::size_t>(ty) * w_ + tx;
             px_[i] = other.argb(x, y);
             mat_[i] = other.material(x, y);
+            base_[i] = other.base_[static_cast<std::size_t>(y) * other.w_ + x];
         }
     }
 }

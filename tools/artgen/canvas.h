@@ -26,7 +26,7 @@ Rgb outlineFloor(Rgb outline);
 
 // What an art pixel is made of; the mask marks hair and shoes.
 // Skirt and leg are told apart only for the generator's own checks; the mask ignores them.
-enum class Material : std::uint8_t { None = 0, Other = 1, Hair = 2, Shoe = 3, Skirt = 4, Leg = 5 };
+enum class Material : std::uint8_t { None = 0, Other = 1, Hair = 2, Shoe = 3, Skirt = 4, Leg = 5, Top = 6 };
 
 // The tones of one colour: outline, shadow, mid and light.
 struct Tone {
@@ -99,6 +99,8 @@ public:
     void clear(int x, int y);
     bool opaque(int x, int y) const;
     Material material(int x, int y) const;
+    // The middle tone of the shape that covers a pixel, whatever band of it the pixel shows.
+    Rgb base(int x, int y) const;
     std::uint32_t argb(int x, int y) const;
     // Copies another canvas in at (dx, dy), opaque pixels only.
     void paste(const Canvas& other, int dx, int dy);
@@ -121,6 +123,8 @@ private:
     void fillSmooth(const Shape& shape, const Paint& paint);
     std::vector<std::uint32_t> px_;
     std::vector<Material> mat_;
+    std::vector<std::uint32_t> base_;
+    void setBase(int x, int y, Rgb c);
 };
 
 // Writes a picture as PNG: a palette image when it has at most 256 colours.

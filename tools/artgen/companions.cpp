@@ -22,10 +22,12 @@ Outfit make(const char* id, Rgb top, Rgb skirt, Rgb accent, Rgb shoe) {
     return o;
 }
 
+// Tops and skirts part from her golden hair by 1.5:1 or more wherever it falls on them; the
+// generator refuses a figure where they do not.
 std::vector<Outfit> buildWardrobe() {
     std::vector<Outfit> w;
     {
-        Outfit o = make("classic", Rgb{250, 250, 244}, Rgb{110, 180, 236}, Rgb{230, 90, 100}, Rgb{176, 102, 70});
+        Outfit o = make("classic", Rgb{250, 250, 244}, Rgb{64, 124, 210}, Rgb{230, 90, 100}, Rgb{176, 102, 70});
         o.collar = Collar::Shirt;
         o.sleeves = 1;
         o.hem = 0.9;
@@ -33,7 +35,7 @@ std::vector<Outfit> buildWardrobe() {
         w.push_back(o);
     }
     {
-        Outfit o = make("coral", Rgb{250, 128, 110}, Rgb{250, 128, 110}, Rgb{255, 240, 220}, Rgb{230, 150, 120});
+        Outfit o = make("coral", Rgb{214, 76, 66}, Rgb{214, 76, 66}, Rgb{255, 240, 220}, Rgb{230, 150, 120});
         // A short, swinging strap dress: nothing like the classic's shirt and straight skirt.
         o.dress = true;
         o.collar = Collar::Round;
@@ -74,7 +76,7 @@ std::vector<Outfit> buildWardrobe() {
         w.push_back(o);
     }
     {
-        Outfit o = make("knit", Rgb{186, 160, 226}, Rgb{120, 116, 140}, Rgb{236, 226, 250}, Rgb{130, 100, 140});
+        Outfit o = make("knit", Rgb{222, 208, 248}, Rgb{120, 116, 140}, Rgb{236, 226, 250}, Rgb{130, 100, 140});
         // A long sweater over a slim pencil skirt, where the pleats outfit flares.
         o.collar = Collar::Round;
         o.sleeves = 3;
@@ -96,7 +98,7 @@ std::vector<Outfit> buildWardrobe() {
         w.push_back(o);
     }
     {
-        Outfit o = make("pleats", Rgb{255, 246, 236}, Rgb{240, 160, 176}, Rgb{250, 200, 210}, Rgb{220, 150, 150});
+        Outfit o = make("pleats", Rgb{255, 246, 236}, Rgb{250, 204, 214}, Rgb{250, 200, 210}, Rgb{220, 150, 150});
         o.collar = Collar::Ruffle;
         o.pleats = true;
         o.hem = 1.25;
@@ -124,7 +126,7 @@ std::vector<Outfit> buildWardrobe() {
         w.push_back(o);
     }
     {
-        Outfit o = make("attendant", Rgb{90, 150, 214}, Rgb{70, 120, 190}, Rgb{240, 220, 120}, Rgb{60, 80, 130});
+        Outfit o = make("attendant", Rgb{64, 112, 188}, Rgb{50, 90, 160}, Rgb{240, 220, 120}, Rgb{60, 80, 130});
         o.collar = Collar::Vneck;
         o.scarf = true;
         o.cap = true;
@@ -167,7 +169,7 @@ std::vector<Outfit> buildWardrobe() {
         w.push_back(o);
     }
     {
-        Outfit o = make("offshoulder", Rgb{252, 250, 246}, Rgb{150, 196, 236}, Rgb{255, 255, 255}, Rgb{210, 190, 170});
+        Outfit o = make("offshoulder", Rgb{252, 250, 246}, Rgb{190, 224, 250}, Rgb{255, 255, 255}, Rgb{210, 190, 170});
         o.collar = Collar::None;
         o.sleeves = 0;
         o.hem = 1.05;
@@ -190,7 +192,7 @@ std::vector<Outfit> buildWardrobe() {
         w.push_back(o);
     }
     {
-        Outfit o = make("roselace", Rgb{240, 150, 176}, Rgb{240, 150, 176}, Rgb{255, 226, 236}, Rgb{220, 120, 150});
+        Outfit o = make("roselace", Rgb{250, 200, 216}, Rgb{250, 200, 216}, Rgb{255, 226, 236}, Rgb{220, 120, 150});
         o.dress = true;
         o.collar = Collar::Ruffle;
         o.sleeves = 3;
@@ -787,7 +789,7 @@ std::vector<Premium> buildPremiums() {
         p.look.hairTone = Tone{Rgb{84, 70, 116}, Rgb{160, 148, 196}, Rgb{206, 198, 230}, Rgb{244, 240, 254}};
         p.look.eye = Rgb{140, 100, 214};
         p.look.skin = skinTone();
-        p.outfit = make("brisa", Rgb{196, 176, 236}, Rgb{170, 150, 220}, Rgb{252, 250, 255}, Rgb{120, 100, 170});
+        p.outfit = make("brisa", Rgb{128, 100, 196}, Rgb{112, 88, 180}, Rgb{252, 250, 255}, Rgb{120, 100, 170});
         p.outfit.dress = true;
         p.outfit.collar = Collar::Ruffle;
         p.outfit.sleeves = 2;

@@ -1054,7 +1054,7 @@ void drawTorso(Canvas& cv, const Figure& f, const Spine& s, const Outfit& o, con
         }
         pts = top;
     }
-    Paint p = paintOf(o.top, Material::Other, std::max(1.5, 0.35 * d));
+    Paint p = paintOf(o.top, Material::Top, std::max(1.5, 0.35 * d));
     cv.fill(polygon(pts), p);
     if (o.collar == Collar::Halter && f.view != View::Back) {
         // The halter's band runs from the bodice up round the neck.

@@ -126,12 +126,42 @@ Losses& losses() {
     return l;
 }
 
+// Where her hair lies against her top or skirt, the two colours must part by 1.5:1 or more, or
+// the hair and the dress run together. Counts the hair pixels that touch a dress too like them.
+int hairLikeDress(const Canvas& cv) {
+    int count = 0;
+    for (int y = 0; y < cv.height(); ++y) {
+        for (int x = 0; x < cv.width(); ++x) {
+            if (cv.material(x, y) != Material::Hair) {
+                continue;
+            }
+            const QPoint steps[4] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+            for (const QPoint& s : steps) {
+                const Material m = cv.material(x + s.x(), y + s.y());
+                if (m != Material::Skirt && m != Material::Top) {
+                    continue;
+                }
+                const double a = relativeLuminance(cv.base(x, y));
+                const double b = relativeLuminance(cv.base(x + s.x(), y + s.y()));
+                if ((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05) < 1.5) {
+                    ++count;
+                }
+                break;
+            }
+        }
+    }
+    return count;
+}
+
 // Draws a figure into a w × h cell whose ground row is `ground`; below the ground only the shoes'
 // soles may reach (they are cut flat on purpose).
 Canvas drawCell(const QString& what, const Figure& f, const Character& c, const Outfit& o, int w, int h, int ground) {
     Canvas big(w + 2 * kPad, h + 2 * kPad);
     big.setOffset(QPointF(kPad, kPad));
     drawFigure(big, f, c, o);
+    if (const int n = hairLikeDress(big)) {
+        losses().add(what + QStringLiteral(" (hair against a dress of its own lightness)"), n);
+    }
     Canvas cv(w, h);
     int lost = 0;
     QRect box;
@@ -292,6 +322,9 @@ QImage premiumSheet(const Premium& p, int scale) {
         cv.setOffset(QPointF(kPad * k, kPad * k));
         cv.setSmooth(kPremiumLine);
         drawFigure(cv, premiumFigure(p, pose, scale), p.look, p.outfit);
+        if (const int n = hairLikeDress(cv)) {
+            losses().add(QStringLiteral("premium %1 pose %2 (hair against a dress of its own lightness)").arg(p.id).arg(pose), n);
+        }
         QImage img = cv.averaged(kPremiumSupersample);
         const int floor = (gh - 1) * scale;  // the feet and hems rest on this sheet row
         int lost = 0;
