@@ -119,6 +119,11 @@ struct Losses {
                             .arg(box.right())
                             .arg(box.bottom()));
     }
+    // A fault found by one of the other checks, with its own wording.
+    void note(const QString& what, int count, const QString& unit) {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.push_back(QStringLiteral("%1: %2 %3").arg(what).arg(count).arg(unit));
+    }
 };
 
 Losses& losses() {
@@ -160,7 +165,7 @@ Canvas drawCell(const QString& what, const Figure& f, const Character& c, const 
     big.setOffset(QPointF(kPad, kPad));
     drawFigure(big, f, c, o);
     if (const int n = hairLikeDress(big)) {
-        losses().add(what + QStringLiteral(" (hair against a dress of its own lightness)"), n);
+        losses().note(what, n, QStringLiteral("hair pixels against a top or skirt of nearly their own lightness"));
     }
     Canvas cv(w, h);
     int lost = 0;
@@ -244,7 +249,7 @@ void walkSheet(Output& out, const QString& name, Walk heading, const Outfit& o) 
         const Canvas cv = cell(what, walkFigure(heading, frame), vessa(), o);
         if (heading == Walk::Side) {
             if (const int n = legsAboveHem(cv)) {
-                losses().add(what + QStringLiteral(" (leg pixels above the hem)"), n);
+                losses().note(what, n, QStringLiteral("leg pixels above the hem"));
             }
         }
         sheet.paste(cv, frame * kCellW, 0);
@@ -323,7 +328,7 @@ QImage premiumSheet(const Premium& p, int scale) {
         cv.setSmooth(kPremiumLine);
         drawFigure(cv, premiumFigure(p, pose, scale), p.look, p.outfit);
         if (const int n = hairLikeDress(cv)) {
-            losses().add(QStringLiteral("premium %1 pose %2 (hair against a dress of its own lightness)").arg(p.id).arg(pose), n);
+            losses().note(QStringLiteral("premium %1 pose %2").arg(p.id).arg(pose), n, QStringLiteral("hair pixels against a top or skirt of nearly their own lightness"));
         }
         QImage img = cv.averaged(kPremiumSupersample);
         const int floor = (gh - 1) * scale;  // the feet and hems rest on this sheet row
