@@ -1,8 +1,12 @@
 // The settings file and the settings read from it. The file format decodes, encodes and
 // decodes to the same values; an unreadable file is moved aside byte for byte; and the
 // settings store loses nothing: every stored value it cannot use as its own kind is still
-// there afterwards, under its key or kept aside, and every setting it publishes is usable.
+// there afterwards, under its key or kept aside, and every setting it publishes lies in the
+// range the settings window offers for it. Besides the values in the input, every input
+// also puts the numbers at the edges of a double (0, -0, negatives, denormals, 1e308) into
+// the numeric settings and into the rules, chosen by its bytes.
 #include "core/app_settings.h"
+#include "core/setting_range.h"
 #include "platform/json_file_store.h"
 #include "platform/key_value_store.h"
 
@@ -11,9 +15,9 @@
 #include <QCoreApplication>
 #include <QFile>
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 using namespace pellwick;
 
@@ -59,6 +63,74 @@ LoginItemService noLoginItems()
     return s;
 }
 
+// Every number the settings publish lies in its range.
+void checkRanges(const AppSettings& settings)
+{
+    FUZZ_CHECK(SettingRanges::samplingInterval.contains(settings.samplingInterval()), "the sampling interval is in range");
+    FUZZ_CHECK(SettingRanges::cpuThreshold.contains(settings.cpuThreshold()), "the CPU threshold is in range");
+    FUZZ_CHECK(SettingRanges::requiredDuration.contains(settings.requiredDuration()), "the duration is in range");
+    FUZZ_CHECK(SettingRanges::recentUseProtection.contains(settings.recentUseProtection()),
+               "the recent-use protection is in range");
+    FUZZ_CHECK(settings.characterScale() >= 0.7 && settings.characterScale() <= 2.0, "the scale is in range");
+    const auto& stages = settings.characterStages();
+    FUZZ_CHECK(stages.warm() >= 0 && stages.warm() <= stages.hot() && stages.hot() <= stages.overload() &&
+                   stages.overload() <= 10000,
+               "stages are ordered and in range");
+    for (const AutoTerminationRule& rule : settings.rules()) {
+        FUZZ_CHECK(SettingRanges::ruleCpuThreshold.contains(rule.cpuThreshold), "a rule's threshold is in range");
+        FUZZ_CHECK(SettingRanges::ruleRequiredDuration.contains(rule.requiredDuration), "a rule's duration is in range");
+        FUZZ_CHECK(SettingRanges::ruleBackgroundDuration.contains(rule.requiredBackgroundDuration),
+                   "a rule's background time is in range");
+    }
+}
+
+// Numbers at the edges of a double, and just outside the settings' ranges.
+constexpr double kSpecialNumbers[] = {
+    0.0, -0.0, -1.0, 1.0, -1e308, 1e308, 4.9406564584124654e-324, -4.9406564584124654e-324,
+    2.2250738585072009e-308, 1e-310, 0.5, 1.9999999999999998, 10.000000000000002, 19.999999, 400.00000001,
+    9007199254740993.0, -9007199254740993.0, 4294967296.0, 1e15, 3.0,
+};
+
+// The numeric settings and three rules, each number picked from kSpecialNumbers by the
+// input's bytes.
+void checkSpecialNumbers(const uint8_t* data, size_t size)
+{
+    const auto pick = [&](size_t i) {
+        const size_t byte = size == 0 ? i : data[i % size] + i;
+        return kSpecialNumbers[byte % std::size(kSpecialNumbers)];
+    };
+    MemoryKeyValueStore store;
+    size_t i = 0;
+    for (const QString& key : {AppSettings::samplingIntervalKey, AppSettings::cpuThresholdKey,
+                               AppSettings::requiredDurationKey, AppSettings::recentUseProtectionKey,
+                               AppSettings::characterScaleKey, AppSettings::warmMoodThresholdKey,
+                               AppSettings::hotMoodThresholdKey, AppSettings::overloadMoodThresholdKey})
+        store.setValue(key, pick(i++));
+    QList<AutoTerminationRule> rules;
+    for (int r = 0; r < 3; ++r, i += 3)
+        rules.append(AutoTerminationRule(QStringLiteral("/usr/bin/r%1").arg(r), QStringLiteral("r"), pick(i),
+                                         pick(i + 1), pick(i + 2)));
+    const auto encoded = AutoTerminationRule::encodeList(rules);
+    FUZZ_CHECK(encoded.has_value(), "rules with finite numbers encode");
+    store.setValue(AppSettings::autoTerminationRulesKey, *encoded);
+
+    installStandardDefaults(&store);
+    {
+        AppSettings settings(store, noLoginItems());
+        checkRanges(settings);
+        FUZZ_CHECK(settings.rules().size() == 3, "rules with numbers out of range are kept, in range");
+        // What it wrote back loads as the same settings.
+        AppSettings again(store, noLoginItems());
+        FUZZ_CHECK(again.samplingInterval() == settings.samplingInterval() &&
+                       again.cpuThreshold() == settings.cpuThreshold() &&
+                       again.requiredDuration() == settings.requiredDuration() &&
+                       again.recentUseProtection() == settings.recentUseProtection() &&
+                       again.rules() == settings.rules(),
+                   "the values written back load unchanged");
+    }
+    installStandardDefaults(nullptr);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -68,6 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static char* argv[] = {name, nullptr};
     static QCoreApplication* app = new QCoreApplication(argc, argv);
     (void)app;
+
+    checkSpecialNumbers(data, size);
 
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const auto decoded = JsonFileStore::decode(bytes);
@@ -147,12 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (!allTexts)
                 FUZZ_CHECK(keptSomewhere(store, ignored->first, ignored->second), "an unreadable ignore list is kept");
         }
-        FUZZ_CHECK(settings.characterScale() >= 0.7 && settings.characterScale() <= 2.0, "the scale is in range");
-        const auto& stages = settings.characterStages();
-        FUZZ_CHECK(stages.warm() <= stages.hot() && stages.hot() <= stages.overload(), "stages are ordered");
-        FUZZ_CHECK(std::isfinite(settings.samplingInterval()) && std::isfinite(settings.cpuThreshold()) &&
-                       std::isfinite(settings.requiredDuration()) && std::isfinite(settings.recentUseProtection()),
-                   "numeric settings are finite");
+        checkRanges(settings);
     }
     installStandardDefaults(nullptr);
     return 0;

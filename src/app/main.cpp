@@ -12,6 +12,7 @@
 #include "app/running_app_model.h"
 #include "tray/tray_item.h"
 #include "app/welcome_window.h"
+#include "monitor/monitor_engine.h"
 #include "platform/display_check.h"
 #include "platform/display_loss.h"
 #include "platform/json_file_store.h"
@@ -23,10 +24,12 @@
 #include "settings_window/settings_window.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 using namespace pellwick;
 
@@ -65,13 +68,16 @@ int main(int argc, char** argv)
     // A second start (from the application menu, say) hands "show" to the running program.
     // "--walk-now" asks the running program for a walk at once (as the General page's button does).
     const bool walkNowArgument = QApplication::arguments().contains(QStringLiteral("--walk-now"));
+    // The hand-over is a convenience: where it cannot be had the program starts without it.
     SingleInstance instance(SingleInstance::defaultFolder(), {QStringLiteral("show"), QStringLiteral("walk-now")});
-    if (!instance.becomePrimary()) {
+    if (instance.claim() == SingleInstance::Claim::anotherRuns) {
         if (instance.sendToPrimary(walkNowArgument ? QStringLiteral("walk-now") : QStringLiteral("show")))
             return 0;
         std::fprintf(stderr, "pellwick: another instance holds the lock but does not answer\n");
         return 1;
     }
+    if (!instance.listening())
+        std::fprintf(stderr, "pellwick: %s\n", instance.withoutChannelReason().toLocal8Bit().constData());
 
     UnixSignalWatcher signals_;
     QObject::connect(&signals_, &UnixSignalWatcher::terminationRequested, &app, [] { QApplication::quit(); });
@@ -89,6 +95,11 @@ int main(int argc, char** argv)
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [&defaults] { defaults.flush(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&defaults] { defaults.flush(); });
     VelmTheme::registerPixelFont(FolderResourceBundle::shared());
+
+    // Every store writes back what it loaded (defaults for what was missing) as it is built,
+    // and the first tick fills in the companion's first day: the whole start-up, up to the
+    // end of that tick, costs one write of the file.
+    std::optional<JsonFileStore::WriteBatch> startUp(std::in_place, defaults);
 
     // The settings store, then the monitor: it samples from here on, before any window exists.
     auto runningModel = std::make_unique<RunningAppModel>();
@@ -147,6 +158,12 @@ int main(int argc, char** argv)
 
     tray->show();
     delegate.applicationDidFinishLaunching();
+    const auto startedUp = [&startUp] { startUp.reset(); };
+    // Queued: the tick hands over to the companion's stores after it says it is done.
+    QObject::connect(&model.monitor(), &MonitorEngine::lastUpdatedChanged, &app, startedUp,
+                     Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    QObject::connect(&model.monitor(), &MonitorEngine::errorMessageChanged, &app, startedUp, Qt::SingleShotConnection);
+    QTimer::singleShot(5000, &app, startedUp);  // a paused or slow monitor does not hold the writes
 
     const int status = QApplication::exec();
     tray.reset();

@@ -1,6 +1,7 @@
 #include "core/app_settings.h"
 
 #include "core/pet_sizing.h"
+#include "core/setting_range.h"
 #include "platform/key_value_store.h"
 
 #include <QCoreApplication>
@@ -109,10 +110,15 @@ void AppSettings::load()
         keepAside(L10n::preferenceKey());
     language_ = storedLanguage == AppLanguage::korean ? AppLanguage::korean : AppLanguage::english;
 
-    samplingInterval_ = readNumber(samplingIntervalKey, 3);
-    cpuThreshold_ = readNumber(cpuThresholdKey, 80);
-    requiredDuration_ = readNumber(requiredDurationKey, 120);
-    recentUseProtection_ = readNumber(recentUseProtectionKey, 300);
+    // Limited to what the settings window offers: a threshold of 0 or a duration of 0 edited
+    // into the file would warn about every process on the machine at once.
+    const auto readInRange = [&](const QString& key, const SettingRange& range, double fallback) {
+        return range.clamped(readNumber(key, fallback), fallback);
+    };
+    samplingInterval_ = readInRange(samplingIntervalKey, SettingRanges::samplingInterval, 3);
+    cpuThreshold_ = readInRange(cpuThresholdKey, SettingRanges::cpuThreshold, 80);
+    requiredDuration_ = readInRange(requiredDurationKey, SettingRanges::requiredDuration, 120);
+    recentUseProtection_ = readInRange(recentUseProtectionKey, SettingRanges::recentUseProtection, 300);
     notificationsEnabled_ = readBool(notificationsEnabledKey, true);
 
     const auto styleText = defaults_.text(characterStyleKey);
@@ -184,10 +190,17 @@ void AppSettings::load()
     rules_.clear();
     const auto data = defaults_.data(autoTerminationRulesKey);
     const auto decoded = data ? AutoTerminationRule::decodeList(*data) : std::nullopt;
-    if (decoded)
+    if (decoded) {
         rules_ = *decoded;
-    else
+        for (AutoTerminationRule& rule : rules_) {
+            rule.cpuThreshold = SettingRanges::ruleCpuThreshold.clamped(rule.cpuThreshold, 80);
+            rule.requiredDuration = SettingRanges::ruleRequiredDuration.clamped(rule.requiredDuration, 120);
+            rule.requiredBackgroundDuration =
+                SettingRanges::ruleBackgroundDuration.clamped(rule.requiredBackgroundDuration, 300);
+        }
+    } else {
         keepAside(autoTerminationRulesKey);
+    }
     indexRules();
 }
 

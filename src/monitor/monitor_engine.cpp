@@ -302,9 +302,21 @@ void MonitorEngine::consume(const std::vector<ProcessSample>& samples, double no
         const MonitoredProcess row{sample, record.secondsAboveThreshold, safety, ignored, rule.has_value(), ready};
 
         if (record.secondsAboveThreshold >= requiredDuration && !ignored && !record.notificationSent) {
-            if (settings_.notificationsEnabled())
-                notifications_.notifyCandidate(sample.pid, sample.name, record.secondsAboveThreshold);
-            record.notificationSent = true;  // also when off: turning them on later does not warn late
+            if (!settings_.notificationsEnabled()) {
+                record.notificationSent = true;  // turning them on later does not warn late
+            } else {
+                switch (warnings_.ask(sample.identity(), now)) {
+                case WarningLimiter::Verdict::show:
+                    notifications_.notifyCandidate(sample.pid, sample.name, record.secondsAboveThreshold);
+                    record.notificationSent = true;
+                    break;
+                case WarningLimiter::Verdict::sameProgramShown:
+                    record.notificationSent = true;
+                    break;
+                case WarningLimiter::Verdict::tooMany:
+                    break;  // asked again on the next tick
+                }
+            }
         }
 
         if (ready && (!record.lastAutomaticActionAt || now - *record.lastAutomaticActionAt > automaticRequestSpacing)) {

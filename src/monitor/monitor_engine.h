@@ -10,6 +10,7 @@
 #include "monitor/companion_handoff.h"
 #include "monitor/monitored_process.h"
 #include "monitor/notification_service.h"
+#include "monitor/warning_limiter.h"
 #include "monitor/kernel_process_sampler.h"
 #include "monitor/process_history.h"
 #include "monitor/process_sampler.h"
@@ -136,6 +137,7 @@ private:
     ActivityTracker activity_;
     SafetyEvaluator safetyEvaluator_;
     NotificationService notifications_;
+    WarningLimiter warnings_;
 
     std::vector<MonitoredProcess> processes_;
     double totalCPU_ = 0;

@@ -10,8 +10,14 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <optional>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace pellwick {
 
@@ -22,6 +28,53 @@ namespace pellwick {
 namespace {
 
 constexpr double kExactIntegerLimit = 9007199254740992.0;  // 2^53
+
+enum class FileState { missing, unusable, read };
+
+// The settings file's bytes. Only a regular file of at most `limit` bytes is read: the
+// open does not block (a named pipe would wait for a writer for ever) and the kind is
+// checked on the open descriptor, so a link to a device or a pipe is refused as well.
+FileState readSettingsFile(const QString& path, qint64 limit, QByteArray& bytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    int fd = -1;
+    do
+        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return errno == ENOENT ? FileState::missing : FileState::unusable;
+    struct stat st {};
+    FileState state = FileState::unusable;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= limit) {
+        // The size may grow while it is read: no more than the limit is ever taken.
+        bytes.resize(static_cast<qsizetype>(std::max<qint64>(st.st_size, 0) + 1));
+        qint64 got = 0;
+        for (;;) {
+            if (got == bytes.size()) {
+                if (got > limit)
+                    break;
+                bytes.resize(static_cast<qsizetype>(std::min<qint64>(got * 2, limit + 1)));
+            }
+            const ssize_t n = ::read(fd, bytes.data() + got, static_cast<size_t>(bytes.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                break;
+            if (n == 0) {
+                state = FileState::read;
+                break;
+            }
+            got += n;
+        }
+        bytes.resize(static_cast<qsizetype>(std::min(got, limit)));
+        if (got > limit)
+            state = FileState::unusable;
+    }
+    ::close(fd);
+    if (state != FileState::read)
+        bytes.clear();
+    return state;
+}
 
 QJsonValue encodeValue(const QVariant& v)
 {
@@ -178,26 +231,51 @@ JsonFileStore::JsonFileStore(QString filePath, int laterMilliseconds) : path_(st
     later_.setInterval(std::max(laterMilliseconds, 0));
     later_.callOnTimeout([this] { flush(); });
 
-    QFile file(path_);
-    if (!file.exists())
+    load();
+}
+
+void JsonFileStore::load()
+{
+    QByteArray bytes;
+    switch (readSettingsFile(path_, maximumFileSize, bytes)) {
+    case FileState::missing:
         return;
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.readAll();
-        file.close();
+    case FileState::read:
         if (auto decoded = decode(bytes)) {
             values_ = std::move(*decoded);
             return;
         }
+        break;
+    case FileState::unusable:
+        break;
     }
     // Keep the unreadable file so nothing the user had is lost, then start empty.
-    for (int n = 1; n < 1000; ++n) {
-        const QString aside = path_ + QStringLiteral(".unreadable-") + QString::number(n);
-        if (!QFileInfo::exists(aside)) {
-            if (QFile::rename(path_, aside))
-                setAside_ = aside;
+    setAside();
+}
+
+void JsonFileStore::setAside()
+{
+    const auto asidePath = [this](int n) { return path_ + QStringLiteral(".unreadable-") + QString::number(n); };
+    QString target;
+    // Where every place is taken the oldest kept file makes room for this newer one.
+    std::optional<qint64> oldest;
+    for (int n = 1; n <= maximumSetAside; ++n) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(asidePath(n)).constData(), &st) != 0) {
+            target = asidePath(n);
             break;
         }
+        const qint64 modified = qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+        if (!oldest || modified < *oldest) {
+            oldest = modified;
+            target = asidePath(n);
+        }
     }
+    // rename(2) moves a link or a pipe itself, never what it points to, and replaces the
+    // oldest kept file in one step.
+    if (!target.isEmpty() &&
+        ::rename(QFile::encodeName(path_).constData(), QFile::encodeName(target).constData()) == 0)
+        setAside_ = target;
 }
 
 QVariant JsonFileStore::value(const QString& key) const
@@ -235,7 +313,7 @@ void JsonFileStore::setValue(const QString& key, const QVariant& value)
     }
     // Settings are written back whole: a value that did not change costs no write.
     if (assign(key, value))
-        save();
+        saveUnlessBatched();
 }
 
 void JsonFileStore::setValueLater(const QString& key, const QVariant& value)
@@ -284,7 +362,7 @@ void JsonFileStore::remove(const QString& key)
 {
     producers_.erase(key);
     if (values_.erase(key) > 0)
-        save();
+        saveUnlessBatched();
 }
 
 QStringList JsonFileStore::keys() const
@@ -297,6 +375,25 @@ QStringList JsonFileStore::keys() const
             out.append(k);
     }
     return out;
+}
+
+JsonFileStore::WriteBatch::WriteBatch(JsonFileStore& store) : store_(store)
+{
+    ++store_.batches_;
+}
+
+JsonFileStore::WriteBatch::~WriteBatch()
+{
+    if (--store_.batches_ == 0 && store_.pending_)
+        store_.save();
+}
+
+void JsonFileStore::saveUnlessBatched()
+{
+    if (batches_ > 0)
+        pending_ = true;
+    else
+        save();
 }
 
 void JsonFileStore::save()

@@ -12,8 +12,16 @@ namespace pellwick {
 
 class JsonFileStore : public KeyValueStore {
 public:
-    // Loads `filePath`. A file that cannot be read as a store is moved aside
-    // (same name + ".unreadable-<n>") and the store starts empty.
+    // The largest settings file that is read. What the program writes stays far below it (a
+    // thousand rules and a thousand ignored programs take about half a megabyte).
+    static constexpr qint64 maximumFileSize = 16 * 1024 * 1024;
+    // How many unreadable files are kept beside the settings at most.
+    static constexpr int maximumSetAside = 999;
+
+    // Loads `filePath`. A file that cannot be read as a store (not a regular file, larger
+    // than maximumFileSize, or not the format) is moved aside (same name +
+    // ".unreadable-<n>"; when all are taken, the oldest of them makes room) and the store
+    // starts empty.
     explicit JsonFileStore(QString filePath, int laterMilliseconds = 60'000);
     // Writes what is pending.
     ~JsonFileStore() override;
@@ -25,6 +33,20 @@ public:
     void setValueLater(const QString& key, const QVariant& value) override;
     void setValueLazily(const QString& key, std::function<QVariant()> produce) override;
     void flush() override;
+
+    // While one lives, setValue and remove only keep their changes in memory; the last one
+    // to end writes them all at once (the start-up sets many keys in a row). flush() still
+    // writes at once.
+    class WriteBatch {
+    public:
+        explicit WriteBatch(JsonFileStore& store);
+        ~WriteBatch();
+        WriteBatch(const WriteBatch&) = delete;
+        WriteBatch& operator=(const WriteBatch&) = delete;
+
+    private:
+        JsonFileStore& store_;
+    };
 
     // Whether setValueLater or setValueLazily left something unwritten.
     bool hasPendingChanges() const { return pending_ || !producers_.empty(); }
@@ -48,12 +70,17 @@ private:
     // Makes the lazily set values and stores them; true when one changed.
     bool settle();
     void save();
+    // save(), or only noted while a WriteBatch lives.
+    void saveUnlessBatched();
+    void load();
+    void setAside();
 
     QString path_;
     QString setAside_;
     std::map<QString, QVariant> values_;
     std::map<QString, std::function<QVariant()>> producers_;
     bool pending_ = false;
+    int batches_ = 0;
     quint64 writes_ = 0;
     QTimer later_;
 };

@@ -9,6 +9,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace pellwick {
@@ -22,6 +23,15 @@ bool isPrivateFolderOfOurs(const QString& path)
     const QByteArray p = QFile::encodeName(path);
     return ::lstat(p.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
            (st.st_mode & 0077) == 0;
+}
+
+// Whether the other end of a connected local socket runs as our user.
+bool peerIsOurs(qintptr descriptor)
+{
+    struct ucred cred {};
+    socklen_t len = sizeof(cred);
+    const int fd = static_cast<int>(descriptor);
+    return fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid();
 }
 }  // namespace
 
@@ -43,9 +53,10 @@ QString SingleInstance::defaultFolder()
     const QString runtime = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
     if (!runtime.isEmpty() && isPrivateFolderOfOurs(runtime))
         return runtime;
-    const QString fallback = QStringLiteral("/tmp/pellwick-%1").arg(::getuid());
+    // A name anyone can predict: another user may have made it first, and then it is not ours.
+    const QString fallback = QDir(QDir::tempPath()).filePath(QStringLiteral("pellwick-%1").arg(::getuid()));
     ::mkdir(QFile::encodeName(fallback).constData(), 0700);
-    return fallback;
+    return isPrivateFolderOfOurs(fallback) ? fallback : QString();
 }
 
 QString SingleInstance::socketPath() const
@@ -58,35 +69,47 @@ QString SingleInstance::lockPath() const
     return QDir(folder_).filePath(QStringLiteral("pellwick.lock"));
 }
 
-bool SingleInstance::becomePrimary()
+SingleInstance::Claim SingleInstance::claim()
 {
     if (isPrimary())
-        return true;
+        return Claim::primary;
     // The folder must be ours alone, or another user could stand in for the first instance.
-    if (!isPrivateFolderOfOurs(folder_))
-        return false;
+    if (folder_.isEmpty() || !isPrivateFolderOfOurs(folder_)) {
+        reason_ = QStringLiteral("no private folder for the second-start socket; starting without it");
+        return Claim::unavailable;
+    }
     const QByteArray lock = QFile::encodeName(lockPath());
     const int fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return false;
+    if (fd < 0) {
+        reason_ = QStringLiteral("cannot open the lock file %1; starting without the second-start socket").arg(lockPath());
+        return Claim::unavailable;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
-        return false;
+        return Claim::anotherRuns;
     }
     lockFd_ = fd;
+    // From here on this is the first instance, whether or not the socket comes up: a later
+    // start finds the lock taken.
+    const QByteArray socketName = QFile::encodeName(socketPath());
+    if (socketName.size() >= qsizetype(sizeof(sockaddr_un::sun_path))) {
+        reason_ = QStringLiteral("the second-start socket path is longer than %1 bytes; starting without it")
+                      .arg(sizeof(sockaddr_un::sun_path) - 1);
+        return Claim::primary;
+    }
     // Holding the lock, any socket file left is stale.
     QLocalServer::removeServer(socketPath());
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_->listen(socketPath())) {
+        reason_ = QStringLiteral("cannot listen on %1 (%2); starting without it").arg(socketPath(), server_->errorString());
         delete server_;
         server_ = nullptr;
-        ::close(lockFd_);
-        lockFd_ = -1;
-        return false;
+        return Claim::primary;
     }
+    reason_.clear();
     connect(server_, &QLocalServer::newConnection, this, &SingleInstance::acceptConnection);
-    return true;
+    return Claim::primary;
 }
 
 void SingleInstance::acceptConnection()
@@ -94,10 +117,7 @@ void SingleInstance::acceptConnection()
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         // Only the same user may speak to us.
-        struct ucred cred {};
-        socklen_t len = sizeof(cred);
-        const int fd = static_cast<int>(socket->socketDescriptor());
-        if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::getuid()) {
+        if (!peerIsOurs(socket->socketDescriptor())) {
             socket->abort();
             continue;
         }
@@ -122,6 +142,10 @@ bool SingleInstance::sendToPrimary(const QString& word, int timeoutMs) const
     QLocalSocket socket;
     socket.connectToServer(socketPath());
     if (!socket.waitForConnected(timeoutMs))
+        return false;
+    // Whoever listens there must be us: the command word is ours alone, and an "ok" from
+    // anyone else would end this start for nothing.
+    if (!peerIsOurs(socket.socketDescriptor()))
         return false;
     socket.write(word.toUtf8() + '\n');
     if (!socket.waitForBytesWritten(timeoutMs))

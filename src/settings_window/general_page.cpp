@@ -1,6 +1,7 @@
 #include "settings_window/general_page.h"
 
 #include "core/app_settings.h"
+#include "core/setting_range.h"
 #include "core/update_service.h"
 #include "core/whole_number.h"
 #include "settings_window/launch_at_login_control.h"
@@ -43,8 +44,8 @@ VelmSwitch* formSwitch(const QString& title, const QString& name, QWidget* paren
     return s;
 }
 
-constexpr int kSliderMinimum = 2;  // x 10 percent
-constexpr int kSliderMaximum = 40;
+constexpr int kSliderMinimum = static_cast<int>(SettingRanges::cpuThreshold.minimum / 10);  // x 10 percent
+constexpr int kSliderMaximum = static_cast<int>(SettingRanges::cpuThreshold.maximum / 10);
 
 }  // namespace
 

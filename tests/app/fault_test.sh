@@ -2,15 +2,20 @@
 # The whole program in broken surroundings, inside the desktop session: a read-only settings
 # folder, a full disk, the settings file replaced by garbage while it runs, no session bus,
 # the notification daemon killed and started again, the tray host killed and started again,
-# the X server gone, and SIGTERM while the settings are being written. Each case checks what the user sees (the program keeps running,
-# what it prints, how it ends) and what is on disk afterwards.
+# the X server gone, and SIGTERM while the settings are being written; and hostile ones: the
+# runtime folder made first by another user or too deep for a socket, a named pipe, a link
+# to /dev/zero or a file over the size limit at the settings path, and thresholds of zero
+# and below in the settings file. Each case checks what the user sees (the program keeps
+# running, what it prints, how it ends) and what is on disk afterwards.
 # Usage (inside scripts/desktop-session.sh): fault_test.sh <path to pellwick> [case...]
 # Screenshots go to $PELLWICK_TEST_OUTPUT when it is set.
 set -u
 program="$1"; shift
 cases=("$@")
 [ "${#cases[@]}" -gt 0 ] || cases=(read_only_folder disk_full garbage_while_running no_session_bus
-                                    notifier_killed x_server_gone sigterm_during_write tray_host_restarted)
+                                    notifier_killed x_server_gone sigterm_during_write tray_host_restarted
+                                    runtime_squatted runtime_too_deep settings_fifo settings_dev_zero
+                                    settings_over_limit first_start_writes_once absurd_thresholds)
 root="$PELLWICK_SESSION_DIR/faults"
 mkdir -p "$root"
 failures=0
@@ -295,6 +300,158 @@ case_tray_host_restarted() {
   helpers+=($!)
   icon="$(embedded_icon 20)" || { shot tray-not-back; fail "the icon did not come back into the restarted tray host"; }
   shot tray-back
+  stop
+  [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+}
+
+# The settings file holds the defaults within SECONDS (a start over nothing usable).
+defaults_written() {
+  local end=$((SECONDS + $1))
+  while [ $SECONDS -lt "$end" ]; do
+    complete_settings "$settings" 2>/dev/null && grep -q '"cpuThreshold": 80' "$settings" 2>/dev/null && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# Without XDG_RUNTIME_DIR the second-start socket falls back to /tmp/pellwick-<uid>, a name
+# anyone can take first. Here another user has: the program still starts, without the
+# socket, and says so in one line. It runs as a user id of its own for the case, so that
+# the folder taken is none another copy of the program uses.
+case_runtime_squatted() {
+  if [ "$(id -u)" -ne 0 ]; then echo "SKIP [$current]: acting as two other users needs root" >&2; return; fi
+  local user=42424 squatter=65534
+  local squat="/tmp/pellwick-$user" home
+  home="$(mktemp -d /tmp/pellwick-user.XXXXXX)"
+  chown "$user:$user" "$home"
+  rm -rf "$squat"
+  mkdir -m 755 "$squat" && chown "$squatter:$squatter" "$squat"
+  local log="$root/$current/program.log"
+  env -u XDG_RUNTIME_DIR -u TMPDIR HOME="$home" XDG_CONFIG_HOME="$home/config" \
+    DBUS_SESSION_BUS_ADDRESS="unix:path=$home/no-bus" \
+    setpriv --reuid "$user" --regid "$user" --clear-groups "$program" >"$log" 2>&1 &
+  pid=$!
+  if alive_for 5; then
+    [ -s "$home/config/pellwick/defaults.json" ] || fail "the program wrote no settings"
+    [ "$(grep -c 'pellwick: ' "$log")" -eq 1 ] && grep -q 'starting without' "$log" ||
+      { cat "$log" >&2; fail "expected one line saying it starts without the socket"; }
+    [ "$(stat -c %u "$squat")" -eq "$squatter" ] && [ -z "$(ls -A "$squat")" ] ||
+      fail "the other user's folder was changed: $(ls -lA "$squat")"
+    stop
+    [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+  else
+    cat "$log" >&2; fail "the program did not keep running beside another user's folder"
+  fi
+  rm -rf "$home" "$squat"
+}
+
+# A runtime folder so deep that the socket's path does not fit a socket address: the first
+# start runs without the socket; a second start finds the first holding the lock.
+case_runtime_too_deep() {
+  new_config; seed_settings
+  local deep
+  deep="$root/$current/runtime-$(printf 'd%.0s' $(seq 1 110))"
+  mkdir -p "$deep" && chmod 700 "$deep"
+  XDG_RUNTIME_DIR="$deep" "$program" >"$root/$current/program.log" 2>&1 &
+  pid=$!
+  alive_for 4 || { cat "$root/$current/program.log" >&2; fail "the program did not keep running"; return; }
+  grep -q 'longer than' "$root/$current/program.log" || { cat "$root/$current/program.log" >&2; fail "no line saying why"; }
+  local second
+  XDG_RUNTIME_DIR="$deep" timeout 20 "$program" >"$root/$current/second.log" 2>&1; second=$?
+  [ "$second" -eq 1 ] || fail "a second start beside the first ended with status $second"
+  kill -0 "$pid" 2>/dev/null || fail "the first start ended"
+  stop
+  [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+}
+
+# A named pipe at the settings path: the start neither waits for a writer nor ignores
+# SIGTERM; the pipe is set aside as it is and the defaults are used.
+case_settings_fifo() {
+  new_config
+  mkfifo "$settings"
+  start
+  defaults_written 5 || { cat "$root/$current/program.log" >&2; fail "no settings with the defaults within five seconds"; }
+  sleep 1; shot settings-fifo-running
+  [ -p "$settings.unreadable-1" ] || fail "the named pipe was not kept aside as it was: $(ls -lA "$settings_dir")"
+  stop
+  [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+}
+
+# A link to /dev/zero at the settings path: nothing is read from it, the link is set aside,
+# the device is left alone and the program stays small.
+case_settings_dev_zero() {
+  new_config
+  ln -s /dev/zero "$settings"
+  start
+  defaults_written 5 || fail "no settings with the defaults within five seconds"
+  local rss
+  rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status" 2>/dev/null)
+  [ "${rss:-0}" -lt 400000 ] || fail "the program holds ${rss} kB"
+  [ "$(readlink "$settings.unreadable-1")" = /dev/zero ] || fail "the link was not kept aside: $(ls -lA "$settings_dir")"
+  [ -c /dev/zero ] || fail "/dev/zero is no longer the device"
+  stop
+  [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+}
+
+# A valid settings file over the size limit (one long text): set aside byte for byte, and
+# the program starts on the defaults.
+case_settings_over_limit() {
+  new_config
+  { printf '{"format": 1, "values": {"cpuThreshold": 55, "note": "'; head -c 17000000 /dev/zero | tr '\0' a; printf '"}}\n'; } >"$settings"
+  local sum
+  sum=$(md5sum <"$settings")
+  start
+  defaults_written 10 || { cat "$root/$current/program.log" >&2; fail "no settings with the defaults within ten seconds"; }
+  [ "$(md5sum <"$settings.unreadable-1" 2>/dev/null)" = "$sum" ] || fail "the large file was not kept aside byte for byte"
+  stop
+  [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+  rm -f "$settings.unreadable-1"
+}
+
+# A first start over a settings file of a megabyte with most keys missing: every store
+# fills in its defaults, and the file is written once for all of them.
+case_first_start_writes_once() {
+  if ! command -v strace >/dev/null; then echo "SKIP [$current]: strace is not installed" >&2; return; fi
+  new_config
+  { printf '{"format": 1, "values": {"cpuThreshold": 55, "note": "'; head -c 1000000 /dev/zero | tr '\0' a; printf '"}}\n'; } >"$settings"
+  local renames="$root/$current/renames" tracer
+  strace -f -qq -s 4096 -e trace=rename,renameat,renameat2 -o "$renames" "$program" >"$root/$current/program.log" 2>&1 &
+  tracer=$!
+  for _ in $(seq 1 50); do pid=$(ps -o pid= --ppid "$tracer" | tr -d ' '); [ -n "$pid" ] && break; sleep 0.1; done
+  [ -n "$pid" ] || { fail "the program did not start under strace"; kill "$tracer"; return; }
+  alive_for 6 || { cat "$root/$current/program.log" >&2; fail "the program did not keep running"; }
+  local writes
+  writes=$(grep -cF "\"$settings\")" "$renames")
+  note "$writes write(s) of the settings file in the first six seconds"
+  [ "$writes" -eq 1 ] || fail "the start wrote the settings file $writes times"
+  grep -q '"samplingInterval"' "$settings" && grep -q '"cpuThreshold": 55' "$settings" || fail "the settings are not all written"
+  # strace ends with the status of the program it runs.
+  kill -TERM "$pid" 2>/dev/null
+  pid=""
+  wait "$tracer"; status=$?
+  [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+}
+
+# Thresholds and durations of zero and below edited into the file, sampling without pause:
+# every process on the machine is above them at once. A few warnings at most.
+case_absurd_thresholds() {
+  new_config
+  printf '{"format": 1, "values": {"cpuThreshold": 0, "requiredDuration": -1, "samplingInterval": 0, "recentUseProtection": -1}}\n' >"$settings"
+  if ! dunstctl count history >/dev/null 2>&1; then
+    dunst >/dev/null 2>&1 &
+    helpers+=($!)
+    for _ in $(seq 1 50); do dunstctl count history >/dev/null 2>&1 && break; sleep 0.1; done
+  fi
+  local before shown
+  before=$(notifications_shown)
+  start
+  busy
+  alive_for 12 || { cat "$root/$current/program.log" >&2; fail "the program did not keep running"; }
+  shown=$(( $(notifications_shown) - before ))
+  [ "$shown" -le 3 ] || fail "$shown notifications in twelve seconds"
+  grep -q '"cpuThreshold": 20' "$settings" && grep -q '"requiredDuration": 30' "$settings" &&
+    grep -q '"samplingInterval": 2' "$settings" || fail "the stored values were not brought into range"
+  note "$shown notification(s)"
   stop
   [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
 }

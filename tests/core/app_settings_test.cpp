@@ -178,12 +178,12 @@ TEST_F(SettingsTest, StoredValuesOfTheWrongKindOrFormGiveDefaults)
              EXPECT_EQ(d.number("characterScale"), 1.0);
          },
          {"characterScale"}},
-        {"number keys take numbers unchanged",
-         {{"samplingInterval", 0.5}, {"cpuThreshold", -4.0}, {"requiredDuration", qint64(7)}},
+        {"number keys take numbers in range unchanged, integers too",
+         {{"samplingInterval", 2.5}, {"cpuThreshold", 45.0}, {"requiredDuration", qint64(70)}},
          [](const AppSettings& s, const KeyValueStore&) {
-             EXPECT_EQ(s.samplingInterval(), 0.5);
-             EXPECT_EQ(s.cpuThreshold(), -4.0);
-             EXPECT_EQ(s.requiredDuration(), 7.0);
+             EXPECT_EQ(s.samplingInterval(), 2.5);
+             EXPECT_EQ(s.cpuThreshold(), 45.0);
+             EXPECT_EQ(s.requiredDuration(), 70.0);
          },
          {}},
         {"text in a number key", {{"samplingInterval", "fast"}, {"recentUseProtection", true}},
@@ -320,6 +320,53 @@ TEST_F(SettingsTest, EachDifferentUnreadableValueIsKept)
     EXPECT_EQ(store.text("autoTerminationRules.unreadable-2"), QStringLiteral("second"));
     EXPECT_FALSE(store.contains("autoTerminationRules.unreadable-3"));
     EXPECT_EQ(store.data("autoTerminationRules"), QByteArray("[]"));
+}
+
+// A number edited into the file is brought into the range the settings window offers for it
+// (its nearest end), and written back so.
+TEST_F(SettingsTest, StoredNumbersAreLimitedToTheRangesTheWindowOffers)
+{
+    const struct {
+        QString key;
+        double (AppSettings::*read)() const;
+        double low, high;
+    } settingsKeys[] = {
+        {"samplingInterval", &AppSettings::samplingInterval, 2, 10},
+        {"cpuThreshold", &AppSettings::cpuThreshold, 20, 400},
+        {"requiredDuration", &AppSettings::requiredDuration, 30, 600},
+        {"recentUseProtection", &AppSettings::recentUseProtection, 120, 1800},
+    };
+    const double denormal = std::numeric_limits<double>::denorm_min();
+    for (const auto& k : settingsKeys) {
+        const struct {
+            QVariant stored;
+            double loaded;
+        } values[] = {
+            {0.0, k.low},       {-0.0, k.low},       {-1.0, k.low},       {qint64(-5), k.low},
+            {denormal, k.low},  {-denormal, k.low},  {1e308, k.high},     {-1e308, k.low},
+            {k.low, k.low},     {k.high, k.high},    {k.high + 1e-9, k.high},
+        };
+        for (const auto& v : values) {
+            SCOPED_TRACE(k.key.toStdString() + " = " + v.stored.toString().toStdString());
+            store.setValue(k.key, v.stored);
+            const auto settings = make();
+            EXPECT_EQ(((*settings).*k.read)(), v.loaded);
+            EXPECT_EQ(store.number(k.key), v.loaded);
+            EXPECT_FALSE(store.contains(k.key + AppSettings::unreadableSuffix)) << "a number is not unreadable";
+        }
+    }
+
+    // A rule's threshold and durations likewise, to its three steppers' ranges.
+    const AutoTerminationRule wild(QStringLiteral("/usr/bin/a"), QStringLiteral("a"), -1, 0, 1e308);
+    const AutoTerminationRule tame(QStringLiteral("/usr/bin/b"), QStringLiteral("b"), 90, 600, 900);
+    store.setValue("autoTerminationRules", *AutoTerminationRule::encodeList({wild, tame}));
+    const auto settings = make();
+    ASSERT_EQ(settings->rules().size(), 2);
+    EXPECT_EQ(settings->rules()[0].cpuThreshold, 20);
+    EXPECT_EQ(settings->rules()[0].requiredDuration, 30);
+    EXPECT_EQ(settings->rules()[0].requiredBackgroundDuration, 3600);
+    EXPECT_EQ(settings->rules()[0].id, wild.id);
+    EXPECT_EQ(settings->rules()[1], tame);
 }
 
 TEST_F(SettingsTest, StoredRulesLoadInOrder)

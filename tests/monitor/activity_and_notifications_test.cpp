@@ -1,5 +1,6 @@
 #include "monitor/activity_tracker.h"
 #include "monitor/notification_service.h"
+#include "monitor/warning_limiter.h"
 
 #include "core/localization.h"
 #include "support/fakes.h"
@@ -127,4 +128,31 @@ TEST(NotificationService, WarningAndReport)
     service.notifyAutomaticTermination(-7, "Bar");
     EXPECT_NE(sink.posted[3].key, sink.posted[2].key);
     EXPECT_EQ(sink.posted[3].title, L("허용된 프로세스에 종료를 요청했습니다"));
+}
+
+TEST(WarningLimiter, OncePerProgramAMinuteAndAFewInAll)
+{
+    using V = WarningLimiter::Verdict;
+    WarningLimiter limiter;
+    const struct {
+        double at;
+        const char* program;
+        V expected;
+    } steps[] = {
+        {0, "/usr/bin/a", V::show},
+        {1, "/usr/bin/a", V::sameProgramShown},
+        {2, "/usr/bin/b", V::show},
+        {3, "/usr/bin/c", V::show},
+        {4, "/usr/bin/d", V::tooMany},  // three in the last minute
+        {59, "/usr/bin/d", V::tooMany},
+        {60, "/usr/bin/d", V::show},  // the first of the three has left the window
+        {60, "/usr/bin/a", V::tooMany},
+        {62, "/usr/bin/a", V::show},  // a minute after its last warning, and room again
+        {62, "/usr/bin/e", V::tooMany},
+        {-1000, "/usr/bin/e", V::show},  // the clock was set back: earlier times have passed
+        {-999, "/usr/bin/e", V::sameProgramShown},
+        {std::nan(""), "/usr/bin/f", V::show},  // no time at all never holds a warning back for ever
+    };
+    for (const auto& s : steps)
+        EXPECT_EQ(limiter.ask(QString::fromLatin1(s.program), s.at), s.expected) << s.program << " at " << s.at;
 }

@@ -150,7 +150,7 @@ protected:
         ports.dispatcher = std::move(owned);
         ports.ownPID = ownPID;
         ports.ownUserID = userID;
-        engine = std::make_unique<MonitorEngine>(settings, std::move(ports));
+        engine = std::make_unique<MonitorEngine>(settingsInUse ? *settingsInUse : settings, std::move(ports));
         engine->setCompanionHandoff(&handoff);
         return *engine;
     }
@@ -181,6 +181,8 @@ protected:
     FakeProcessKernel kernel;
     RecordingSignalSender sender;
     RecordingHandoff handoff;
+    // Another settings store for the engine (one loaded from stored values), when set before make().
+    AppSettings* settingsInUse = nullptr;
     ManualDispatcher* dispatcher = nullptr;
     int instanceReads = 0;
     std::unique_ptr<MonitorEngine> engine;

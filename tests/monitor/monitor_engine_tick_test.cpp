@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 
 namespace pellwick::testing {
 namespace {
@@ -96,22 +97,88 @@ TEST_F(EngineTest, WarnsOncePerSpellAboveTheThreshold)
 {
     settings.setRequiredDuration(6);
     make();
-    struct Step {
-        double at;
-        double cpu;
-        bool warned;
-    } steps[] = {
-        {0, 90, false}, {3, 90, false}, {6, 90, true},   {9, 90, false}, {12, 90, false},
-        {15, 50, false}, {18, 90, false}, {21, 90, true},  {24, 90, false},
-    };
-    for (const Step& s : steps) {
+    // A spell, a quiet minute, and a second spell: one warning each.
+    std::vector<double> warnedAt;
+    for (double at = 0; at <= 84; at += 3) {
+        const double cpu = at < 15 || at >= 66 ? 90 : 50;
         const size_t before = notifier.posted.size();
-        tick(s.at, {proc(42, s.cpu, 1, QStringLiteral("Foo"))});
-        EXPECT_EQ(notifier.posted.size() - before, s.warned ? 1u : 0u) << "at +" << s.at;
+        tick(at, {proc(42, cpu, 1, QStringLiteral("Foo"))});
+        if (notifier.posted.size() > before)
+            warnedAt.push_back(at);
     }
+    EXPECT_EQ(warnedAt, (std::vector<double>{6, 69}));
     ASSERT_EQ(notifier.posted.size(), 2u);
     EXPECT_EQ(notifier.posted[0].key, QStringLiteral("candidate-42"));
     EXPECT_TRUE(notifier.posted[0].body.contains(QStringLiteral("Foo")));
+}
+
+// A program is warned about once a minute, however many of its processes are busy, and no
+// more than a few warnings come in any minute; those held back come later.
+TEST_F(EngineTest, WarningsAreSpacedPerProgramAndInAll)
+{
+    settings.setRequiredDuration(30);
+    make();
+    std::vector<ProcessSample> busy;
+    for (qint32 pid = 100; pid < 110; ++pid)  // ten processes of one program
+        busy.push_back(proc(pid, 95, 1, QStringLiteral("builder")));
+    for (qint32 pid = 200; pid < 205; ++pid)  // five programs of one process each
+        busy.push_back(proc(pid, 95, 1, QStringLiteral("tool%1").arg(pid)));
+
+    std::map<double, int> perTick;
+    for (double at = 0; at <= 180; at += 3) {
+        const size_t before = notifier.posted.size();
+        tick(at, busy);
+        perTick[at] = static_cast<int>(notifier.posted.size() - before);
+    }
+    std::map<QString, int> perProgram;
+    for (const auto& posted : notifier.posted) {
+        const qint32 pid = posted.key.section(QLatin1Char('-'), 1).toInt();
+        ++perProgram[pid < 200 ? QStringLiteral("builder") : posted.key];
+    }
+    EXPECT_EQ(perProgram.size(), 6u) << "every program is warned about in the end";
+    EXPECT_EQ(perProgram[QStringLiteral("builder")], 1) << "one warning for the ten processes of one spell";
+    for (double start = 0; start <= 180; start += 3) {
+        int inWindow = 0;
+        for (auto it = perTick.lower_bound(start); it != perTick.end() && it->first < start + WarningLimiter::window; ++it)
+            inWindow += it->second;
+        EXPECT_LE(inWindow, WarningLimiter::mostPerWindow) << "in the minute from +" << start;
+    }
+}
+
+// Thresholds and durations of 0 or below edited into the settings file: the machine's
+// every process, idle kernel threads included, stays above them at once. They are read as
+// the settings window's lowest values, and the warnings stay few.
+TEST_F(EngineTest, StoredThresholdsOfZeroAndBelowBringNoFlood)
+{
+    const struct {
+        double threshold;
+        double duration;
+    } cases[] = {{0, 0}, {-1, -1}, {0, -1}, {-1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "threshold " << c.threshold << ", duration " << c.duration);
+        MemoryKeyValueStore stored;
+        stored.setValue(AppSettings::cpuThresholdKey, c.threshold);
+        stored.setValue(AppSettings::requiredDurationKey, c.duration);
+        AppSettings loaded(stored, quietLoginItems());
+        settingsInUse = &loaded;
+        notifier.posted.clear();
+        make();
+        std::vector<ProcessSample> machine;
+        for (qint32 pid = 2; pid < 1002; ++pid)  // idle threads, each with its own name
+            machine.push_back(proc(pid, 0, 1, QStringLiteral("kworker/%1").arg(pid)));
+        for (qint32 pid = 2000; pid < 2040; ++pid)  // and some busy programs
+            machine.push_back(proc(pid, 60, 1, QStringLiteral("busy%1").arg(pid)));
+        for (double at = 0; at <= 9; at += 3)
+            tick(at, machine);
+        EXPECT_LE(notifier.posted.size(), size_t(WarningLimiter::mostPerWindow)) << "in the first ten seconds";
+        for (double at = 12; at <= 120; at += 3)
+            tick(at, machine);
+        EXPECT_LE(notifier.posted.size(), size_t(2 * WarningLimiter::mostPerWindow + 1)) << "in two minutes";
+        for (const auto& posted : notifier.posted)
+            EXPECT_FALSE(posted.body.startsWith(QStringLiteral("kworker"))) << posted.body.toStdString();
+        engine.reset();
+        settingsInUse = nullptr;
+    }
 }
 
 TEST_F(EngineTest, AWarningWithheldWhileNotificationsAreOffIsNotSentLate)

@@ -12,17 +12,27 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace pellwick;
 
 namespace {
+
+// The kind of what stands at `path` itself (a link is not followed).
+bool isKind(const QString& path, mode_t kind)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & S_IFMT) == kind;
+}
 
 QByteArray readAll(const QString& path)
 {
@@ -53,6 +63,41 @@ const pellwick::testing::ChildRoutine storeChild("json-file-store-until-signal",
     std::fflush(stdout);
     return QCoreApplication::exec();
 });
+
+// Opens the store at STORE_PATH in a process of its own, which a test can end if it hangs or
+// grows; prints where the file went and how many keys were read.
+const pellwick::testing::ChildRoutine openChild("json-file-store-open", [](int, char**) {
+    JsonFileStore store(QString::fromLocal8Bit(qgetenv("STORE_PATH")));
+    std::printf("aside=%s\nkeys=%d\n", QFile::encodeName(store.setAsidePath()).constData(),
+                static_cast<int>(store.keys().size()));
+    return 0;
+});
+
+struct Opened {
+    bool finished = false;
+    QString aside;
+    int keys = -1;
+};
+
+Opened openInChild(const QString& path)
+{
+    QProcess child;
+    pellwick::testing::startChild(child, "json-file-store-open", {QStringLiteral("STORE_PATH=") + path});
+    Opened out;
+    out.finished = child.waitForFinished(5000);
+    if (!out.finished) {
+        child.kill();
+        child.waitForFinished();
+        return out;
+    }
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("aside="))
+            out.aside = QFile::decodeName(line.mid(6));
+        else if (line.startsWith("keys="))
+            out.keys = line.mid(5).toInt();
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -259,6 +304,134 @@ TEST(JsonFileStore, SetsAnUnreadableFileAsideAndStartsEmpty)
         EXPECT_EQ(JsonFileStore(path).boolean("k"), true);
         QFile::remove(path);
     }
+}
+
+// What stands at the settings path may be no file at all: a named pipe (whose open would
+// wait for a writer for ever), a link to an endless device, a folder. It is set aside as
+// it is, without being read or written, and the store starts empty.
+TEST(JsonFileStore, SetsASpecialFileAsideUntouched)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.json");
+    const QString pipeElsewhere = dir.filePath("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipeElsewhere).constData(), 0600), 0);
+    const struct {
+        const char* what;
+        std::function<bool()> make;
+        std::function<bool(const QString&)> keptAsItWas;
+    } cases[] = {
+        {"named pipe", [&] { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
+         [](const QString& aside) { return isKind(aside, S_IFIFO); }},
+        {"link to /dev/zero", [&] { return QFile::link(QStringLiteral("/dev/zero"), path); },
+         [](const QString& aside) { return QFileInfo(aside).symLinkTarget() == QStringLiteral("/dev/zero"); }},
+        {"link to a named pipe", [&] { return QFile::link(pipeElsewhere, path); },
+         [&](const QString& aside) { return QFileInfo(aside).symLinkTarget() == pipeElsewhere; }},
+        {"folder", [&] { return QDir().mkdir(path); }, [](const QString& aside) { return QFileInfo(aside).isDir(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.make());
+        const Opened opened = openInChild(path);
+        ASSERT_TRUE(opened.finished) << "the store did not open within five seconds";
+        EXPECT_EQ(opened.keys, 0);
+        ASSERT_FALSE(opened.aside.isEmpty());
+        EXPECT_TRUE(c.keptAsItWas(opened.aside));
+        EXPECT_FALSE(QFileInfo::exists(path) || QFileInfo(path).isSymLink());
+        // The next write makes a plain file of its own.
+        {
+            JsonFileStore store(path);
+            store.setValue("k", true);
+        }
+        EXPECT_TRUE(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+        EXPECT_TRUE(isKind(QStringLiteral("/dev/zero"), S_IFCHR));
+        EXPECT_TRUE(isKind(pipeElsewhere, S_IFIFO));
+        QFile::remove(path);
+        for (const QString& leftover : QDir(dir.path()).entryList({"defaults.json.*"}, QDir::AllEntries | QDir::System)) {
+            const QString file = dir.filePath(leftover);
+            if (QFileInfo(file).isDir() && !QFileInfo(file).isSymLink())
+                QDir(file).removeRecursively();
+            else
+                QFile::remove(file);
+        }
+    }
+}
+
+// A settings file above the size limit is set aside byte for byte, whatever it holds; one
+// at the limit is read.
+TEST(JsonFileStore, SetsAFileOverTheSizeLimitAside)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.json");
+    const QByteArray head = "{\"format\": 1, \"values\": {\"k\": true}";
+    for (const qint64 size : {JsonFileStore::maximumFileSize, JsonFileStore::maximumFileSize + 1}) {
+        SCOPED_TRACE(size);
+        QByteArray bytes = head + QByteArray(static_cast<qsizetype>(size - head.size() - 1), ' ') + "}";
+        ASSERT_EQ(bytes.size(), size);
+        writeAll(path, bytes);
+        const Opened opened = openInChild(path);
+        ASSERT_TRUE(opened.finished);
+        if (size <= JsonFileStore::maximumFileSize) {
+            EXPECT_EQ(opened.keys, 1);
+            EXPECT_TRUE(opened.aside.isEmpty());
+        } else {
+            EXPECT_EQ(opened.keys, 0);
+            EXPECT_EQ(readAll(opened.aside), bytes);
+        }
+    }
+}
+
+// With every place for unreadable files taken, the oldest kept one makes room: the newest
+// is never lost to the next save.
+TEST(JsonFileStore, TheNewestUnreadableFileIsKeptWhenEveryPlaceIsTaken)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.json");
+    const auto aside = [&](int n) { return path + QStringLiteral(".unreadable-") + QString::number(n); };
+    for (int n = 1; n <= JsonFileStore::maximumSetAside; ++n) {
+        writeAll(aside(n), QByteArray::number(n));
+        // Kept over the years, the oldest at 500.
+        const timespec times[2] = {{0, UTIME_OMIT}, {1'600'000'000 + (n == 500 ? 0 : n + 1000), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(aside(n)).constData(), times, 0), 0);
+    }
+    writeAll(path, "{broken");
+    {
+        JsonFileStore store(path);
+        EXPECT_EQ(store.setAsidePath(), aside(500));
+        store.setValue("k", true);
+    }
+    EXPECT_EQ(readAll(aside(500)), QByteArray("{broken"));
+    EXPECT_EQ(readAll(aside(499)), QByteArray("499"));
+    EXPECT_EQ(readAll(aside(JsonFileStore::maximumSetAside)), QByteArray::number(JsonFileStore::maximumSetAside));
+    EXPECT_FALSE(QFileInfo::exists(aside(JsonFileStore::maximumSetAside + 1)));
+}
+
+// Many changes in a row (a start-up) cost one write when made in a batch.
+TEST(JsonFileStore, ABatchOfChangesIsWrittenOnce)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.json");
+    JsonFileStore store(path);
+    {
+        JsonFileStore::WriteBatch batch(store);
+        {
+            JsonFileStore::WriteBatch inner(store);
+            for (int i = 0; i < 25; ++i)
+                store.setValue(QStringLiteral("key%1").arg(i), qint64(i));
+        }
+        store.remove(QStringLiteral("key3"));
+        EXPECT_EQ(store.writes(), 0u);
+        EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_EQ(store.integer(QStringLiteral("key24")), 24);
+    }
+    EXPECT_EQ(store.writes(), 1u);
+    EXPECT_EQ(JsonFileStore(path).keys().size(), 24);
+    {
+        JsonFileStore::WriteBatch unchanged(store);
+        store.setValue(QStringLiteral("key1"), qint64(1));
+    }
+    EXPECT_EQ(store.writes(), 1u) << "a batch that changed nothing writes nothing";
+    store.setValue(QStringLiteral("key1"), qint64(2));
+    EXPECT_EQ(store.writes(), 2u) << "outside a batch a change is written at once";
 }
 
 TEST(JsonFileStore, WritesWholeFilesOnly)
