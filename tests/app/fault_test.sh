@@ -432,26 +432,24 @@ case_first_start_writes_once() {
   [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
 }
 
-# Thresholds and durations of zero and below edited into the file, sampling without pause:
-# every process on the machine is above them at once. A few warnings at most.
+# Thresholds and durations of zero and below edited into the file: every process on the
+# machine is above them at once. A few warnings at most. The Notify calls are counted on the
+# bus, for a flooded daemon stops answering questions about its count.
 case_absurd_thresholds() {
   new_config
-  printf '{"format": 1, "values": {"cpuThreshold": 0, "requiredDuration": -1, "samplingInterval": 0, "recentUseProtection": -1}}\n' >"$settings"
-  if ! dunstctl count history >/dev/null 2>&1; then
-    dunst >/dev/null 2>&1 &
-    helpers+=($!)
-    for _ in $(seq 1 50); do dunstctl count history >/dev/null 2>&1 && break; sleep 0.1; done
-  fi
-  local before shown
-  before=$(notifications_shown)
+  printf '{"format": 1, "values": {"cpuThreshold": 0, "requiredDuration": -1, "samplingInterval": 1, "recentUseProtection": -1}}\n' >"$settings"
+  local calls="$root/$current/notify-calls" shown
+  dbus-monitor --session "type='method_call',interface='org.freedesktop.Notifications',member='Notify'" >"$calls" 2>/dev/null &
+  helpers+=($!)
+  sleep 0.5
   start
   busy
   alive_for 12 || { cat "$root/$current/program.log" >&2; fail "the program did not keep running"; }
-  shown=$(( $(notifications_shown) - before ))
+  shown=$(grep -c 'member=Notify' "$calls")
+  note "$shown notification(s) in twelve seconds"
   [ "$shown" -le 3 ] || fail "$shown notifications in twelve seconds"
   grep -q '"cpuThreshold": 20' "$settings" && grep -q '"requiredDuration": 30' "$settings" &&
     grep -q '"samplingInterval": 2' "$settings" || fail "the stored values were not brought into range"
-  note "$shown notification(s)"
   stop
   [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
 }

@@ -375,7 +375,7 @@ TEST(JsonFileStore, SetsAFileOverTheSizeLimitAside)
             EXPECT_TRUE(opened.aside.isEmpty());
         } else {
             EXPECT_EQ(opened.keys, 0);
-            EXPECT_EQ(readAll(opened.aside), bytes);
+            EXPECT_TRUE(readAll(opened.aside) == bytes) << "the file set aside differs from the one written";
         }
     }
 }
