@@ -216,13 +216,14 @@ case_no_session_bus() {
 
 case_notifier_killed() {
   new_config
-  printf '{"format": 1, "values": {"cpuThreshold": 20, "requiredDuration": 1, "samplingInterval": 1}}\n' >"$settings"
+  # The lowest threshold, duration and interval the settings window offers.
+  printf '{"format": 1, "values": {"cpuThreshold": 20, "requiredDuration": 30, "samplingInterval": 2}}\n' >"$settings"
   start
   alive_for 2 || fail "the program did not start"
   local before; before=$(notifications_shown)
   busy
   local shown=0
-  for _ in $(seq 1 40); do [ "$(notifications_shown)" -gt "$before" ] && { shown=1; break; }; sleep 0.5; done
+  for _ in $(seq 1 100); do [ "$(notifications_shown)" -gt "$before" ] && { shown=1; break; }; sleep 0.5; done
   [ "$shown" -eq 1 ] || fail "no notification for a busy process while the daemon ran"
   kill "${helpers[-1]}"
   # The daemon goes away; the next busy spell has nowhere to go.
@@ -236,7 +237,7 @@ case_notifier_killed() {
   for _ in $(seq 1 50); do dunstctl count history >/dev/null 2>&1 && break; sleep 0.1; done
   busy
   shown=0
-  for _ in $(seq 1 40); do [ "$(notifications_shown)" -gt 0 ] && { shown=1; break; }; sleep 0.5; done
+  for _ in $(seq 1 100); do [ "$(notifications_shown)" -gt 0 ] && { shown=1; break; }; sleep 0.5; done
   [ "$shown" -eq 1 ] || fail "no notification after the daemon came back"
   stop
   [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"

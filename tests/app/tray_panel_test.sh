@@ -49,7 +49,7 @@ else
 fi
 mkdir -p "$XDG_CONFIG_HOME/pellwick"
 cat >"$XDG_CONFIG_HOME/pellwick/defaults.json" <<JSON
-{"format": 1, "values": {"interfaceLanguage_v1": "$language", "showFloatingPetAtLaunch": false, "hasShownPurchaseOnboarding_v1": true, "samplingInterval": 1}}
+{"format": 1, "values": {"interfaceLanguage_v1": "$language", "showFloatingPetAtLaunch": false, "hasShownPurchaseOnboarding_v1": true, "samplingInterval": 2}}
 JSON
 xsetroot -solid '#3a7bd5' 2>/dev/null
 
