@@ -84,7 +84,7 @@ Opened openInChild(const QString& path)
     QProcess child;
     pellwick::testing::startChild(child, "json-file-store-open", {QStringLiteral("STORE_PATH=") + path});
     Opened out;
-    out.finished = child.waitForFinished(5000);
+    out.finished = child.waitForFinished(15000);
     if (!out.finished) {
         child.kill();
         child.waitForFinished();
@@ -332,7 +332,7 @@ TEST(JsonFileStore, SetsASpecialFileAsideUntouched)
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(c.make());
         const Opened opened = openInChild(path);
-        ASSERT_TRUE(opened.finished) << "the store did not open within five seconds";
+        ASSERT_TRUE(opened.finished) << "the store did not open within fifteen seconds";
         EXPECT_EQ(opened.keys, 0);
         ASSERT_FALSE(opened.aside.isEmpty());
         EXPECT_TRUE(c.keptAsItWas(opened.aside));

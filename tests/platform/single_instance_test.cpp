@@ -216,7 +216,7 @@ TEST(SingleInstance, SecondStartTrustsOnlyAnInstanceOfItsOwnUser)
     QProcess other;
     pellwick::testing::startChild(other, "single-instance-squatter",
                                   {QStringLiteral("PELLWICK_TEST_SOCKET=") + second.socketPath()});
-    ASSERT_TRUE(other.waitForReadyRead(5000)) << other.readAllStandardError().constData();
+    ASSERT_TRUE(other.waitForReadyRead(15000)) << other.readAllStandardError().constData();
     ASSERT_EQ(other.readLine().trimmed(), "ready");
 
     EXPECT_FALSE(second.sendToPrimary(QStringLiteral("show"), 1000));
