@@ -1,3 +1,5 @@
+// The rig and pixel warp that animate a still companion picture into its frames, for the art
+// generator's animated sheets and their tests.
 #include "art/character_animation.h"
 
 #include "art/static_character_artwork.h"

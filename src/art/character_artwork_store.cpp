@@ -1,3 +1,5 @@
+// Every still picture of a companion, loaded, recoloured for the worn look and kept; for the
+// tray icon, the CPU panel, her window, the welcome window and the settings pages.
 #include "art/character_artwork_store.h"
 
 #include "art/dressup_tint.h"

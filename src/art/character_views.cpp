@@ -1,3 +1,5 @@
+// The views of a companion's still picture (whole, portrait, silhouette, by CPU mood, posed),
+// for the CPU panel, the floating companion and the welcome window.
 #include "art/character_views.h"
 
 #include "art/character_artwork_store.h"

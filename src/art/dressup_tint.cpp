@@ -1,3 +1,5 @@
+// Sprite sheets loaded and recoloured through their masks for the worn hair and shoes, for the
+// artwork, pose and walk pictures.
 #include "art/dressup_tint.h"
 
 #include "art/unpooled_image.h"

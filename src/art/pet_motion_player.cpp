@@ -1,3 +1,5 @@
+// The first companion's short animations (wave, stretch): their sheets, when one may play, the
+// player and its view; driven by her window and the composition root.
 #include "art/pet_motion_player.h"
 
 #include "art/dressup_tint.h"

@@ -1,3 +1,5 @@
+// Which outfit each companion wears, kept in the user defaults; read by the artwork, her
+// window and walks, and changed from the settings pages.
 #include "art/pet_outfit_store.h"
 
 #include "growth/gift_store.h"

@@ -1,3 +1,5 @@
+// The whole-body poses the first companion can hold, for her behaviour store and the pictures
+// that draw them.
 #include "art/pet_pose.h"
 
 #include "growth/vessa_rewards.h"

@@ -1,3 +1,5 @@
+// The first companion's pose pictures per pose, outfit and look, and where the shower head goes;
+// for her floating view and walks.
 #include "art/pet_pose_art.h"
 
 #include "art/dressup_tint.h"

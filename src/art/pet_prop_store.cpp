@@ -1,3 +1,5 @@
+// The small props drawn beside the first companion, the store that shows one for a moment and
+// its view; for her compact content and floating view.
 #include "art/pet_prop_store.h"
 
 #include "art/unpooled_image.h"

@@ -1,3 +1,5 @@
+// Where the premium companions' figures stand on their sheets and how they are laid out, for
+// the artwork store, the tray icon and the settings pages.
 #include "art/premium_character_art.h"
 
 #include <QCryptographicHash>

@@ -1,3 +1,5 @@
+// The water drawn around the first companion in her shower pose, frame by frame, for the posed
+// character view.
 #include "art/shower_water.h"
 
 #include <QDateTime>

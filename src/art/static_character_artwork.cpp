@@ -1,3 +1,4 @@
+// The still picture of a companion composed from a sprite sheet cell, for the artwork store.
 #include "art/static_character_artwork.h"
 
 #include "art/unpooled_image.h"

@@ -1,3 +1,5 @@
+// The interface symbols by name, tinted and scaled by whole numbers, for the CPU panel, its
+// rows, the tray icon and the settings pages.
 #include "art/system_symbols.h"
 
 #include "platform/resource_bundle.h"

@@ -1,3 +1,5 @@
+// Scaled drawing and format conversion of the companion's pictures on the calling thread (never
+// Qt's thread pool), for the art folder's views and stores.
 #include "art/unpooled_image.h"
 
 #include <QColorSpace>

@@ -1,3 +1,5 @@
+// The user's choices while the program runs and their writer to the user defaults; read and
+// changed by the monitor, every window and the settings pages.
 #include "core/app_settings.h"
 
 #include "core/pet_sizing.h"

@@ -1,3 +1,5 @@
+// One auto-close rule (threshold and times) and its stored form, for the settings store, the
+// monitor and the rules page.
 #include "core/auto_termination_rule.h"
 
 #include <QHashFunctions>

@@ -1,3 +1,5 @@
+// The stage editor's draft of the three thresholds, validated as a whole, for the stage control
+// of the General page.
 #include "core/character_stage_draft.h"
 
 #include <QHashFunctions>

@@ -1,3 +1,4 @@
+// The stored thresholds and which of them were typed as custom values, for the settings store.
 #include "core/character_stage_preferences.h"
 
 #include "core/character_stage_draft.h"

@@ -1,3 +1,5 @@
+// The three CPU thresholds of the companion's stages and their checks, for the settings store,
+// the monitor and the stage editor.
 #include "core/character_stages.h"
 
 #include <charconv>

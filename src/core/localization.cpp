@@ -1,3 +1,5 @@
+// Rendering of the L(...) texts in the interface language (Korean as written, English from the
+// catalogue), for every text a user sees.
 #include "core/localization.h"
 
 #include "core/english_catalogue.h"

@@ -1,3 +1,4 @@
+// Launch at login as three operations over the XDG autostart entry, for the settings store.
 #include "core/login_item_service.h"
 
 #include "core/xdg_autostart_entry.h"

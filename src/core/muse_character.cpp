@@ -1,3 +1,5 @@
+// Which companion is meant: her names, texts and sheet names, for the art, the stores and
+// every view that shows her.
 #include "core/muse_character.h"
 
 #include "core/localization.h"

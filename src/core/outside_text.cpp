@@ -1,3 +1,5 @@
+// Outside text (process names, paths) made safe to show as it is, for the CPU panel, the
+// notifications, the control style and the settings pages.
 #include "core/outside_text.h"
 
 #include <QTextDocument>

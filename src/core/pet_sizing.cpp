@@ -1,3 +1,5 @@
+// The desktop companion's scale and the sizes derived from it, for her window and the size
+// control.
 #include "core/pet_sizing.h"
 
 #include <algorithm>

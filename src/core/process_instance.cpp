@@ -1,3 +1,5 @@
+// The kernel identity of one process lifetime, read from the kernel, for the samplers and the
+// termination gate.
 #include "core/process_instance.h"
 
 #include "platform/process_kernel.h"

@@ -1,3 +1,4 @@
+// One sampled process row, for the samplers, the monitor and the CPU panel's drag payload.
 #include "core/process_sample.h"
 
 #include <QHashFunctions>

@@ -1,3 +1,5 @@
+// The settings window's pages in sidebar order and their stored names, for the settings store,
+// the window and the CPU panel's footer.
 #include "core/settings_page.h"
 
 #include "core/localization.h"

@@ -1,3 +1,5 @@
+// The companion's stage for a total CPU and her lines about it, for the art, her window, the
+// tray icon and the CPU panel.
 #include "core/thermal_mood.h"
 
 #include "core/localization.h"

@@ -1,3 +1,5 @@
+// The manual update check: fetching and strictly validating the manifest, for the General
+// page's update section.
 #include "core/update_service.h"
 
 #include <QJsonDocument>

@@ -1,3 +1,4 @@
+// The shared colours, fonts and pixel-art frame, for the style folder and every window.
 #include "core/velm_theme.h"
 
 #include "platform/resource_bundle.h"

@@ -1,3 +1,5 @@
+// Guarded conversions of outside doubles to whole numbers, for every view and store that turns
+// a reading or a stored value into an integer.
 #include "core/whole_number.h"
 
 #include <algorithm>

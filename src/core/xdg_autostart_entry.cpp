@@ -1,3 +1,4 @@
+// The program's own XDG autostart entry, read, written and removed, for the login item service.
 #include "core/xdg_autostart_entry.h"
 
 #include "core/localization.h"

@@ -1,3 +1,5 @@
+// Wardrobe items, reward boxes and the box economy's fixed rules, for the dress-up store and
+// the dress-up page.
 #include "growth/dressup_item.h"
 
 #include "core/localization.h"

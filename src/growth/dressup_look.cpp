@@ -1,3 +1,5 @@
+// The wardrobe's hair and shoe colours with their unlock levels and colour ramps, for the
+// dress-up store, the recolouring of the sheets and the walk rules.
 #include "growth/dressup_look.h"
 
 #include "core/localization.h"

@@ -1,3 +1,5 @@
+// The wardrobe's two machine readings (idle time, received network bytes), for the dress-up
+// and gift stores.
 #include "growth/dressup_sensors.h"
 
 #include "platform/idle_source.h"

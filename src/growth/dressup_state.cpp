@@ -1,3 +1,4 @@
+// The wardrobe's stored state and its JSON form, for the dress-up store.
 #include "growth/dressup_state.h"
 
 #include "growth/dressup_item.h"

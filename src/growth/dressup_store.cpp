@@ -1,3 +1,5 @@
+// The companion's wardrobe (owned and worn colours, the box economy), for her pictures, the
+// dress-up page and the monitor's hand-off.
 #include "growth/dressup_store.h"
 
 #include "growth/dressup_sensors.h"

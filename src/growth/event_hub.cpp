@@ -1,3 +1,5 @@
+// The program's in-process notifications, each delivered later on the main thread; for the
+// growth, gift and outfit stores.
 #include "growth/event_hub.h"
 
 namespace pellwick {

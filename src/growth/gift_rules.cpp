@@ -1,3 +1,5 @@
+// The rules of surprise gifts (tiers, odds, pity, rare picks, anniversaries, catalogue), for the
+// gift store and the gift book.
 #include "growth/gift_rules.h"
 
 #include "core/localization.h"

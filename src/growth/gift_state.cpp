@@ -1,3 +1,4 @@
+// The stored state of the first companion's gifts and its JSON form, for the gift store.
 #include "growth/gift_state.h"
 
 #include "growth/stored_value.h"

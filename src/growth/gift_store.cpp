@@ -1,3 +1,5 @@
+// The first companion's surprise gifts, driven by each monitor sample and kept in the user
+// defaults; for her window, the outfit store and the settings pages.
 #include "growth/gift_store.h"
 
 #include "growth/dressup_sensors.h"

@@ -1,3 +1,4 @@
+// The four tiers of surprise gifts and their names, for the gift rules and the gift store.
 #include "growth/gift_tier.h"
 
 #include "core/localization.h"

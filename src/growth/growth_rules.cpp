@@ -1,3 +1,5 @@
+// The fixed rules of the companion's progression (missions, goals, experience, streak,
+// milestones), for the growth store, her chatter and the growth page.
 #include "growth/growth_rules.h"
 
 #include "core/localization.h"

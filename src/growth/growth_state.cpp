@@ -1,3 +1,5 @@
+// The companion's stored progression and its JSON form, for the growth store and the growth
+// page.
 #include "growth/growth_state.h"
 
 #include "growth/stored_value.h"

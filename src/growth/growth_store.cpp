@@ -1,3 +1,5 @@
+// The companion's progression on every tick, pat and panel opening, kept in the user defaults;
+// for her window, the tray, the settings pages and the monitor's hand-off.
 #include "growth/growth_store.h"
 
 #include "growth/event_hub.h"

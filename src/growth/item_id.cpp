@@ -1,3 +1,4 @@
+// The text identifiers of wardrobe items, for the gift and dress-up stores and the outfit store.
 #include "growth/item_id.h"
 
 namespace pellwick::ItemIds {

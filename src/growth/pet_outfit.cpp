@@ -1,3 +1,5 @@
+// The companion's outfits: identifiers, names, unlock rules and picture names, for the art,
+// her window and the settings pages.
 #include "growth/pet_outfit.h"
 
 #include "core/localization.h"

@@ -1,3 +1,5 @@
+// Exact integers, saturating counters and kept unreadable values in the user defaults, for the
+// growth folder's stores.
 #include "growth/stored_value.h"
 
 #include "platform/key_value_store.h"

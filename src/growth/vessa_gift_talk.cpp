@@ -1,3 +1,4 @@
+// What the first companion says about gifts, for her floating view and the gift book.
 #include "growth/vessa_gift_talk.h"
 
 #include "core/localization.h"

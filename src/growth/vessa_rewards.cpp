@@ -1,3 +1,5 @@
+// The levels at which the first companion's rewards open, for her window, walks, props and the
+// growth page.
 #include "growth/vessa_rewards.h"
 
 #include "core/localization.h"

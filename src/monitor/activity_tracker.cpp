@@ -1,3 +1,4 @@
+// When each application was last in front, so recent ones are spared; for the monitor engine.
 #include "monitor/activity_tracker.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Each process's recent share of one core from its CPU ticks, for both samplers.
 #include "monitor/cpu_share_book.h"
 
 #include <cmath>

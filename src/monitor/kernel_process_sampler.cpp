@@ -1,3 +1,4 @@
+// One snapshot of every process read from /proc, for the monitor engine's sampling.
 #include "monitor/kernel_process_sampler.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The program's main loop: sampling, heavy-use warnings, protection and automatic quitting,
+// and the published rows; for the CPU panel, the tray, her window and the application.
 #include "monitor/monitor_engine.h"
 
 #include "core/localization.h"

@@ -1,3 +1,4 @@
+// One row of the CPU panel as the monitor concluded it in a tick, for the panel and its rows.
 #include "monitor/monitored_process.h"
 
 #include <QHashFunctions>

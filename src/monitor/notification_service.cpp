@@ -1,3 +1,4 @@
+// The program's two notifications (a heavy process, an automatic quit), for the monitor engine.
 #include "monitor/notification_service.h"
 
 #include "core/localization.h"

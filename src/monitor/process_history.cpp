@@ -1,3 +1,4 @@
+// What the monitor remembers of one process between ticks, for the monitor engine.
 #include "monitor/process_history.h"
 
 #include <cmath>

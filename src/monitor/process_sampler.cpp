@@ -1,3 +1,4 @@
+// One snapshot of every process from /bin/ps and the kernel, for the monitor engine's sampling.
 #include "monitor/process_sampler.h"
 
 #include "core/localization.h"

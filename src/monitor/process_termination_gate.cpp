@@ -1,3 +1,5 @@
+// The last checks before a signal leaves the program, for the monitor engine and the CPU panel's
+// stop buttons.
 #include "monitor/process_termination_gate.h"
 
 #include "core/localization.h"

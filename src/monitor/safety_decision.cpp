@@ -1,3 +1,5 @@
+// Why a process may not be quit and whom that blocks, for the safety evaluator, the monitor and
+// the termination gate.
 #include "monitor/safety_decision.h"
 
 #include "core/localization.h"

@@ -1,3 +1,4 @@
+// Whether one sampled process is protected and why, for the monitor engine.
 #include "monitor/safety_evaluator.h"
 
 #include "core/localization.h"

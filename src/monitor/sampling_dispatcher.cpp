@@ -1,3 +1,4 @@
+// Process sampling run off the main thread and handed back to it, for the monitor engine.
 #include "monitor/sampling_dispatcher.h"
 
 #include <QMetaObject>

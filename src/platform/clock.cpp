@@ -1,3 +1,5 @@
+// The system clock (wall time, uptime, time zone), for the monitor, the stores and the
+// companion's timers.
 #include "platform/clock.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Notifications over org.freedesktop.Notifications, never waiting for the server; for the
+// running program's monitor.
 #include "platform/dbus_notifier.h"
 
 #include <QDBusMessage>

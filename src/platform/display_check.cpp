@@ -1,3 +1,4 @@
+// Whether a graphical display can be reached before the toolkit starts, for main.cpp.
 #include "platform/display_check.h"
 
 #include <xcb/xcb.h>

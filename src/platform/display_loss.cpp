@@ -1,3 +1,4 @@
+// A clean end when the X server goes away under the running program, installed by main.cpp.
 #include "platform/display_loss.h"
 
 #include <QtGlobal>

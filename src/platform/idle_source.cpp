@@ -1,3 +1,4 @@
+// How long keyboard and mouse were left alone, from XScreenSaver; for the wardrobe's sensors.
 #include "platform/idle_source.h"
 
 #include <QDBusConnection>

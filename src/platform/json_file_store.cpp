@@ -1,3 +1,5 @@
+// The real user defaults: one JSON file written atomically, counters at most once a minute;
+// built by main.cpp.
 #include "platform/json_file_store.h"
 
 #include <QDir>

@@ -1,3 +1,5 @@
+// The user defaults as typed named values, and the in-memory store; for every store that keeps
+// something.
 #include "platform/key_value_store.h"
 
 #include <cmath>

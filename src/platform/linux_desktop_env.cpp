@@ -1,3 +1,5 @@
+// The Linux session's desktop facts (reduced motion, power saver, compositor, window list),
+// cached and refreshed asynchronously; for the companion's walks and motions.
 #include "platform/linux_desktop_env.h"
 
 #include <QDBusArgument>

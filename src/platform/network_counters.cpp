@@ -1,3 +1,4 @@
+// Byte counters of the network interfaces, for the wardrobe's sensors.
 #include "platform/network_counters.h"
 
 #include <ifaddrs.h>

@@ -1,3 +1,4 @@
+// ProcessKernel over /proc or a fixture tree laid out like it, for the samplers and the gate.
 #include "platform/proc_process_kernel.h"
 
 #include <QList>

@@ -1,3 +1,5 @@
+// What the program reads of other processes from the kernel, for the monitor and the process
+// identity.
 #include "platform/process_kernel.h"
 
 #include "platform/proc_process_kernel.h"

@@ -1,3 +1,4 @@
+// Uniform rolls in [0, 1), for every rule that draws chance (gifts, chatter, walks).
 #include "platform/random.h"
 
 #include <QRandomGenerator>

@@ -1,3 +1,4 @@
+// The shipped pictures and fonts folder, for the art, the icons and the windows.
 #include "platform/resource_bundle.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// Cancellable one-shot tasks on the main thread, for bubbles, pose holds and walking steps.
 #include "platform/scheduler.h"
 
 #include <QTimer>

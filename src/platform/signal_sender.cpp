@@ -1,3 +1,5 @@
+// Signals sent to a pinned process (a pid file descriptor) so no stranger is hit; for the
+// termination gate.
 #include "platform/signal_sender.h"
 
 #include <sys/syscall.h>

@@ -1,3 +1,4 @@
+// One running program per user, with a later start handing its word to the first; for main.cpp.
 #include "platform/single_instance.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+// SIGTERM, SIGINT and SIGHUP turned into a Qt signal on the main thread, for main.cpp.
 #include "platform/unix_signal_watcher.h"
 
 #include <QSocketNotifier>

@@ -1,3 +1,5 @@
+// The foreground process on X11, followed by property changes; for the running program's
+// monitor.
 #include "platform/x11_foreground_source.h"
 
 #include <QSocketNotifier>

@@ -1,3 +1,5 @@
+// X11 window properties Qt does not set and whether a compositor runs, for her window, the
+// floating panel and the tray's pop-up.
 #include "platform/x11_window_traits.h"
 
 #include <QAbstractNativeEventFilter>

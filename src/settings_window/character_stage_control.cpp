@@ -1,3 +1,4 @@
+// The editor of the three CPU stage thresholds, for the General page.
 #include "settings_window/character_stage_control.h"
 
 #include "core/app_settings.h"

@@ -1,3 +1,4 @@
+// A companion's detail sheet with the button that chooses her, for the companions page.
 #include "settings_window/companion_detail_sheet.h"
 
 #include "art/character_artwork_store.h"

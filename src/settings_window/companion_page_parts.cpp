@@ -1,3 +1,4 @@
+// The small painted pieces the companion pages share (tiles, bars, badges, swatches, labels).
 #include "settings_window/companion_page_parts.h"
 
 #include <QEvent>

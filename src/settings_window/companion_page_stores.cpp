@@ -1,3 +1,5 @@
+// The stores the companion pages read and change, the shared ones or a test's own; for the
+// companions, growth and dress-up pages.
 #include "settings_window/companion_page_stores.h"
 
 #include "art/character_artwork_store.h"

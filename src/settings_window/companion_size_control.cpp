@@ -1,3 +1,4 @@
+// The desktop companion's size slider, for the companions page.
 #include "settings_window/companion_size_control.h"
 
 #include "core/app_settings.h"

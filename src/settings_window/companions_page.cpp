@@ -1,3 +1,4 @@
+// The companions page of the settings window: choosing the shown companion and her size.
 #include "settings_window/companions_page.h"
 
 #include "art/character_artwork_store.h"

@@ -1,3 +1,5 @@
+// The dress-up page of the settings window: her preview, the gift book and the hair and shoe
+// colours.
 #include "settings_window/dressup_page.h"
 
 #include "art/character_artwork_store.h"

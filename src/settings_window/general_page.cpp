@@ -1,3 +1,5 @@
+// The General page of the settings window: language, detection, actions, tray and companion
+// display, walks, stages and the update check.
 #include "settings_window/general_page.h"
 
 #include "core/app_settings.h"

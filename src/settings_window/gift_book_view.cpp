@@ -1,3 +1,4 @@
+// The gift book, the dress-up page's first tab: waiting gifts, rare picks and every gift outfit.
 #include "settings_window/gift_book_view.h"
 
 #include "art/character_artwork_store.h"

@@ -1,3 +1,5 @@
+// The growth page of the settings window: level, missions, streak, goals, rewards and every
+// companion's level.
 #include "settings_window/growth_page.h"
 
 #include "art/character_artwork_store.h"

@@ -1,3 +1,4 @@
+// The first companion's growth rewards with their levels, for the growth page.
 #include "settings_window/growth_reward_list.h"
 
 #include "core/localization.h"

@@ -1,3 +1,4 @@
+// The ignore-list page of the settings window.
 #include "settings_window/ignore_page.h"
 
 #include "core/app_settings.h"

@@ -1,3 +1,5 @@
+// The walking switch and the "walk now" button of the General page; the composition root
+// hands it the walk controller's answer.
 #include "settings_window/pet_walk_settings_control.h"
 
 #include "core/app_settings.h"

@@ -1,3 +1,5 @@
+// A companion's still picture scaled by whole numbers without smoothing, for the settings
+// window's companion pages.
 #include "settings_window/pixel_art_view.h"
 
 #include "art/premium_character_art.h"

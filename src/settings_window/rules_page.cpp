@@ -1,3 +1,4 @@
+// The auto-close rules page of the settings window.
 #include "settings_window/rules_page.h"
 
 #include "core/app_settings.h"

@@ -1,3 +1,4 @@
+// Which widget each settings page is, for the settings window.
 #include "settings_window/settings_pages.h"
 
 #include "art/character_artwork_store.h"

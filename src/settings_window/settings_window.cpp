@@ -1,3 +1,4 @@
+// The settings window with its sidebar of pages, built by the composition root on first request.
 #include "settings_window/settings_window.h"
 
 #include "core/app_settings.h"

@@ -1,3 +1,4 @@
+// The update section of the General page: version, manual check, outcome and download link.
 #include "settings_window/update_check_control.h"
 
 #include "core/app_settings.h"

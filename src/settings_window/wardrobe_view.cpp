@@ -1,3 +1,4 @@
+// The outfits offered to the shown companion and the one she wears, for the growth page.
 #include "settings_window/wardrobe_view.h"
 
 #include "art/character_artwork_store.h"

@@ -1,3 +1,5 @@
+// Tests of the monitor's hand-off to the companion's stores: what is fed to the behaviour and
+// forwarded to the growth, dress-up and gift stores.
 #include "app/companion_stores_handoff.h"
 
 #include "support/fakes.h"

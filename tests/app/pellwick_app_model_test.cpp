@@ -1,3 +1,4 @@
+// Tests of the application model's requests and of the start-up delegate that answers them.
 #include "app/pellwick_app_delegate.h"
 #include "cpu_panel/pellwick_app_model.h"
 #include "monitor/engine_fixture.h"

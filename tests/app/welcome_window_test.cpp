@@ -1,3 +1,5 @@
+// Tests of the first launch's welcome window: when it shows, its steps and the launch-at-login
+// choice.
 #include "app/welcome_window.h"
 
 #include "core/app_settings.h"

@@ -1,3 +1,5 @@
+// Tests of the companion as drawn inside her window: the layout at each scale, where its parts
+// sit, the bubble and the CPU badge.
 #include "companion/compact_pet_content.h"
 
 #include "core/velm_theme.h"

@@ -1,3 +1,5 @@
+// Tests of the conversions between Qt's and the bottom-up coordinates and of her default
+// placement, in worked examples.
 #include "companion/design_geometry.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Tests of the CPU panel's window beside the companion: where it opens and that it keeps its
+// content.
 #include "companion/floating_dashboard_window.h"
 
 #include "companion/design_geometry.h"

@@ -1,3 +1,5 @@
+// Tests of the owner of the companion's window: first placement, saved corners, size changes,
+// the panel beside her and what her walks are told.
 #include "companion/floating_pet_coordinator.h"
 
 #include "art/pet_motion_player.h"

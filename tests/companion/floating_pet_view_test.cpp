@@ -1,3 +1,5 @@
+// Tests of the floating companion's root view: what she shows, her menu, and how she answers
+// the stores.
 #include "companion/floating_pet_view.h"
 
 #include "core/app_settings.h"

@@ -1,3 +1,4 @@
+// Tests of the companion's mood state machine over scripted readings.
 #include "companion/pet_behavior_rules.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the companion's mood and pose store with a fake clock, scheduler and rolls.
 #include "companion/pet_behavior.h"
 
 #include "support/fakes.h"

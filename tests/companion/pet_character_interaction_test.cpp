@@ -1,3 +1,5 @@
+// Tests of the surface over her picture that tells a click from a drag, by pointer and by
+// keyboard.
 #include "companion/pet_character_interaction.h"
 
 #include "support/test_application.h"

@@ -1,3 +1,5 @@
+// Tests of what the first companion says: her bubble line's timing and the remarks rationed by
+// time.
 #include "companion/pet_chatter.h"
 
 #include "core/localization.h"

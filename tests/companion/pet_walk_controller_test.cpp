@@ -1,3 +1,4 @@
+// Tests of the first companion's walks: when they start, what blocks them and how she steps.
 #include "companion/pet_walk_controller.h"
 
 #include "support/fakes.h"

@@ -1,3 +1,5 @@
+// Tests of the pure rules of her walks: the reasons in order and both languages, targets,
+// facing and frames.
 #include "companion/pet_walk_rules.h"
 
 #include "core/localization.h"

@@ -1,3 +1,4 @@
+// Tests of the borderless floating window: its X11 traits and, without a compositor, its shape.
 #include "companion/pet_window.h"
 
 #include <QGraphicsOpacityEffect>

@@ -1,3 +1,5 @@
+// Tests of the CPU panel over a scripted monitor: its figures, status sentence, rows, menus and
+// drop zones.
 #include "core/localization.h"
 #include "cpu_panel/dashboard_view.h"
 #include "style/panel_style.h"

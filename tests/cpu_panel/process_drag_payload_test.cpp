@@ -1,3 +1,5 @@
+// Tests of a process row's drag payload and of the drop zones that accept only the program's
+// own drags.
 #include "cpu_panel/pet_drop_zone.h"
 #include "cpu_panel/process_drag_payload.h"
 #include "support/test_application.h"

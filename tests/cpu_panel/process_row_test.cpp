@@ -1,3 +1,5 @@
+// Tests of one process row of the CPU panel: its figures, what it offers and its in-place
+// updates.
 #include "core/localization.h"
 #include "style/panel_style.h"
 #include "cpu_panel/process_row.h"

@@ -1,3 +1,4 @@
+// Tests of the house-style push button and panel background: their size and what they paint.
 #include "style/velm_widgets.h"
 
 #include <QApplication>

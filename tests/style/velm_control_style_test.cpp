@@ -1,3 +1,5 @@
+// Tests of the painted controls of the house look (stepper, switch, pickers) and the style
+// sheet they share.
 #include "style/velm_control_style.h"
 
 #include "support/test_application.h"

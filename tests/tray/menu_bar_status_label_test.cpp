@@ -1,3 +1,5 @@
+// Tests of the tray item: the label's content, the icon drawn at every size, the item's redraws
+// and panel over a scripted monitor, and where the panel opens.
 #include "art/character_artwork_store.h"
 #include "art/system_symbols.h"
 #include "tray/menu_bar_status_label.h"
