@@ -6,6 +6,7 @@
 #include "art/pet_motion_player.h"
 #include "art/pet_outfit_store.h"
 #include "art/pet_pose_art.h"
+#include "art/picture_scaling.h"
 #include "art/premium_character_art.h"
 #include "art/static_character_artwork.h"
 #include "art/system_symbols.h"
@@ -149,7 +150,7 @@ StaticCharacterView::Content StaticCharacterView::content(QSizeF size) const
         const QRect square = portraitSquare(MuseCharacters::headCenter(character_, pose));
         if (!square.isEmpty()) {
             const QImage cut = picture.copy(square);
-            return {cut, fitted(QSizeF(cut.size()), area)};
+            return {cut, fitted(QSizeF(cut.size()), area), picture.cacheKey(), square};
         }
     }
     if (MuseCharacters::isPremium(character_)) {
@@ -159,10 +160,10 @@ StaticCharacterView::Content StaticCharacterView::content(QSizeF size) const
             const QSizeF frame = PremiumCharacterArt::presentationSize(character_, pose, size);
             const QRectF target(size.width() / 2 - frame.width() / 2, size.height() / 2 - frame.height() / 2,
                                 frame.width(), frame.height());
-            return {picture.copy(crop), target};
+            return {picture.copy(crop), target, picture.cacheKey(), crop};
         }
     }
-    return {picture, fitted(QSizeF(picture.size()), area)};
+    return {picture, fitted(QSizeF(picture.size()), area), picture.cacheKey(), picture.rect()};
 }
 
 void StaticCharacterView::paintEvent(QPaintEvent*)
@@ -173,8 +174,22 @@ void StaticCharacterView::paintEvent(QPaintEvent*)
         paintPlaceholder(painter, rect());
         return;
     }
-    drawImageSmoothly(painter, shown.target,
-                      silhouette_ ? alphaFilled(shown.picture, QColor(128, 128, 128)) : shown.picture);
+    // Whole device pixels, so that nearest-scaled art lands on the screen's grid.
+    const double ratio = devicePixelRatioF();
+    const QRect device = WholeNumber::rect(QRectF(shown.target.topLeft() * ratio, shown.target.size() * ratio));
+    if (device.isEmpty())
+        return;
+    if (shown.key != scaled_.key || shown.cut != scaled_.cut || device.size() != scaled_.device ||
+        silhouette_ != scaled_.silhouette) {
+        const double scale = static_cast<double>(device.height()) / shown.picture.height();
+        const double artPixel = StaticCharacterArtwork::artPixel(character_, ThermalMoods::spriteIndex(mood_));
+        QImage image = PictureScaling::scaled(shown.picture, device.size(), PictureScaling::samplingFor(scale, artPixel));
+        if (silhouette_ && !image.isNull())
+            image = alphaFilled(image, QColor(128, 128, 128));
+        image.setDevicePixelRatio(ratio);
+        scaled_ = {shown.key, shown.cut, device.size(), silhouette_, std::move(image)};
+    }
+    painter.drawImage(QPointF(device.left() / ratio, device.top() / ratio), scaled_.image);
 }
 
 // ---- ThermalMuseView ----

@@ -52,6 +52,8 @@ public:
     struct Content {
         QImage picture;  // null: the placeholder symbol
         QRectF target;
+        qint64 key = 0;  // the store picture it was cut from, with the cut, names the content
+        QRect cut;
     };
     Content content(QSizeF size) const;
 
@@ -71,6 +73,16 @@ private:
     bool silhouette_ = false;
     std::optional<PetOutfit> outfit_;
     std::optional<DressupLook> look_;
+    // The picture scaled to the device pixels it covers, kept until it or the size changes,
+    // so that a repaint (her fade repaints many times a second) only copies it.
+    struct Scaled {
+        qint64 key = 0;
+        QRect cut;
+        QSize device;
+        bool silhouette = false;
+        QImage image;
+    };
+    Scaled scaled_;
 };
 
 class ThermalMuseView : public QWidget {

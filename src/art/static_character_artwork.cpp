@@ -21,6 +21,14 @@ int truncated(double value, int fallback)
     return static_cast<int>(t);
 }
 
+double artPixel(MuseCharacter character, int pose)
+{
+    if (!MuseCharacters::isPremium(character))
+        return 4;
+    const double scale = PremiumCharacterArt::info(character, pose).layout.scale();
+    return std::isfinite(scale) && scale > 0 ? scale : 1;
+}
+
 QRect clippedCut(const QImage& image, const QRectF& rect)
 {
     if (image.isNull() || !rect.isValid() || !std::isfinite(rect.x()) || !std::isfinite(rect.y()) ||

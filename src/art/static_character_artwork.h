@@ -19,6 +19,11 @@ inline constexpr int height = 512;
 // the sheet is null. Without a layout the sheet is read as four equal columns.
 QImage render(const QImage& sheet, int pose, const std::optional<SpritePoseLayout>& layout);
 
+// Picture pixels per art pixel of a companion's still picture in a pose: the free companions
+// are drawn in art pixels of 4 × 4 picture pixels; a premium figure in art pixels of 2 × 2
+// sheet pixels, placed at the pose's scale into a layout space of twice the picture's size.
+double artPixel(MuseCharacter character, int pose);
+
 // Whole part of a finite value inside the int range, toward zero; `fallback` otherwise.
 int truncated(double value, int fallback = 0);
 // The part of `rect` (rounded outwards to whole pixels) inside the picture; empty when it misses.

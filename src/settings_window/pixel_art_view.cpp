@@ -2,7 +2,9 @@
 // window's companion pages.
 #include "settings_window/pixel_art_view.h"
 
+#include "art/picture_scaling.h"
 #include "art/premium_character_art.h"
+#include "art/static_character_artwork.h"
 #include "art/system_symbols.h"
 #include "core/whole_number.h"
 
@@ -15,9 +17,6 @@
 namespace pellwick {
 
 namespace {
-
-// Free companions and every outfit are drawn in art pixels of 4 × 4 picture pixels.
-constexpr double kFreeArtPixel = 4;
 
 // Shown where a picture cannot be loaded: a gray head and shoulders, so the frame never
 // stands empty without a reason.
@@ -111,12 +110,7 @@ QRect PixelArtView::figureBounds(const QImage& picture)
 
 double PixelArtView::artPixel(MuseCharacter character, ThermalMood mood)
 {
-    if (!MuseCharacters::isPremium(character))
-        return kFreeArtPixel;
-    // Premium figures are drawn in art pixels of 2 × 2 sheet pixels and placed at the pose's
-    // scale into a layout space of twice the picture's resolution.
-    const double scale = PremiumCharacterArt::info(character, ThermalMoods::spriteIndex(mood)).layout.scale();
-    return std::isfinite(scale) && scale > 0 ? scale : 1;
+    return StaticCharacterArtwork::artPixel(character, ThermalMoods::spriteIndex(mood));
 }
 
 void PixelArtView::paintEvent(QPaintEvent*)
@@ -143,7 +137,10 @@ void PixelArtView::paintEvent(QPaintEvent*)
         if (scale_ > 0) {
             const QSize scaled(std::max(1, static_cast<int>(std::lround(figure.width() * scale_))),
                                std::max(1, static_cast<int>(std::lround(figure.height() * scale_))));
-            QImage art = picture.copy(figure).scaled(scaled, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            // A figure too large for whole pixels per art pixel (the premium companions') is
+            // averaged down, never thinned out by keeping every n-th pixel.
+            QImage art = PictureScaling::scaled(picture.copy(figure), scaled,
+                                                PictureScaling::samplingFor(scale_, artPixel_));
             if (silhouette_)
                 art = alphaFilled(art, Qt::black);
             cached_ = QPixmap::fromImage(art);

@@ -3,6 +3,7 @@
 #include "tray/menu_bar_status_label.h"
 
 #include "art/character_artwork_store.h"
+#include "art/picture_scaling.h"
 #include "art/premium_character_art.h"
 #include "art/system_symbols.h"
 #include "core/whole_number.h"
@@ -17,6 +18,7 @@
 #include <array>
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 namespace pellwick {
 
@@ -190,10 +192,10 @@ QImage TrayIconPainter::pixelText(const QString& text, int scale, bool large)
     return out;
 }
 
-QImage TrayIconPainter::fittedPicture(const QImage& picture, int size)
+namespace {
+
+QImage trimmedAndScaled(const QImage& picture, int size)
 {
-    if (picture.isNull() || size <= 0)
-        return {};
     QImage source = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     // Trim to the visible pixels so that the figure fills the icon.
     int left = source.width(), top = source.height(), right = -1, bottom = -1;
@@ -213,14 +215,42 @@ QImage TrayIconPainter::fittedPicture(const QImage& picture, int size)
     source = source.copy(left, top, right - left + 1, bottom - top + 1);
     const int longest = std::max(source.width(), source.height());
     if (longest > size) {
-        // Down by the smallest whole divisor that fits: every kept pixel is a pixel of the art.
+        // Down by the smallest whole divisor that fits, each icon pixel the average of what it
+        // stands for: art drawn in squares of that size keeps its pixels exactly, and a finer
+        // picture (a premium head) is averaged, never thinned out to every n-th pixel.
         const int divisor = (longest + size - 1) / size;
-        source = source.scaled(std::max(1, source.width() / divisor), std::max(1, source.height() / divisor),
-                               Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        const QSize shrunk(std::max(1, source.width() / divisor), std::max(1, source.height() / divisor));
+        source = PictureScaling::scaled(source, shrunk, PictureScaling::Sampling::area);
     }
     const int factor = std::max(1, size / std::max(source.width(), source.height()));
-    return source.scaled(source.width() * factor, source.height() * factor, Qt::IgnoreAspectRatio,
-                         Qt::FastTransformation);
+    return PictureScaling::scaled(source, QSize(source.width() * factor, source.height() * factor),
+                                  PictureScaling::Sampling::nearest);
+}
+
+}  // namespace
+
+QImage TrayIconPainter::fittedPicture(const QImage& picture, int size)
+{
+    if (picture.isNull() || size <= 0)
+        return {};
+    // The icon is drawn again whenever the percentage changes, with the same picture: it is
+    // trimmed and scaled once per picture and size.
+    struct Fitted {
+        qint64 key;
+        int size;
+        QImage image;
+    };
+    static std::vector<Fitted> fitted;
+    const qint64 key = picture.cacheKey();
+    for (const Fitted& kept : fitted)
+        if (kept.key == key && kept.size == size)
+            return kept.image;
+    QImage image = trimmedAndScaled(picture, size);
+    constexpr size_t keep = 8;
+    if (fitted.size() >= keep)
+        fitted.erase(fitted.begin());
+    fitted.push_back({key, size, image});
+    return image;
 }
 
 QImage TrayIconPainter::compose(MenuBarContent content, const MenuBarArtwork::Picture& picture,

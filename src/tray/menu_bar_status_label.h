@@ -54,7 +54,7 @@ Picture image(MuseCharacter character, ThermalMood mood, CharacterArtworkStore& 
 }  // namespace MenuBarArtwork
 
 // Draws the tray icon. Pictures are trimmed to what they show and scaled by whole numbers
-// (down by whole divisors first when they are larger than the icon); digits are a built-in
+// (down by whole divisors first, averaging, when they are larger than the icon); digits are a built-in
 // pixel font, light with a dark one-pixel outline, so that they read on light and dark panels.
 namespace TrayIconPainter {
 
@@ -73,7 +73,8 @@ QIcon icon(MenuBarContent content, const MenuBarArtwork::Picture& picture, const
 // `text` (digits and '%') in the pixel font at whole `scale`, light on a dark outline; the
 // image is the text's width + 2 by its height + 2. `large` picks the 5 × 7 glyphs over 3 × 5.
 QImage pixelText(const QString& text, int scale, bool large = false);
-// The picture trimmed to its visible pixels and scaled by whole numbers to fit `size`.
+// The picture trimmed to its visible pixels and scaled by whole numbers to fit `size`: down
+// by averaging whole squares, up by repeating pixels.
 QImage fittedPicture(const QImage& picture, int size);
 
 }  // namespace TrayIconPainter

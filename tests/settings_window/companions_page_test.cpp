@@ -256,6 +256,47 @@ TEST(PixelArtViewRules, ScalesKeepArtPixelsWhole)
     EXPECT_EQ(PixelArtView::scaleFor(figure, QSizeF(10, 10), -1), 0);
 }
 
+TEST(PixelArtViewRules, AFigureTooLargeForWholeArtPixelsIsAveragedWholeOnesStayCrisp)
+{
+    ensureApplication(ApplicationKind::widgets);
+    // A premium-like figure: art pixels finer than a screen pixel in the card, a one-pixel
+    // checker of two colours. Averaged, it is an even tone; thinned out, it speckles.
+    QImage fine(256, 512, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < fine.height(); ++y)
+        for (int x = 0; x < fine.width(); ++x)
+            fine.setPixel(x, y, (x + y) % 2 ? qRgb(240, 200, 120) : qRgb(40, 80, 160));
+    PixelArtView premium;
+    premium.setSource([&] { return fine; }, 1.7);
+    premium.resize(108, 152);
+    const QImage card = premium.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_TRUE(premium.showsPicture());
+    int uneven = 0;
+    const QRect shown = premium.shownTarget();
+    for (int y = shown.top(); y <= shown.bottom(); ++y)
+        for (int x = shown.left(); x <= shown.right(); ++x) {
+            const QRgb p = card.pixel(x, y);
+            uneven += std::abs(qRed(p) - 140) > 12 || std::abs(qGreen(p) - 140) > 12 || std::abs(qBlue(p) - 140) > 12;
+        }
+    EXPECT_EQ(uneven, 0) << "of " << shown.width() * shown.height() << " pixels";
+
+    // Free art in squares of 4 picture pixels at one screen pixel per art pixel: every screen
+    // pixel is the colour of the art pixel under it.
+    QImage art(256, 512, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < art.height(); ++y)
+        for (int x = 0; x < art.width(); ++x)
+            art.setPixel(x, y, qRgb((x / 4 * 53) % 256, (y / 4 * 29) % 256, ((x / 4) ^ (y / 4)) * 17 % 256));
+    PixelArtView free;
+    free.setSource([&] { return art; }, 4);
+    free.resize(76, 152);
+    const QImage freeCard = free.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(free.shownTarget().size(), QSize(64, 128));
+    int wrong = 0;
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 64; ++x)
+            wrong += freeCard.pixel(free.shownTarget().left() + x, free.shownTarget().top() + y) != art.pixel(x * 4, y * 4);
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(CompanionsPage, CardPicturesAreDrawnAtWholeArtPixels)
 {
     start();

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace pellwick::testing {
 namespace {
 
@@ -174,6 +176,36 @@ TEST(TrayIconPainter, PicturesScaleByWholeNumbers)
     EXPECT_EQ(TrayIconPainter::fittedPicture(doubled, 22).size(), QSize(18, 18));  // halved exactly
     EXPECT_EQ(TrayIconPainter::fittedPicture(doubled, 16).size(), QSize(12, 12));
     EXPECT_TRUE(TrayIconPainter::fittedPicture(QImage(), 16).isNull());
+}
+
+TEST(TrayIconPainter, AFinePictureIsAveragedIntoTheIconNeverThinnedOut)
+{
+    // A premium head: 85 × 85 picture pixels of a one-pixel checker, shrunk by 5 into 17 × 17.
+    // Keeping every fifth pixel would show one of the two colours; averaging shows their mix.
+    QImage head(85, 85, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 85; ++y)
+        for (int x = 0; x < 85; ++x)
+            head.setPixel(x, y, (x + y) % 2 ? qRgb(250, 250, 250) : qRgb(10, 10, 10));
+    const QImage icon = TrayIconPainter::fittedPicture(head, 18);
+    ASSERT_EQ(icon.size(), QSize(17, 17));
+    int uneven = 0;
+    for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < 17; ++x)
+            uneven += std::abs(qRed(icon.pixel(x, y)) - 130) > 12;
+    EXPECT_EQ(uneven, 0);
+
+    // Art drawn in squares of the divisor keeps exactly its pixels.
+    QImage art(54, 54, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 54; ++y)
+        for (int x = 0; x < 54; ++x)
+            art.setPixel(x, y, qRgb((x / 3 * 53) % 256, (y / 3 * 29) % 256, 90));
+    const QImage free = TrayIconPainter::fittedPicture(art, 18);
+    ASSERT_EQ(free.size(), QSize(18, 18));
+    int wrong = 0;
+    for (int y = 0; y < 18; ++y)
+        for (int x = 0; x < 18; ++x)
+            wrong += free.pixel(x, y) != art.pixel(x * 3, y * 3);
+    EXPECT_EQ(wrong, 0);
 }
 
 class TrayItemTest : public EngineTest {
