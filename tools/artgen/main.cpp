@@ -4,7 +4,6 @@
 //
 // The output depends on nothing but this program: no clock, no randomness, so two runs
 // write identical files.
-#include "as_seen.h"
 #include "canvas.h"
 #include "companions.h"
 #include "extras.h"
@@ -582,12 +581,6 @@ int main(int argc, char** argv) {
     bool ok = !out.failed() && losses().lines.empty() && writeDigests(out, header);
     if (!contact.isEmpty()) {
         writeContactSheet(out, contact);
-        // Beside it, what users see: the tray icons and the floating companion at their sizes.
-        QString seen = contact;
-        seen.insert(seen.endsWith(QStringLiteral(".png")) ? seen.size() - 4 : seen.size(), QStringLiteral("-as-seen"));
-        if (!asSeenSheet(out.dir()).save(seen)) {
-            std::fprintf(stderr, "pellwick_artgen: cannot write %s\n", qPrintable(seen));
-        }
     }
     return ok ? 0 : 1;
 }
