@@ -3,18 +3,20 @@
 # tint2 (tray host) and dunst (notification daemon) under a private D-Bus session bus.
 # Everything it starts is stopped again, the Xvfb last; the command's exit status is returned.
 #
-#   scripts/desktop-session.sh <command> [args...]
+#   scripts/desktop-session.sh [--screen WIDTHxHEIGHT] <command> [args...]
 #
+# The screen is 1440x900 unless --screen asks for another size (1024x600 for a small laptop).
 # Inside the command: DISPLAY, DBUS_SESSION_BUS_ADDRESS, XDG_RUNTIME_DIR, XDG_CONFIG_HOME and
 # HOME (private temporary folders) are set; PELLWICK_SESSION_DIR names the session's folder,
 # PELLWICK_SESSION_TRAY_PID and PELLWICK_SESSION_NOTIFIER_PID the tray host's and the
 # notification daemon's process ids (a test may stop them; stopping them again is harmless).
 set -u
 
-if [ "$#" -eq 0 ]; then
-  echo "usage: $0 <command> [args...]" >&2
+usage() {
+  echo "usage: $0 [--screen WIDTHxHEIGHT] <command> [args...]" >&2
   exit 64
-fi
+}
+[ "$#" -eq 0 ] && usage
 
 if [ "${1:-}" = "--inner" ]; then
   shift
@@ -47,13 +49,21 @@ if [ "${1:-}" = "--inner" ]; then
   exit "$status"
 fi
 
+screen=1440x900
+if [ "${1:-}" = "--screen" ]; then
+  [[ "${2:-}" =~ ^[0-9]{3,5}x[0-9]{3,5}$ ]] || usage
+  screen="$2"
+  shift 2
+  [ "$#" -eq 0 ] && usage
+fi
+
 session_dir="$(mktemp -d /tmp/pellwick-session.XXXXXX)"
 chmod 700 "$session_dir"
 mkdir -m 700 "$session_dir/runtime" "$session_dir/config" "$session_dir/home"
 
 # Xvfb picks a free display number itself and writes it once it accepts connections, so
 # that sessions started at the same time (parallel tests) never race for one number.
-Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp 3>"$session_dir/display" >"$session_dir/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$session_dir/display" >"$session_dir/xvfb.log" 2>&1 &
 xvfb_pid=$!
 cleanup() {
   kill "$xvfb_pid" 2>/dev/null

@@ -127,6 +127,13 @@ int main(int argc, char** argv)
     FloatingPetCoordinator::shared().setMonitor(&model.monitor());
     windows.showFloatingPet = [] { FloatingPetCoordinator::shared().show(); };
     auto welcome = std::make_unique<WelcomeWindowCoordinator>(model.settings(), defaults);
+    // She floats above it: on a small screen the welcome window opens beside her, not under her.
+    welcome->setAvoidedArea([]() -> std::optional<QRect> {
+        const PetWindow* pet = FloatingPetCoordinator::shared().window();
+        if (!pet || !pet->isVisible())
+            return std::nullopt;
+        return pet->frameGeometry();
+    });
     windows.showWelcome = [w = welcome.get()](bool force) { w->show(force); };
     PellwickAppDelegate delegate(model, std::move(windows), FolderResourceBundle::shared());
 

@@ -10,6 +10,7 @@
 #include "settings_window/launch_at_login_control.h"
 #include "style/velm_control_style.h"
 #include "style/velm_widgets.h"
+#include "style/window_fit.h"
 #include "platform/key_value_store.h"
 
 #include <QCloseEvent>
@@ -62,7 +63,13 @@ WelcomeWindow::WelcomeWindow(AppSettings& settings, std::function<QWidget*(QWidg
     VelmControlStyle::apply(this);
     setAutoFillBackground(true);
     setWindowTitle(L("Pellwick 시작하기"));
-    layout_ = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    page_ = new QWidget;
+    page_->setObjectName(QStringLiteral("welcome-page"));
+    page_->setMinimumHeight(windowHeight);
+    outer->addWidget(VelmControlStyle::scrolling(page_, this));
+    layout_ = new QVBoxLayout(page_);
     layout_->setContentsMargins(32, 32, 32, 32);
     layout_->setSpacing(20);
     connect(&settings_, &AppSettings::languageChanged, this, [this] {
@@ -87,19 +94,24 @@ void WelcomeWindow::build()
         content_->setParent(nullptr);
         content_->deleteLater();
     }
-    content_ = new QWidget(this);
-    auto* v = new QVBoxLayout(content_);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(20);
+    content_ = new QWidget(page_);
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(20);
 
+    // The step bars stand 20 above the step's content, and the two are centred together.
+    column->addStretch(1);
     auto* bars = new QHBoxLayout;
     for (int i = 0; i < 2; ++i) {
         auto* bar = new StepBar(i <= step_, content_);
         bar->setObjectName(QStringLiteral("welcome-step-bar-%1").arg(i));
         bars->addWidget(bar);
     }
-    v->addLayout(bars);
-    v->addStretch(1);
+    column->addLayout(bars);
+    auto* v = new QVBoxLayout;
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(step_ == 0 ? 20 : 18);
+    column->addLayout(v);
 
     if (step_ == 0) {
         QWidget* picture = picture_ ? picture_(content_) : nullptr;
@@ -148,7 +160,7 @@ void WelcomeWindow::build()
         connect(done, &QAbstractButton::clicked, this, [this] { close(); });
         done->setFocus();
     }
-    v->addStretch(1);
+    column->addStretch(1);
     layout_->addWidget(content_);
 }
 
@@ -217,10 +229,9 @@ void WelcomeWindowCoordinator::show(bool force)
                 window_ = nullptr;
             }
         });
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            window_->move(area.center() - QPoint(WelcomeWindow::windowWidth / 2, WelcomeWindow::windowHeight / 2));
-        }
+        // Centred in the usable area (beside her when she stands where it would open), and
+        // no taller than that area.
+        WindowFit::centre(window_, QSize(WelcomeWindow::windowWidth, WelcomeWindow::windowHeight), avoided_);
     }
     window_->show();
     window_->raise();

@@ -7,7 +7,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <QRect>
+
 #include <functional>
+#include <optional>
 
 class QVBoxLayout;
 
@@ -41,6 +44,7 @@ private:
     AppSettings& settings_;
     std::function<QWidget*(QWidget*)> picture_;
     int step_ = 0;
+    QWidget* page_;  // scrolls inside the window where the screen is lower than the window
     QVBoxLayout* layout_;
     QWidget* content_ = nullptr;
 };
@@ -60,12 +64,16 @@ public:
     // window only brings it to the front, at the step it shows.
     void show(bool force);
     WelcomeWindow* window() const { return window_; }
+    // The frame (Qt global) of a window of the program that floats above the others and that
+    // the welcome window should not lie under (the companion's), if one is shown.
+    void setAvoidedArea(std::function<std::optional<QRect>()> area) { avoided_ = std::move(area); }
 
 private:
     AppSettings& settings_;
     KeyValueStore& defaults_;
     std::function<QWidget*(QWidget*)> picture_;
     QPointer<WelcomeWindow> window_;
+    std::function<std::optional<QRect>()> avoided_;
 };
 
 }  // namespace pellwick

@@ -173,11 +173,9 @@ CompactPetContent::CompactPetContent(QWidget* picture, PetPropStore& props, QWid
     prop_ = new PetPropView(props, this);
     prop_->setAttribute(Qt::WA_TransparentForMouseEvents);
     surface_ = new PetCharacterInteractionView(this);
-    surface_->setToolTip(L("클릭: CPU 관리 · 드래그: 캐릭터 이동"));
     gift_ = new PetGiftButton(this);
-    gift_->setToolTip(L("선물 열기"));
-    gift_->setAccessibleName(L("선물 열기"));
     gift_->hide();
+    retranslate();
     connect(gift_, &QAbstractButton::clicked, this, [this] {
         if (openGift_)
             openGift_();
@@ -241,6 +239,14 @@ CompactPetContent::CompactPetContent(QWidget* picture, PetPropStore& props, QWid
 }
 
 CompactPetContent::~CompactPetContent() = default;
+
+void CompactPetContent::retranslate()
+{
+    surface_->retranslate();
+    surface_->setToolTip(L("클릭: CPU 관리 · 드래그: 캐릭터 이동"));
+    gift_->setToolTip(L("선물 열기"));
+    gift_->setAccessibleName(L("선물 열기"));
+}
 
 QString CompactPetContent::badgeText(double cpu)
 {

@@ -70,6 +70,8 @@ public:
     void setGift(bool gift);
     void setOpenDashboard(std::function<void()> action);
     void setOpenGift(std::function<void()> action);
+    // Renders the tool tips and accessible texts in the interface language of the moment.
+    void retranslate();
 
     double cpu() const { return cpu_; }
     const std::optional<QString>& message() const { return message_; }

@@ -26,12 +26,13 @@ QRectF FloatingDashboardPlacement::frame(const QRectF& pet, const QRectF& visibl
     x = std::min(a.right() - width, x);
     if (x < a.left())
         x = a.left();
-    // Bottom edges aligned; the panel's top stays below the area's top, and its bottom above
-    // the area's bottom, which wins on a screen too low for the panel.
-    double y = std::max(a.top(), pet.bottom() - height);
-    if (y + height > a.bottom())
-        y = a.bottom() - height;
-    return QRectF(x, y, width, height);
+    // Bottom edges aligned; a screen too low for the panel makes it lower, and the top bound
+    // wins, so the title row and its close button stay reachable.
+    const double h = std::max(minimumHeight, std::min(height, a.height()));
+    double y = std::min(a.bottom() - h, pet.bottom() - h);
+    if (y < a.top())
+        y = a.top();
+    return QRectF(x, y, width, h);
 }
 
 namespace {
@@ -87,7 +88,7 @@ void FloatingDashboardWindow::create()
         window->setCompositorProvider(compositor_);
     QWidget* content = makeContent_ ? makeContent_([this] { emit closeRequested(); }) : new QWidget();
     window->setContent(new DashboardFrame(content));
-    window->setFixedSize(FloatingDashboardPlacement::size.toSize());
+    window->setFixedSize(FloatingDashboardPlacement::size.toSize());  // until it is placed
     // Escape reaches the window when nothing inside takes it (a field clearing itself does).
     window->installEventFilter(this);
     window_ = window;
@@ -158,7 +159,10 @@ void FloatingDashboardWindow::position(PetWindow& pet)
     const QRectF area = visibleArea(&pet).value_or(petFrame);
     const QRectF f = FloatingDashboardPlacement::frame(petFrame, area);
     // Whole points: the frame is built from whole points, but guard anything odd from a screen.
-    window_->setGeometry(WholeNumber::rect(f));
+    const QRect placed = WholeNumber::rect(f);
+    if (window_->size() != placed.size())
+        window_->setFixedSize(placed.size());
+    window_->setGeometry(placed);
 }
 
 }  // namespace pellwick

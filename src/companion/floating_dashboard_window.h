@@ -25,11 +25,15 @@ inline constexpr double height = 590;
 inline constexpr double gap = 12;   // between the companion's window and the panel
 inline constexpr double inset = 8;  // the panel keeps this far inside the visible area
 inline const QSizeF size{width, height};
+// On a screen lower than the panel, the panel is as high as the area (its list scrolls),
+// never lower than this.
+inline constexpr double minimumHeight = 240;
 
 // Takes the companion window's frame and the usable screen area (both Qt); returns the
 // panel's frame (Qt): left of her when it fits, else right of her; bottoms aligned; pushed
-// inside the area inset by 8, where the left bound and the bottom bound win when both sides
-// of an axis cannot hold.
+// inside the area inset by 8, where the left bound wins when both sides cannot hold. Where
+// the area is lower than the panel, the panel takes the area's height, so its top edge (the
+// title row) is always on the screen.
 QRectF frame(const QRectF& pet, const QRectF& visible);
 
 }  // namespace FloatingDashboardPlacement

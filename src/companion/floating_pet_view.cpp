@@ -13,6 +13,7 @@
 #include "companion/pet_behavior.h"
 #include "companion/pet_chatter.h"
 #include "companion/pet_walk_controller.h"
+#include "style/panel_style.h"
 #include "growth/dressup_store.h"
 #include "growth/gift_store.h"
 #include "growth/growth_store.h"
@@ -116,7 +117,7 @@ FloatingPetView::FloatingPetView(FloatingPetServices services, FloatingPetPresen
     connect(&settings, &AppSettings::characterScaleChanged, this, [this](double scale) { content_->setScale(scale); });
     connect(&settings, &AppSettings::petAlwaysShowCPUChanged, content_, &CompactPetContent::setAlwaysShowCPU);
     connect(&settings, &AppSettings::characterStyleChanged, this, &FloatingPetView::refreshContent);
-    connect(&settings, &AppSettings::languageChanged, this, &FloatingPetView::refreshContent);
+    connect(&settings, &AppSettings::languageChanged, this, &FloatingPetView::retranslate);
     connect(s_.chatter, &PetChatter::lineChanged, this, &FloatingPetView::refreshMessage);
     connect(s_.props, &PetPropStore::momentChanged, this, &FloatingPetView::refreshContent);
     connect(s_.gifts, &GiftStore::stateChanged, this, &FloatingPetView::refreshContent);
@@ -255,8 +256,15 @@ void FloatingPetView::toggleFromMenu()
 
 QMenu* FloatingPetView::buildMenu(QWidget* parent)
 {
-    auto* menu = new QMenu(parent);
+    QMenu* menu = PanelStyle::menu(parent);
     menu->setObjectName(QStringLiteral("companionMenu"));
+    fillMenu(menu);
+    return menu;
+}
+
+void FloatingPetView::fillMenu(QMenu* menu)
+{
+    menu->clear();
     QAction* toggle = menu->addAction(presentation_.isExpanded() ? L("관리 화면 접기") : L("CPU 관리 열기"));
     toggle->setObjectName(QStringLiteral("companionMenuToggle"));
     connect(toggle, &QAction::triggered, this, &FloatingPetView::toggleFromMenu);
@@ -291,13 +299,30 @@ QMenu* FloatingPetView::buildMenu(QWidget* parent)
         if (s_.quit)
             s_.quit();
     });
-    return menu;
+}
+
+QMenu* FloatingPetView::openMenu() const
+{
+    return menu_.data();
+}
+
+void FloatingPetView::retranslate()
+{
+    content_->retranslate();
+    refreshContent();
+    if (menu_ && menu_->isVisible()) {
+        fillMenu(menu_);
+        menu_->adjustSize();
+    }
 }
 
 void FloatingPetView::contextMenuEvent(QContextMenuEvent* event)
 {
+    if (menu_)
+        menu_->close();
     QMenu* menu = buildMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu_ = menu;
     menu->popup(event->globalPos());
     event->accept();
 }

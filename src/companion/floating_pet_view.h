@@ -14,6 +14,7 @@
 #include "growth/pet_outfit.h"
 #include "platform/scheduler.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -97,6 +98,11 @@ public:
     QMenu* buildMenu(QWidget* parent = nullptr);
     // Whether the menu offers to hide her (without a provider it does).
     void setCanHide(std::function<bool()> canHide) { canHide_ = std::move(canHide); }
+    // The right-click menu while it is open (none otherwise).
+    QMenu* openMenu() const;
+    // Renders every text she shows or tells a screen reader, the open menu's included, in the
+    // interface language of the moment.
+    void retranslate();
     // Runs the first-showing steps now if they have not run (a shown view runs them itself).
     void start();
 
@@ -126,6 +132,7 @@ private:
     double now() const;
     PetOutfit blondeOutfit() const;
     void toggleFromMenu();
+    void fillMenu(QMenu* menu);
     void refreshContent();
     void refreshMessage();
     void restartMoodTask(ThermalMood mood);
@@ -139,6 +146,7 @@ private:
     std::function<void()> hidePet_;
     std::function<bool()> canHide_;
     CompactPetContent* content_;
+    QPointer<QMenu> menu_;
 
     bool started_ = false;
     std::set<GrowthMission> seenMissions_;

@@ -131,7 +131,10 @@ DashboardView::DashboardView(AppSettings& settings, MonitorEngine& monitor, bool
       onClose_(std::move(onClose))
 {
     setObjectName(QStringLiteral("dashboard"));
-    setFixedSize(panelWidth, panelHeight);
+    setFixedWidth(panelWidth);
+    setMinimumHeight(minimumPanelHeight);
+    setMaximumHeight(panelHeight);
+    resize(panelWidth, panelHeight);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, VelmTheme::paper());
     pal.setColor(QPalette::WindowText, VelmTheme::ink());
@@ -151,9 +154,9 @@ DashboardView::DashboardView(AppSettings& settings, MonitorEngine& monitor, bool
     }
     layout->addWidget(new PanelDivider(0, this));
     buildFooter(layout);
-    auto* frame = new FrameOverlay(this);
-    frame->setGeometry(rect());
-    frame->raise();
+    frameOverlay_ = new FrameOverlay(this);
+    frameOverlay_->setGeometry(rect());
+    frameOverlay_->raise();
 
     // Every published change asks for one refresh on the next turn of the event loop, so the
     // several signals of one tick cost one redraw; a hidden panel only marks itself stale.
@@ -337,9 +340,8 @@ void DashboardView::buildFooter(QVBoxLayout* layout)
 
     moreButton_ = new SymbolButton(QStringLiteral("ellipsis"), 16, QSize(24, 24), footer);
     moreButton_->setObjectName(QStringLiteral("moreButton"));
-    moreMenu_ = new QMenu(this);
+    moreMenu_ = PanelStyle::menu(this);
     moreMenu_->setObjectName(QStringLiteral("footerMenu"));
-    PanelStyle::styleMenu(moreMenu_);
     connect(moreButton_, &QAbstractButton::clicked, this, [this] {
         moreMenu_->popup(moreButton_->mapToGlobal(QPoint(0, moreButton_->height())));
     });
@@ -383,6 +385,30 @@ void DashboardView::retranslate()
 
     for (auto it = rowsByPID_.begin(); it != rowsByPID_.end(); ++it)
         it->row->retranslate();
+    if (dropHint_)
+        dropHint_->setText(dropNotice().value_or(L("프로세스를 끌어놓아\n무시·자동 종료 규칙 추가")));
+    retranslateAlerts();
+}
+
+void DashboardView::retranslateAlerts()
+{
+    if (confirmation_ && pendingTermination_) {
+        const QStringList t = confirmationTexts(*pendingTermination_);
+        confirmation_->setTexts(t[0], t[1], t.mid(2));
+    }
+    if (outcome_ && actionMessage_) {
+        actionMessage_ = actionMessage(outcome_->first, outcome_->second);
+        if (result_)
+            result_->setTexts(QStringLiteral("Pellwick"), *actionMessage_, {L("확인")});
+    }
+}
+
+std::optional<QString> DashboardView::dropNotice() const
+{
+    if (!dropNotice_)
+        return std::nullopt;
+    const QString name = OutsideText::shown(dropNotice_->displayName);
+    return dropNotice_->zone == 0 ? L(name, "\n무시 목록에 추가했어요") : L(name, "\n허용 규칙을 만들었어요");
 }
 
 PellwickAppModel& DashboardView::model()
@@ -420,6 +446,12 @@ void DashboardView::showEvent(QShowEvent* event)
         refreshNow();
 }
 
+void DashboardView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    frameOverlay_->setGeometry(rect());
+}
+
 void DashboardView::refreshNow()
 {
     stale_ = false;
@@ -453,7 +485,7 @@ void DashboardView::refreshHeader()
     muse_->setCpu(monitor_.totalCPU());
     setIfChanged(caption_, thresholdCaption(settings_.cpuThreshold(), settings_.requiredDuration()));
     if (dropHint_)
-        setIfChanged(dropHint_, dropNotice_ ? *dropNotice_ : L("프로세스를 끌어놓아\n무시·자동 종료 규칙 추가"));
+        setIfChanged(dropHint_, dropNotice().value_or(L("프로세스를 끌어놓아\n무시·자동 종료 규칙 추가")));
 }
 
 void DashboardView::refreshRows()
@@ -543,11 +575,9 @@ void DashboardView::requestTermination(const MonitoredProcess& process)
     if (confirmation_)
         confirmation_->close();
     pendingTermination_ = process;
-    const QString message = OutsideText::shown(process.sample.name) + QStringLiteral(" · PID ") + QString::number(process.sample.pid) +
-                            QLatin1Char('\n') +
-                            L("일반 종료를 먼저 시도하세요. 강제 종료는 저장되지 않은 작업을 잃을 수 있습니다.");
+    const QStringList texts = confirmationTexts(process);
     std::vector<PanelAlert::Button> buttons{
-        {L("부드럽게 종료"), PanelAlert::Role::normal, QStringLiteral("quitGentlyButton"),
+        {texts[2], PanelAlert::Role::normal, QStringLiteral("quitGentlyButton"),
          [this] {
              if (pendingTermination_) {
                  const MonitoredProcess p = *pendingTermination_;
@@ -555,7 +585,7 @@ void DashboardView::requestTermination(const MonitoredProcess& process)
                  terminate(p, false);
              }
          }},
-        {L("강제 종료"), PanelAlert::Role::destructive, QStringLiteral("forceQuitButton"),
+        {texts[3], PanelAlert::Role::destructive, QStringLiteral("forceQuitButton"),
          [this] {
              if (pendingTermination_) {
                  const MonitoredProcess p = *pendingTermination_;
@@ -563,18 +593,28 @@ void DashboardView::requestTermination(const MonitoredProcess& process)
                  terminate(p, true);
              }
          }},
-        {L("취소"), PanelAlert::Role::cancel, QStringLiteral("cancelButton"), [this] { pendingTermination_.reset(); }},
+        {texts[4], PanelAlert::Role::cancel, QStringLiteral("cancelButton"), [this] { pendingTermination_.reset(); }},
     };
-    auto* alert = new PanelAlert(L("이 프로세스를 종료할까요?"), message, std::move(buttons), this);
+    auto* alert = new PanelAlert(texts[0], texts[1], std::move(buttons), this);
     alert->setObjectName(QStringLiteral("confirmTermination"));
     connect(alert, &QDialog::finished, this, [this] { pendingTermination_.reset(); });
     confirmation_ = alert;
     alert->present();
 }
 
+QStringList DashboardView::confirmationTexts(const MonitoredProcess& process) const
+{
+    // Title, message, then the three buttons' titles.
+    const QString message = OutsideText::shown(process.sample.name) + QStringLiteral(" · PID ") +
+                            QString::number(process.sample.pid) + QLatin1Char('\n') +
+                            L("일반 종료를 먼저 시도하세요. 강제 종료는 저장되지 않은 작업을 잃을 수 있습니다.");
+    return {L("이 프로세스를 종료할까요?"), message, L("부드럽게 종료"), L("강제 종료"), L("취소")};
+}
+
 void DashboardView::terminate(const MonitoredProcess& process, bool force)
 {
     const ProcessTerminationResult result = monitor_.terminate(process, false, force);
+    outcome_ = std::make_pair(result, force);
     actionMessage_ = actionMessage(result, force);
     // The result opens once the confirmation has gone.
     QTimer::singleShot(0, this, [this] { showResult(); });
@@ -598,15 +638,13 @@ void DashboardView::showResult()
 
 void DashboardView::dropOnZone(int zone, const QString& identity, const QString& displayName)
 {
-    if (zone == 0) {
+    if (zone == 0)
         settings_.ignore(identity);
-        dropNotice_ = L(OutsideText::shown(displayName), "\n무시 목록에 추가했어요");
-    } else {
+    else
         settings_.allowAutomaticTermination(identity, displayName);
-        dropNotice_ = L(OutsideText::shown(displayName), "\n허용 규칙을 만들었어요");
-    }
+    dropNotice_ = DropNotice{zone == 0 ? 0 : 1, displayName};
     if (dropHint_)
-        dropHint_->setText(*dropNotice_);
+        dropHint_->setText(*dropNotice());
 }
 
 void DashboardView::paintEvent(QPaintEvent*)

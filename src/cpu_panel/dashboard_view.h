@@ -42,6 +42,8 @@ class DashboardView : public QWidget {
 public:
     static constexpr int panelWidth = 420;
     static constexpr int panelHeight = 590;
+    // A screen lower than the panel makes it lower, down to this; the process list scrolls.
+    static constexpr int minimumPanelHeight = 240;
     static constexpr int maximumRows = 20;
 
     DashboardView(AppSettings& settings, MonitorEngine& monitor, bool showsProcessDropTargets = false,
@@ -64,7 +66,8 @@ public:
     // The view state.
     const std::optional<MonitoredProcess>& pendingTermination() const { return pendingTermination_; }
     const std::optional<QString>& currentActionMessage() const { return actionMessage_; }
-    const std::optional<QString>& dropNotice() const { return dropNotice_; }
+    // The last drop's confirmation, rendered in the interface language of the moment.
+    std::optional<QString> dropNotice() const;
 
     // A row's quit request: opens the confirmation.
     void requestTermination(const MonitoredProcess& process);
@@ -85,6 +88,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildHeader(QVBoxLayout* layout);
@@ -98,6 +102,8 @@ private:
     void openSettingsPage(int page);
     PellwickAppModel& model();
     void showResult();
+    void retranslateAlerts();
+    QStringList confirmationTexts(const MonitoredProcess& process) const;
 
     AppSettings& settings_;
     MonitorEngine& monitor_;
@@ -108,7 +114,15 @@ private:
 
     std::optional<MonitoredProcess> pendingTermination_;
     std::optional<QString> actionMessage_;
-    std::optional<QString> dropNotice_;
+    // What the last quit request gave (and whether it forced), kept so that its message can
+    // be rendered again in another language while the result is shown.
+    std::optional<std::pair<ProcessTerminationResult, bool>> outcome_;
+    // The last drop: its zone and the process's name; the notice is rendered from them.
+    struct DropNotice {
+        int zone = 0;
+        QString displayName;
+    };
+    std::optional<DropNotice> dropNotice_;
 
     bool stale_ = true;
     bool refreshQueued_ = false;
@@ -147,6 +161,7 @@ private:
     QHash<qint32, RowEntry> rowsByPID_;
     std::vector<qint32> order_;
 
+    QWidget* frameOverlay_ = nullptr;
     QPointer<PanelAlert> confirmation_;
     QPointer<PanelAlert> result_;
 };

@@ -9,6 +9,7 @@
 #include "core/whole_number.h"
 #include "style/panel_style.h"
 #include "cpu_panel/process_drag_payload.h"
+#include "platform/linux_desktop_env.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -195,9 +196,8 @@ ProcessRow::ProcessRow(const MonitoredProcess& process, double threshold, std::f
 
     menuButton_ = new SymbolButton(QStringLiteral("ellipsis.circle"), 16, QSize(24, 24), this);
     menuButton_->setObjectName(QStringLiteral("actionsButton"));
-    menu_ = new QMenu(this);
+    menu_ = PanelStyle::menu(this);
     menu_->setObjectName(QStringLiteral("processActions"));
-    PanelStyle::styleMenu(menu_);
     terminateAction_ = menu_->addAction(QString());
     ignoreAction_ = menu_->addAction(QString());
     allowAction_ = menu_->addAction(QString());
@@ -323,13 +323,52 @@ void ProcessRow::mouseMoveEvent(QMouseEvent* event)
     if ((event->position().toPoint() - pressPos_).manhattanLength() < QApplication::startDragDistance())
         return;
     pressed_ = false;
+    makeDrag(pressPos_)->exec(Qt::CopyAction);
+}
+
+QImage ProcessRow::dragPicture(const QImage& row, bool compositor)
+{
+    QImage out(row.size(), QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(row.devicePixelRatio());
+    out.fill(Qt::transparent);
+    if (compositor) {
+        QPainter p(&out);
+        p.setOpacity(dragOpacity);
+        p.drawImage(QPoint(0, 0), row);
+        return out;
+    }
+    const QImage whole = row.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < whole.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(whole.constScanLine(y));
+        auto* to = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = (y & 1); x < whole.width(); x += 2) {
+            if (qAlpha(from[x]) == 0)
+                continue;  // clear stays clear
+            const QRgb c = qUnpremultiply(from[x]);
+            to[x] = qRgb(qRed(c), qGreen(c), qBlue(c));
+        }
+    }
+    return out;
+}
+
+QDrag* ProcessRow::makeDrag(QPoint pressPoint)
+{
     // Built when the drag starts, from the row as it is now.
     auto* drag = new QDrag(this);
     drag->setMimeData(ProcessDragPayload(process_.sample).mimeData());
-    QPixmap preview(grab());
-    drag->setPixmap(preview);
-    drag->setHotSpot(pressPos_);
-    drag->exec(Qt::CopyAction);
+    const bool compositor = compositor_ ? compositor_() : LinuxDesktopEnv::shared().compositorPresent();
+    // The row on the panel's paper, as it looks in the list.
+    const QPixmap drawn = grab();
+    QImage onPaper(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+    onPaper.setDevicePixelRatio(drawn.devicePixelRatio());
+    onPaper.fill(VelmTheme::paper());
+    {
+        QPainter p(&onPaper);
+        p.drawPixmap(QPoint(0, 0), drawn);
+    }
+    drag->setPixmap(QPixmap::fromImage(dragPicture(onPaper, compositor)));
+    drag->setHotSpot(pressPoint);
+    return drag;
 }
 
 }  // namespace pellwick

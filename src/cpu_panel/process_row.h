@@ -16,6 +16,9 @@ class QAction;
 class QLabel;
 class QMenu;
 
+class QDrag;
+class QImage;
+
 namespace pellwick {
 
 class SymbolButton;
@@ -39,6 +42,18 @@ public:
     static QString detailText(const MonitoredProcess& process);  // the detail line's items joined
     static bool isWarm(const MonitoredProcess& process, double threshold);
     static QString pidLine(const MonitoredProcess& process);     // "PID <pid> · <reason>"
+    // The picture a drag of the row carries, made from the row as drawn: see-through, so the
+    // drop zones under it stay visible. With a compositor every pixel is drawn at `opacity`;
+    // without one (where a half-clear pixel would show dark) every other pixel is left out
+    // in a checkerboard and the rest kept whole.
+    static constexpr double dragOpacity = 0.6;
+    static QImage dragPicture(const QImage& row, bool compositor);
+    // The drag a press at `pressPoint` (the row's own coordinates) starts: the payload, the
+    // see-through picture, held by the point where the row was picked up. Not started yet.
+    QDrag* makeDrag(QPoint pressPoint);
+    // Whether a compositor runs (the drag picture depends on it); the desktop's answer when
+    // none is set.
+    void setCompositorProvider(std::function<bool()> compositor) { compositor_ = std::move(compositor); }
 
     SymbolButton* stopButton() const { return stop_; }
     SymbolButton* menuButton() const { return menuButton_; }
@@ -79,6 +94,7 @@ private:
     QAction* allowAction_;
     QAction* pidAction_;
 
+    std::function<bool()> compositor_;
     QPoint pressPos_;
     bool pressed_ = false;
     bool hovered_ = false;

@@ -8,6 +8,7 @@
 #include "core/thermal_mood.h"
 #include "core/velm_theme.h"
 #include "style/velm_widgets.h"
+#include "style/window_fit.h"
 #include "settings_window/companion_page_parts.h"
 #include "settings_window/pixel_art_view.h"
 
@@ -30,11 +31,19 @@ PremiumCharacterDetail::PremiumCharacterDetail(MuseCharacter character, AppSetti
     : VelmSheet(parent), character_(character), settings_(settings), artwork_(artwork)
 {
     setObjectName(QStringLiteral("character-detail-") + MuseCharacters::rawValue(character));
-    // 550 wide on paper; the height follows the content (refreshTexts).
-    setFixedWidth(550);
+    // A size of its own: the window manager offers closing only. 550 wide on paper; the height
+    // follows the content, which scrolls where the screen is lower.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setPaperBackground();
 
-    auto* column = new QVBoxLayout(this);
+    // The content scrolls inside the sheet where the screen is lower than the sheet.
+    auto* body = new QWidget;
+    body_ = body;
+    body->setFixedWidth(sheetWidth);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(VelmControlStyle::scrolling(body, this));
+    auto* column = new QVBoxLayout(body);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
 
@@ -128,7 +137,11 @@ void PremiumCharacterDetail::refreshTexts()
     note_->setText(L("미리보기는 실제 CPU나 종료 규칙을 바꾸지 않습니다."));
     use_->setText(L("이 캐릭터 사용하기"));
     use_->setAccessibleName(use_->text());
-    setFixedHeight(sizeHint().height());
+    // The height follows the content, no higher than the screen's usable area.
+    if (body_) {
+        body_->setFixedHeight(body_->sizeHint().height());
+        WindowFit::fit(this, QSize(sheetWidth, body_->height()));
+    }
 }
 
 }  // namespace pellwick

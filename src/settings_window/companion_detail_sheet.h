@@ -29,6 +29,7 @@ public:
     void setStage(int stage);
 
     // The text of stage segment `index` (0 ... 3) under the given thresholds.
+    static constexpr int sheetWidth = 550;
     static QString segmentText(const std::array<double, 4>& starts, int index);
 
     VelmSegmentedPicker* stagePicker() const { return picker_; }
@@ -54,6 +55,7 @@ private:
     VelmSegmentedPicker* picker_;
     QLabel* note_;
     VelmButton* use_;
+    QWidget* body_ = nullptr;  // the content, which scrolls inside the sheet
 };
 
 }  // namespace pellwick

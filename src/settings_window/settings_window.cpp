@@ -5,6 +5,7 @@
 #include "core/localization.h"
 #include "core/velm_theme.h"
 #include "style/velm_control_style.h"
+#include "style/window_fit.h"
 #include "settings_window/settings_pages.h"
 
 #include <QCoreApplication>
@@ -258,7 +259,11 @@ void SettingsSidebarRow::paintEvent(QPaintEvent*)
 
 // ---- SettingsWindow ------------------------------------------------------------------------
 
-SettingsWindow::SettingsWindow(AppSettings& settings, QWidget* parent) : QWidget(parent, Qt::Window), settings_(settings)
+SettingsWindow::SettingsWindow(AppSettings& settings, QWidget* parent)
+    // A size of its own: the window manager offers closing and minimising, never maximising.
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      settings_(settings)
 {
     setObjectName(QStringLiteral("settings-window"));
     setWindowTitle(QStringLiteral("Pellwick"));
@@ -372,6 +377,12 @@ void SettingsWindow::present()
         showPage(settings_.selectedSettingsPage());
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
+    // The first time centred and no taller than the screen's usable area (a low screen
+    // scrolls the page); afterwards where the user left it.
+    if (!placed_) {
+        placed_ = true;
+        WindowFit::centre(this, QSize(windowWidth, windowHeight));
+    }
     show();
     raise();
     activateWindow();

@@ -92,6 +92,7 @@ private:
     QVBoxLayout* pageHolder_ = nullptr;
     QWidget* page_ = nullptr;
     SettingsPage shownPage_ = SettingsPage::general;
+    bool placed_ = false;
 };
 
 }  // namespace pellwick

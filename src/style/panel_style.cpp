@@ -4,6 +4,7 @@
 
 #include "art/system_symbols.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "style/velm_widgets.h"
@@ -78,6 +81,13 @@ void PanelStyle::styleMenu(QMenu* menu)
                             .arg(VelmTheme::paper().name(), VelmTheme::ink().name(), VelmTheme::edge().name(),
                                  VelmTheme::accent().name(), VelmTheme::muted().name(), VelmTheme::line().name()));
     menu->setFont(font(12));
+}
+
+QMenu* PanelStyle::menu(QWidget* parent)
+{
+    auto* m = new QMenu(parent);
+    styleMenu(m);
+    return m;
 }
 
 PanelDivider::PanelDivider(int leadingInset, QWidget* parent) : QFrame(parent), inset_(leadingInset)
@@ -196,15 +206,15 @@ PanelAlert::PanelAlert(const QString& title, const QString& message, std::vector
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(22, 20, 22, 18);
     layout->setSpacing(10);
-    auto* heading = PanelStyle::plainLabel(title, PanelStyle::font(14, QFont::DemiBold), VelmTheme::ink(), this);
-    heading->setObjectName(QStringLiteral("alertTitle"));
-    heading->setWordWrap(true);
-    layout->addWidget(heading);
-    auto* body = PanelStyle::plainLabel(message, PanelStyle::font(12), VelmTheme::ink(), this);
-    body->setObjectName(QStringLiteral("alertMessage"));
-    body->setWordWrap(true);
-    body->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(body);
+    heading_ = PanelStyle::plainLabel(title, PanelStyle::font(14, QFont::DemiBold), VelmTheme::ink(), this);
+    heading_->setObjectName(QStringLiteral("alertTitle"));
+    heading_->setWordWrap(true);
+    layout->addWidget(heading_);
+    body_ = PanelStyle::plainLabel(message, PanelStyle::font(12), VelmTheme::ink(), this);
+    body_->setObjectName(QStringLiteral("alertMessage"));
+    body_->setWordWrap(true);
+    body_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(body_);
     layout->addSpacing(6);
 
     auto* row = new QHBoxLayout;
@@ -221,8 +231,41 @@ PanelAlert::PanelAlert(const QString& title, const QString& message, std::vector
         if (i == 0)
             button->setDefault(true);
         row->addWidget(button);
+        buttonWidgets_.push_back(button);
     }
     layout->addLayout(row);
+
+    // Closed by an answer or dismissed: the window it belongs to is the active one again, so
+    // that window's keys (Escape) and its closing on focus loss work as before it opened.
+    // Decided on the next turn, once a follow-up alert (the result after a confirmation) has
+    // opened: that one keeps the keyboard instead.
+    connect(this, &QDialog::finished, this, [this] {
+        QPointer<QWidget> host = parentWidget() ? parentWidget()->window() : nullptr;
+        if (!host)
+            return;
+        QTimer::singleShot(0, host, [host] {
+            if (host && host->isVisible() && !QApplication::activeModalWidget()) {
+                host->raise();
+                host->activateWindow();
+            }
+        });
+    });
+}
+
+void PanelAlert::setTexts(const QString& title, const QString& message, const QStringList& buttonTitles)
+{
+    setWindowTitle(title);
+    heading_->setText(title);
+    body_->setText(message);
+    for (std::size_t i = 0; i < buttonWidgets_.size() && i < static_cast<std::size_t>(buttonTitles.size()); ++i) {
+        const QString& t = buttonTitles[static_cast<qsizetype>(i)];
+        QString label = t;
+        label.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        buttonWidgets_[i]->setText(label);
+        buttonWidgets_[i]->setAccessibleName(t);
+        buttons_[i].title = t;
+    }
+    adjustSize();
 }
 
 void PanelAlert::present()

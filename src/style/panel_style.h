@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QFrame>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -31,6 +32,8 @@ QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, 
 void setLabelColor(QLabel* label, const QColor& color);
 // The house menu look (paper, edge, accent highlight) on a QMenu.
 void styleMenu(QMenu* menu);
+// A new menu in the house look: every menu of the program is made here.
+QMenu* menu(QWidget* parent = nullptr);
 }  // namespace PanelStyle
 
 // A one-pixel horizontal line in VelmTheme::line(), inset on the leading side.
@@ -102,8 +105,12 @@ public:
 
     PanelAlert(const QString& title, const QString& message, std::vector<Button> buttons, QWidget* parent);
 
-    // Opens window-modal over the parent's window, centred on it, without blocking.
+    // Opens window-modal over the parent's window, centred on it, without blocking. Once it
+    // has been answered or dismissed, the parent's window takes the keyboard back.
     void present();
+    // Renders its texts anew (a change of the interface language while it is open); the
+    // buttons' titles in their order.
+    void setTexts(const QString& title, const QString& message, const QStringList& buttonTitles);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -114,6 +121,9 @@ private:
     void answer(int index);
 
     std::vector<Button> buttons_;
+    QLabel* heading_ = nullptr;
+    QLabel* body_ = nullptr;
+    std::vector<QAbstractButton*> buttonWidgets_;
     bool answered_ = false;
 };
 

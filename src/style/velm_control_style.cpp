@@ -780,6 +780,13 @@ static void makeClear(QScrollArea* area, QWidget* content)
     content->setStyleSheet(QStringLiteral("background: transparent;"));
 }
 
+QScrollArea* VelmControlStyle::scrolling(QWidget* content, QWidget* parent)
+{
+    auto* area = new QScrollArea(parent);
+    makeClear(area, content);
+    return area;
+}
+
 VelmFormPage::VelmFormPage(QWidget* parent) : QScrollArea(parent)
 {
     content_ = new QWidget;

@@ -57,6 +57,10 @@ void setError(QWidget* widget, bool error);
 QPixmap symbol(const QString& name, const QColor& color, int pixelSize);
 QIcon symbolIcon(const QString& name, const QColor& color = VelmTheme::ink(), int pixelSize = 16);
 
+// A frameless, see-through scroll area around `content` (vertical scrolling only): a window
+// whose design size does not fit the screen scrolls its content in one.
+QScrollArea* scrolling(QWidget* content, QWidget* parent = nullptr);
+
 // Adds an entry to a pop-up picker, standing for `value`.
 void addPickerEntry(QComboBox* picker, const QString& text, const QVariant& value);
 // Selects the entry whose value equals `value` (doubles compare as numbers); none selected

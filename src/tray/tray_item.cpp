@@ -37,22 +37,23 @@ DashboardPopup::DashboardPopup(PellwickAppModel& model, QWidget* parent)
     dashboard_ = new DashboardView(model.settings(), model.monitor(), false, {}, this);
     dashboard_->setAppModel(&model);
     layout->addWidget(dashboard_);
-    setFixedSize(DashboardView::panelWidth, DashboardView::panelHeight);
+    setFixedSize(DashboardView::panelWidth, DashboardView::panelHeight);  // until it is placed
 }
 
 bool DashboardPopup::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowDeactivate) {
-        // Decided on the next turn: by then the window that took the focus is known, and an
-        // alert or menu of the panel itself keeps it open.
-        QTimer::singleShot(0, this, &DashboardPopup::closeIfFocusLeft);
+        // Decided a moment later: by then the window that took the focus is known, an alert or
+        // menu of the panel itself keeps it open, and a panel that got the focus back (an
+        // alert of its own has just closed) stays.
+        QTimer::singleShot(focusSettleMs, this, &DashboardPopup::closeIfFocusLeft);
     }
     return QWidget::event(event);
 }
 
 void DashboardPopup::closeIfFocusLeft()
 {
-    if (!isVisible())
+    if (!isVisible() || isActiveWindow())
         return;
     auto ours = [this](QWidget* w) {
         for (; w; w = w->parentWidget())
@@ -81,7 +82,7 @@ void DashboardPopup::keyPressEvent(QKeyEvent* event)
 TrayItem::TrayItem(PellwickAppModel& model, QObject* parent) : TrayItem(model, Parts(), parent) {}
 
 TrayItem::TrayItem(PellwickAppModel& model, Parts parts, QObject* parent)
-    : QObject(parent), model_(model), parts_(parts), tray_(new QSystemTrayIcon(this)), menu_(new QMenu),
+    : QObject(parent), model_(model), parts_(parts), tray_(new QSystemTrayIcon(this)), menu_(PanelStyle::menu()),
       trayWait_(new QTimer(this))
 {
     if (!parts_.artwork)
@@ -92,7 +93,6 @@ TrayItem::TrayItem(PellwickAppModel& model, Parts parts, QObject* parent)
         parts_.symbols = &SystemSymbols::shared();
 
     menu_->setObjectName(QStringLiteral("trayMenu"));
-    PanelStyle::styleMenu(menu_);
     buildMenu();
     tray_->setContextMenu(menu_);
     connect(tray_, &QSystemTrayIcon::activated, this, &TrayItem::activated);
@@ -304,13 +304,20 @@ void TrayItem::placePopup()
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1440, 900);
-    popup_->setGeometry(panelGeometry(icon, cursor, available, popup_->size()));
+    const QRect placed = panelGeometry(icon, cursor, available,
+                                       QSize(DashboardView::panelWidth, DashboardView::panelHeight));
+    if (popup_->size() != placed.size())
+        popup_->setFixedSize(placed.size());
+    popup_->setGeometry(placed);
 }
 
-QRect TrayItem::panelGeometry(const QRect& icon, const QPoint& cursor, const QRect& available, const QSize& panel)
+QRect TrayItem::panelGeometry(const QRect& icon, const QPoint& cursor, const QRect& available, QSize panel)
 {
     const QRect anchor = (icon.isValid() && !icon.isEmpty()) ? icon : QRect(cursor, QSize(1, 1));
     const int gap = 4;
+    // A screen lower than the panel makes it as high as the usable area (its list scrolls), so
+    // it covers neither the panel the tray sits in nor its own icon.
+    panel.setHeight(std::max(DashboardView::minimumPanelHeight, std::min(panel.height(), available.height())));
     // Below an icon in the upper half of the screen, above one in the lower half; the panel's
     // right edge lines up with the icon's, as a tray's menus do.
     const bool below = anchor.center().y() < available.center().y();

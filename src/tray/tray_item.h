@@ -35,6 +35,9 @@ class DashboardPopup : public QWidget {
 public:
     DashboardPopup(PellwickAppModel& model, QWidget* parent = nullptr);
 
+    // How long after losing the focus it looks where the focus went.
+    static constexpr int focusSettleMs = 150;
+
     DashboardView* dashboard() const { return dashboard_; }
     // When it last closed because it lost the focus (for the tray click that caused it).
     qint64 lastAutoCloseMs() const { return lastAutoCloseMs_; }
@@ -91,8 +94,8 @@ public:
     QMenu* contextMenu() const { return menu_; }
 
     // Where a panel of `panel` size goes for an icon at `icon` (global; empty under a host
-    // that does not tell, then at `cursor`), inside `available`.
-    static QRect panelGeometry(const QRect& icon, const QPoint& cursor, const QRect& available, const QSize& panel);
+    // that does not tell, then at `cursor`), inside `available`; no higher than `available`.
+    static QRect panelGeometry(const QRect& icon, const QPoint& cursor, const QRect& available, QSize panel);
 
 signals:
     void panelOpened();

@@ -113,3 +113,39 @@ TEST_F(WelcomeTest, StepsByButtonAndReturnAndTheLastButtonCloses)
     EXPECT_TRUE(flag());
     EXPECT_EQ(coordinator->window(), nullptr);
 }
+
+// The step bars stand 20 above the step's content, and bars and content are centred together
+// in the window (not the bars pinned to the top), at both steps.
+TEST_F(WelcomeTest, TheStepBarsStandAboveTheCentredContent)
+{
+    coordinator->show(true);
+    WelcomeWindow* window = coordinator->window();
+    ASSERT_NE(window, nullptr);
+    window->setFixedSize(WelcomeWindow::windowWidth, WelcomeWindow::windowHeight);
+    for (const int step : {0, 1}) {
+        SCOPED_TRACE(step);
+        window->setStep(step);
+        settle();
+        auto* bar = window->findChild<QWidget*>("welcome-step-bar-0");
+        auto* title = window->findChild<QWidget*>("welcome-title");
+        ASSERT_NE(bar, nullptr);
+        ASSERT_NE(title, nullptr);
+        const QRect barRect(bar->mapTo(window, QPoint(0, 0)), bar->size());
+        EXPECT_EQ(barRect.height(), 4);
+        // What comes right under the bars: the picture at the first step, the seal at the second.
+        int firstTop = window->height();
+        for (QWidget* w : bar->parentWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (w->objectName().startsWith("welcome-step-bar") || !w->isVisible())
+                continue;
+            firstTop = std::min(firstTop, w->mapTo(window, QPoint(0, 0)).y());
+        }
+        EXPECT_EQ(firstTop - (barRect.bottom() + 1), 20);
+        // Centred: as much room above the bars as below the last element.
+        int lastBottom = 0;
+        for (QWidget* w : bar->parentWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (w->isVisible())
+                lastBottom = std::max(lastBottom, w->mapTo(window, QPoint(0, w->height())).y());
+        EXPECT_NEAR(barRect.top(), window->height() - lastBottom, 2);
+        EXPECT_GT(barRect.top(), 32 + 20) << "not at the top";
+    }
+}

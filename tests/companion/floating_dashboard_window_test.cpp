@@ -32,14 +32,22 @@ TEST(FloatingDashboardPlacement, WorkedExamples)
         {"no room either side: clamped over her", {410, 86, 180, 236}, {0, 0, 600, 875}, {172, 86, 420, 590}},
         {"screen narrower than 436: the left bound wins", {200, 86, 180, 236}, {0, 0, 400, 875}, {8, 86, 420, 590}},
         {"high on the screen: top held inside", {1000, 500, 180, 236}, screen, {568, 277, 420, 590}},
-        {"screen lower than 606: the bottom bound wins", {1000, 86, 180, 236}, {0, 0, 1440, 600}, {568, 8, 420, 590}},
         {"exactly enough room on her left", {440, 86, 180, 236}, screen, {8, 86, 420, 590}},
+        {"exactly 606 high: the whole panel", {1000, 86, 180, 236}, {0, 0, 1440, 606}, {568, 8, 420, 590}},
+        // A 1024 x 600 screen with a 30-point panel at the bottom: 570 high, 554 inside the inset.
+        // The panel takes that height, and its top (the title row) is on the screen.
+        {"screen lower than 606: as high as the area", {584, 116, 180, 236}, {0, 30, 1024, 570}, {152, 38, 420, 554}},
+        {"high on a low screen: the whole area", {584, 330, 180, 236}, {0, 30, 1024, 570}, {152, 38, 420, 554}},
+        {"lower than the smallest panel: the top wins", {584, 10, 180, 100}, {0, 0, 1024, 200}, {152, -48, 420, 240}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QRectF got = FloatingDashboardPlacement::frame(space.toQt(c.pet), space.toQt(c.visible));
         EXPECT_EQ(got, space.toQt(c.panel));
-        EXPECT_EQ(got.size(), QSizeF(420, 590));
+        const QRectF inside = space.toQt(c.visible).adjusted(8, 8, -8, -8);
+        EXPECT_GE(got.top(), inside.top()) << "its title row is on the screen";
+        if (c.visible.height() >= 256)
+            EXPECT_LE(got.bottom(), inside.bottom());
     }
 }
 
@@ -101,10 +109,11 @@ TEST_F(FloatingDashboardWindowTest, FollowsHerOnlyWhileOpen)
     panel.position(pet);
     EXPECT_EQ(panel.window()->geometry().topLeft(), QPoint(292, 224));
 
-    // Without a screen, her own frame is the area.
+    // Without a screen, her own frame is the area: lower than the panel, which takes its
+    // smallest height with its top on her frame.
     area.reset();
     panel.open(pet);
-    EXPECT_EQ(panel.window()->geometry(), QRect(1008, 216, 420, 590));
+    EXPECT_EQ(panel.window()->geometry(), QRect(1008, 586, 420, 240));
 }
 
 TEST_F(FloatingDashboardWindowTest, EscapeAndTheCloseActionAskToClose)

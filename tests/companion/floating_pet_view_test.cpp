@@ -9,14 +9,19 @@
 #include "companion/pet_behavior.h"
 #include "companion/pet_chatter.h"
 #include "companion_test_support.h"
+#include "style/panel_style.h"
+#include "companion/pet_character_interaction.h"
 #include "growth/gift_store.h"
 #include "growth/growth_store.h"
 #include "platform/resource_bundle.h"
 #include "support/fakes.h"
 #include "support/growth_moments.h"
 #include "support/test_application.h"
+#include "support/visible_texts.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -463,6 +468,67 @@ TEST_F(ViewTest, LevelUpLineStaysEightSeconds)
     scheduler.advance(0.2);
     EXPECT_FALSE(growth->levelUp().has_value());
     EXPECT_EQ(view->collapsedMessage(), chatter.line().has_value() ? chatter.line() : view->moodLine());
+}
+
+// Her right-click menu open, her tool tips and what a screen reader hears: a switch of the
+// interface language reaches them at once, and the menu takes the house look.
+TEST_F(ViewTest, HerMenuAndHerAccessibleTextsFollowALanguageSwitchWhileOpen)
+{
+    auto view = make(8);
+    view->resize(180, 236);
+    view->show();
+    QContextMenuEvent press(QContextMenuEvent::Mouse, QPoint(90, 120), QPoint(300, 300));
+    QCoreApplication::sendEvent(view.get(), &press);
+    QMenu* menu = view->openMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(waitFor([&] { return menu->isVisible(); }));
+    const QStringList names = menuItems(*view);
+
+    auto leftovers = [&] {
+        std::vector<ShownText> found = hangulTexts(view.get(), {}, true);
+        for (const QAction* action : menu->actions())
+            if (containsHangul(action->text()))
+                found.push_back({action->text(), QStringLiteral("menu ") + action->objectName()});
+        return found;
+    };
+    ASSERT_FALSE(leftovers().empty()) << "Korean to begin with";
+    settings->setLanguage(AppLanguage::english);
+    EXPECT_TRUE(leftovers().empty()) << describe(leftovers()).toStdString();
+    EXPECT_TRUE(menu->isVisible());
+    QStringList after;
+    for (QAction* a : menu->actions())
+        after << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+    EXPECT_EQ(after, names) << "the same entries, in the same order";
+    auto* surface = view->content()->surface();
+    EXPECT_FALSE(surface->accessibleName().isEmpty());
+    EXPECT_FALSE(surface->accessibleDescription().isEmpty());
+    EXPECT_FALSE(surface->toolTip().isEmpty());
+    EXPECT_FALSE(view->content()->giftButton()->toolTip().isEmpty());
+
+    // The entries still act.
+    menu->actions().front()->trigger();
+    EXPECT_EQ(toggles, std::vector<bool>{true});
+
+    settings->setLanguage(AppLanguage::korean);
+    EXPECT_EQ(surface->accessibleName(), QStringLiteral("CPU 관리 열기"));
+    EXPECT_EQ(view->content()->giftButton()->toolTip(), QStringLiteral("선물 열기"));
+    menu->close();
+}
+
+TEST_F(ViewTest, HerMenuHasTheLookOfEveryOtherMenu)
+{
+    auto view = make(8);
+    std::unique_ptr<QMenu> hers(view->buildMenu());
+    std::unique_ptr<QMenu> house(PanelStyle::menu());
+    house->addAction(QStringLiteral("x"));
+    hers->ensurePolished();
+    house->ensurePolished();
+    EXPECT_EQ(hers->styleSheet(), house->styleSheet());
+    EXPECT_EQ(hers->font(), house->font());
+    // Drawn on the house's paper, not the toolkit's grey.
+    const QImage picture = hers->grab().toImage();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(QColor(picture.pixel(picture.width() / 2, picture.height() - 3)).name(), VelmTheme::paper().name());
 }
 
 }  // namespace

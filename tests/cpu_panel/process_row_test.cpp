@@ -3,9 +3,12 @@
 #include "core/localization.h"
 #include "style/panel_style.h"
 #include "cpu_panel/process_row.h"
+#include "cpu_panel/process_drag_payload.h"
 #include "support/test_application.h"
 
 #include <QAction>
+#include <QDrag>
+#include <QMimeData>
 #include <QLabel>
 #include <QTextDocument>
 
@@ -104,6 +107,54 @@ TEST_F(ProcessRowTest, TheDetailLineTurnsWarmAtTheRequiredTime)
     r.setProcess(row(10, 120), 120);
     EXPECT_EQ(accumulated->palette().color(QPalette::WindowText), VelmTheme::warm());
     EXPECT_EQ(accumulated->text(), QStringLiteral("누적 2분 0초"));
+}
+
+}  // namespace
+}  // namespace pellwick::testing
+
+namespace pellwick::testing {
+namespace {
+
+// The picture a dragged row carries lets the drop zones under it show through, and the row is
+// held by the point where it was picked up.
+TEST_F(ProcessRowTest, ADraggedRowIsSeeThroughAndHeldWhereItWasPickedUp)
+{
+    ProcessRow shown(row(90, 130), 120, [] {}, [] {}, [] {});
+    shown.resize(420, 61);
+    for (const bool compositor : {true, false}) {
+        SCOPED_TRACE(compositor ? "compositor" : "no compositor");
+        shown.setCompositorProvider([compositor] { return compositor; });
+        std::unique_ptr<QDrag> drag(shown.makeDrag(QPoint(37, 21)));
+        EXPECT_EQ(drag->hotSpot(), QPoint(37, 21));
+        const QImage picture = drag->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(picture.size(), shown.size() * drag->pixmap().devicePixelRatio());
+        EXPECT_TRUE(ProcessDragPayload::decode(drag->mimeData()->text()).has_value());
+        int clear = 0;
+        int whole = 0;
+        int partial = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const int alpha = qAlpha(picture.pixel(x, y));
+                clear += alpha == 0;
+                whole += alpha == 255;
+                partial += alpha > 0 && alpha < 255;
+            }
+        }
+        const int all = picture.width() * picture.height();
+        if (compositor) {
+            // Every pixel at the same part opacity: the zones show through the whole row.
+            EXPECT_EQ(partial, all);
+            EXPECT_NEAR(qAlpha(picture.pixel(5, 5)), 255 * ProcessRow::dragOpacity, 2);
+        } else {
+            // Nothing half-clear (it would show dark without a compositor): every other pixel.
+            EXPECT_EQ(partial, 0);
+            EXPECT_EQ(clear, all / 2);
+            EXPECT_EQ(whole, all - all / 2);
+            EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 255);
+            EXPECT_EQ(qAlpha(picture.pixel(1, 0)), 0);
+            EXPECT_EQ(qAlpha(picture.pixel(0, 1)), 0);
+        }
+    }
 }
 
 }  // namespace

@@ -115,3 +115,28 @@ TEST_F(SettingsLanguageTest, SwitchingTheLanguageOnTheGeneralPageRedrawsTheWhole
     EXPECT_TRUE(found.empty()) << describe(found).toStdString();
     EXPECT_EQ(window->findChild<QComboBox*>("general-language-picker")->currentText(), "English");
 }
+
+// The window stays open on each page while the language changes under it (from the tray's
+// menu, say): the page, the sidebar and the header follow at once, both ways.
+TEST_F(SettingsLanguageTest, EveryOpenPageFollowsASwitchBothWays)
+{
+    const QStringList keys = catalogueKeys();
+    const QStringList allowed = {"한국어"};
+    settings->setLanguage(AppLanguage::korean);
+    auto window = makeWindow();
+    window->show();
+    for (const SettingsPage page : SettingsPages::allCases()) {
+        const std::string where = SettingsPages::rawValue(page).toStdString();
+        window->openPage(page);
+        settle();
+        settings->setLanguage(AppLanguage::english);
+        settle();
+        auto found = hangulTexts(window.get(), allowed, true);
+        EXPECT_TRUE(found.empty()) << where << " in English\n" << describe(found).toStdString();
+        settings->setLanguage(AppLanguage::korean);
+        settle();
+        found = koreanTextsOutsideCatalogue(window.get(), keys, allowed, true);
+        EXPECT_TRUE(found.empty()) << where << " in Korean\n" << describe(found).toStdString();
+        EXPECT_EQ(window->isVisible(), true);
+    }
+}

@@ -5,12 +5,19 @@
 #include "tray/menu_bar_status_label.h"
 #include "cpu_panel/pellwick_app_model.h"
 #include "tray/tray_item.h"
+#include "cpu_panel/dashboard_view.h"
+#include "style/panel_style.h"
+#include "cpu_panel/process_row.h"
 #include "growth/growth_store.h"
 #include "monitor/engine_fixture.h"
 #include "platform/resource_bundle.h"
 #include "support/test_application.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QPainter>
+#include <QPointer>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -310,6 +317,47 @@ TEST_F(TrayItemTest, WithoutATrayTheFallbackRunsOnce)
     EXPECT_EQ(missing, 1);
 }
 
+// After the panel's confirmation is answered or dismissed, and after the result is
+// acknowledged, the panel is the active window again: Escape and a loss of focus close it.
+TEST_F(TrayItemTest, AfterItsAlertsThePanelHoldsTheKeyboardAndStillCloses)
+{
+    tick(0, {proc(42, 90)});
+    tick(130, {proc(42, 90)});
+    tray->openPanel();
+    DashboardPopup* popup = tray->popup();
+    DashboardView* view = popup->dashboard();
+    view->refreshNow();
+    ASSERT_EQ(view->rows().size(), 1u);
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == popup; }));
+
+    // Cancelled with Escape.
+    view->requestTermination(view->rows()[0]->process());
+    QPointer<PanelAlert> confirm = view->confirmationAlert();
+    ASSERT_TRUE(waitFor([&] { return confirm && QApplication::activeWindow() == confirm; }));
+    deliverQueued();
+    EXPECT_TRUE(popup->isVisible()) << "its own alert does not close it";
+    QTest::keyClick(confirm, Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == popup; })) << "the panel has the keyboard";
+    EXPECT_TRUE(popup->isVisible());
+
+    // Quit gently, the result acknowledged.
+    view->requestTermination(view->rows()[0]->process());
+    confirm = view->confirmationAlert();
+    ASSERT_TRUE(confirm);
+    confirm->findChild<QAbstractButton*>(QStringLiteral("quitGentlyButton"))->click();
+    deliverQueued();
+    QPointer<PanelAlert> result = view->resultAlert();
+    ASSERT_TRUE(result);
+    ASSERT_TRUE(waitFor([&] { return result && QApplication::activeWindow() == result; }));
+    result->findChild<QAbstractButton*>(QStringLiteral("okButton"))->click();
+    EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == popup; })) << "the panel has the keyboard";
+    EXPECT_TRUE(popup->isVisible());
+
+    // Escape, which goes to the active window, closes it.
+    QTest::keyClick(QApplication::activeWindow() ? QApplication::activeWindow() : popup, Qt::Key_Escape);
+    EXPECT_FALSE(popup->isVisible()) << "Escape closes it";
+}
+
 TEST(TrayPlacement, NextToTheIconAndInsideTheScreen)
 {
     const QRect screen(0, 0, 1440, 900);
@@ -324,6 +372,16 @@ TEST(TrayPlacement, NextToTheIconAndInsideTheScreen)
     // No geometry (StatusNotifier host): at the pointer.
     EXPECT_EQ(TrayItem::panelGeometry(QRect(), QPoint(700, 880), available, panel), QRect(281, 280, 420, 590));
     EXPECT_EQ(TrayItem::panelGeometry(QRect(), QPoint(5, 5), screen, panel), QRect(0, 10, 420, 590));
+    // A 1024 x 600 screen with the tray's panel along the bottom (570 usable): the CPU panel
+    // is as high as the usable area and covers neither that panel nor its icon.
+    const QRect low(0, 0, 1024, 570);
+    const QRect icon(990, 574, 22, 22);
+    const QRect placed = TrayItem::panelGeometry(icon, {}, low, panel);
+    EXPECT_EQ(placed, QRect(592, 0, 420, 570));
+    EXPECT_FALSE(placed.intersects(icon));
+    // The same with the tray at the top.
+    EXPECT_EQ(TrayItem::panelGeometry(QRect(990, 4, 22, 22), {}, QRect(0, 30, 1024, 570), panel),
+              QRect(592, 30, 420, 570));
 }
 
 }  // namespace
