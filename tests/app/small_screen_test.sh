@@ -52,9 +52,11 @@ read -r ax ay aw ah <<<"$workarea"
 [ -n "${ah:-}" ] && [ "$ah" -lt 600 ] || fail "no panel reserved a strip: work area '$workarea'"
 echo "work area: $ax,$ay ${aw}x$ah"
 
-cp /usr/bin/yes "$work_dir/pellwick-busy"
+# A busy child of several threads, so that it heads the list even on a busy machine and its
+# row is among the few a low panel shows.
+cp /usr/bin/xz "$work_dir/pellwick-busy"
 chmod 755 "$work_dir/pellwick-busy"
-"${as[@]}" "$work_dir/pellwick-busy" >/dev/null &
+"${as[@]}" "$work_dir/pellwick-busy" -T4 -0 -c </dev/zero >/dev/null &
 busy=$!
 pids+=("$busy")
 "${as[@]}" "$program" >"$PELLWICK_SESSION_DIR/pellwick.log" 2>&1 &
@@ -132,20 +134,6 @@ xdotool key --window "$welcome" Escape
 for _ in $(seq 1 30); do [ -z "$(find_window '[ "$WIDTH" -eq 520 ]')" ] && break; sleep 0.1; done
 [ -z "$(find_window '[ "$WIDTH" -eq 520 ]')" ] || fail "the welcome window did not close"
 
-# ---- The CPU panel beside her -------------------------------------------------------------
-inside companion "$pet"
-eval "$(xdotool getwindowgeometry --shell "$pet")"
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
-floating=""
-for _ in $(seq 1 50); do floating=$(role_window Pellwick.dashboard); [ -n "$floating" ] && break; sleep 0.1; done
-[ -n "$floating" ] || fail "a click on her opened no CPU panel"
-sleep 0.7
-inside "panel beside her" "$floating"
-import -window root "$out/floating-panel-$language.png"
-xdotool key --window "$floating" Escape
-for _ in $(seq 1 30); do [ -z "$(role_window Pellwick.dashboard)" ] && break; sleep 0.1; done
-[ -z "$(role_window Pellwick.dashboard)" ] || fail "Escape did not close the panel beside her"
-
 # ---- The tray's CPU panel, and a cancelled confirmation -------------------------------------
 # The tray icon: a small window of ours embedded in tint2's tray.
 icon=""
@@ -163,10 +151,24 @@ done
 [ -n "$icon" ] || fail "no tray icon"
 echo "tray icon at $iconx,$icony"
 tray_panel() { find_window '[ "$WIDTH" -eq 420 ] && [ -z "$(xprop -id "$w" WM_WINDOW_ROLE 2>/dev/null | grep -o Pellwick.dashboard)" ]'; }
-xdotool mousemove "$iconx" "$icony" click 1
+# The icon takes clicks once the tray has embedded it and shown it; a click that came too early
+# is given once more.
 panel=""
-for _ in $(seq 1 50); do panel=$(tray_panel); [ -n "$panel" ] && break; sleep 0.1; done
-[ -n "$panel" ] || fail "a click on the icon opened no CPU panel"
+for attempt in 1 2; do
+  xdotool mousemove "$iconx" "$icony" click 1
+  for _ in $(seq 1 30); do
+    panel=$(tray_panel); [ -n "$panel" ] && break
+    sleep 0.1
+  done
+  [ -n "$panel" ] && break
+  sleep 1
+done
+if [ -z "$panel" ]; then
+  for w in $(xdotool search --classname pellwick 2>/dev/null); do
+    echo "window $w: $(xwininfo -id "$w" | grep -E 'Map State|Width|Height' | tr -s ' ' | tr '\n' ' ') $(xprop -id "$w" WM_NAME WM_WINDOW_ROLE 2>/dev/null | tr '\n' ' ')" >&2
+  done
+  fail "a click on the icon opened no CPU panel"
+fi
 sleep 0.7
 inside "tray panel" "$panel"
 read -r tx ty tw th < <(frame "$panel")
@@ -189,12 +191,13 @@ for k in 0 1 2 3; do
 done
 if [ -n "$stopx" ]; then
   xdotool mousemove "$stopx" "$stopy" click 1
-  confirm=$(wait_window '[ "$WIDTH" -ge 200 ] && [ "$WIDTH" -lt 420 ] && [ "$w" != "'"$icon"'" ]')
+  confirm=$(wait_window 'xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG')
   [ -n "$confirm" ] || fail "the stop button opened no confirmation"
   import -window root "$out/confirm-$language.png"
-  xdotool key --window "$confirm" Escape  # cancel
+  sleep 0.5
+  xdotool key Escape  # to the window with the focus, the confirmation: cancel
   for _ in $(seq 1 30); do
-    [ -z "$(find_window '[ "$WIDTH" -ge 200 ] && [ "$WIDTH" -lt 420 ] && [ "$w" != "'"$icon"'" ]')" ] && break
+    [ -z "$(find_window 'xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG')" ] && break
     sleep 0.1
   done
   sleep 0.5
@@ -210,6 +213,20 @@ else
   xdotool key Escape
   for _ in $(seq 1 30); do [ -z "$(tray_panel)" ] && break; sleep 0.1; done
 fi
+
+# ---- The CPU panel beside her -------------------------------------------------------------
+inside companion "$pet"
+eval "$(xdotool getwindowgeometry --shell "$pet")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+floating=""
+for _ in $(seq 1 50); do floating=$(role_window Pellwick.dashboard); [ -n "$floating" ] && break; sleep 0.1; done
+[ -n "$floating" ] || fail "a click on her opened no CPU panel"
+sleep 0.7
+inside "panel beside her" "$floating"
+import -window root "$out/floating-panel-$language.png"
+xdotool key --window "$floating" Escape
+for _ in $(seq 1 30); do [ -z "$(role_window Pellwick.dashboard)" ] && break; sleep 0.1; done
+[ -z "$(role_window Pellwick.dashboard)" ] || fail "Escape did not close the panel beside her"
 
 # ---- The settings window ----------------------------------------------------------------
 xdotool mousemove "$iconx" "$icony" click 3
