@@ -229,10 +229,17 @@ for _ in $(seq 1 30); do [ -z "$(role_window Pellwick.dashboard)" ] && break; sl
 [ -z "$(role_window Pellwick.dashboard)" ] || fail "Escape did not close the panel beside her"
 
 # ---- The settings window ----------------------------------------------------------------
-xdotool mousemove "$iconx" "$icony" click 3
-sleep 0.7
-xdotool key Down Down Down Return
-settingsw=$(wait_window '[ "$WIDTH" -eq 710 ]')
+# The tray's menu, third entry; a menu that did not take the keys is closed and opened again.
+settingsw=""
+for attempt in 1 2 3; do
+  xdotool mousemove "$iconx" "$icony" click 3
+  sleep 0.7
+  xdotool key Down Down Down Return
+  for _ in $(seq 1 30); do settingsw=$(find_window '[ "$WIDTH" -eq 710 ]'); [ -n "$settingsw" ] && break; sleep 0.1; done
+  [ -n "$settingsw" ] && break
+  xdotool key Escape
+  sleep 0.5
+done
 [ -n "$settingsw" ] || fail "the tray menu opened no settings window"
 sleep 1
 inside settings "$settingsw"
