@@ -1,3 +1,4 @@
+// Tests of fitting the decorated windows into the usable area of a screen, small ones included.
 #include "style/window_fit.h"
 
 #include <gtest/gtest.h>
