@@ -129,7 +129,9 @@ void TrayItem::show(int trayWaitMs)
     tray_->show();
     trayWait_->start(std::max(0, trayWaitMs));
     if (!iconShown_) {
-        iconShown_ = iconShown();
+        // Taken as shown until the tray wait asks: asking Qt whether a tray is there right after
+        // show() left a StatusNotifier host reading an item with no icon and no tooltip.
+        iconShown_ = tray_->isVisible();
         // A tray host that starts or ends: Qt hears of it in the same batch of events, so the
         // question is asked once that batch is handled.
         X11WindowTraits::watchTray(this, [this] {
