@@ -99,6 +99,12 @@ busy() {  # a process that uses a whole core until stopped
   helpers+=($!)
 }
 
+busy_as() {  # busy_as PATH: the same, as another program (a copy of the shell at PATH)
+  cp "$(readlink -f /bin/sh)" "$1"
+  "$1" -c 'while :; do :; done' &
+  helpers+=($!)
+}
+
 # The program's tray icon embedded in the tray host: a small viewable window of ours with
 # tint2's window among its ancestors. Prints its id; fails after SECONDS.
 embedded_icon() {
@@ -235,7 +241,9 @@ case_notifier_killed() {
   dunst >/dev/null 2>&1 &
   helpers+=($!)
   for _ in $(seq 1 50); do dunstctl count history >/dev/null 2>&1 && break; sleep 0.1; done
-  busy
+  # Another program this time: the shell was warned about within the minute, and a second
+  # warning about one program within a minute is not shown.
+  busy_as "$root/$current/other-busy"
   shown=0
   for _ in $(seq 1 100); do [ "$(notifications_shown)" -gt 0 ] && { shown=1; break; }; sleep 0.5; done
   [ "$shown" -eq 1 ] || fail "no notification after the daemon came back"
