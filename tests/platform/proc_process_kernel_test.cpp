@@ -564,7 +564,13 @@ TEST(ProcProcessKernel, ANewProcessUnderAReusedPidIsListedAtOnce)
     QTemporaryDir proc;
     ASSERT_TRUE(proc.isValid());
     QProcess child;
-    pellwick::testing::startChild(child, "proc-reused-pid", {QStringLiteral("PROC_MOUNT=") + proc.path()});
+    // The leak check of a sanitized build cannot stop the threads of a process that made its
+    // own pid namespace, and would fail the child at its exit: it is left out there.
+    const QString asan = qEnvironmentVariable("ASAN_OPTIONS");
+    pellwick::testing::startChild(child, "proc-reused-pid",
+                                  {QStringLiteral("PROC_MOUNT=") + proc.path(),
+                                   QStringLiteral("ASAN_OPTIONS=") + asan + (asan.isEmpty() ? "" : ":") +
+                                       QStringLiteral("detect_leaks=0")});
     ASSERT_TRUE(child.waitForFinished(30000));
     const QString said = QString::fromLocal8Bit(child.readAllStandardOutput());
     ASSERT_EQ(child.exitCode(), 0) << said.toStdString() << child.readAllStandardError().toStdString();
