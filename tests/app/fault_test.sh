@@ -424,7 +424,9 @@ case_first_start_writes_once() {
   new_config
   { printf '{"format": 1, "values": {"cpuThreshold": 55, "note": "'; head -c 1000000 /dev/zero | tr '\0' a; printf '"}}\n'; } >"$settings"
   local renames="$root/$current/renames" tracer
-  strace -f -qq -s 4096 -e trace=rename,renameat,renameat2 -o "$renames" "$program" >"$root/$current/program.log" 2>&1 &
+  # A sanitized build's leak check does not work under ptrace and would fail the exit.
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    strace -f -qq -s 4096 -e trace=rename,renameat,renameat2 -o "$renames" "$program" >"$root/$current/program.log" 2>&1 &
   tracer=$!
   for _ in $(seq 1 50); do pid=$(ps -o pid= --ppid "$tracer" | tr -d ' '); [ -n "$pid" ] && break; sleep 0.1; done
   [ -n "$pid" ] || { fail "the program did not start under strace"; kill "$tracer"; return; }
