@@ -41,7 +41,17 @@ suites() {  # suites BUILD-TYPE BUILD-FOLDER
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DPELLWICK_BUILD_TESTS=ON \
     -DPELLWICK_BUILD_BENCHMARKS="$benchmarks" >/dev/null
   cmake --build "$build" -j "$jobs"
-  (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
+  if ! (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600); then
+    failure_digest "$build/Testing/Temporary/LastTest.log"
+    return 1
+  fi
+}
+
+# failure_digest LOG: the lines around each failed check, printed last, where a long run's
+# output is still read.
+failure_digest() {
+  echo "== what failed (from $1)"
+  grep -a -B3 -A12 -E '(: Failure$|^FAIL |\[  FAILED  \]|ERROR: |runtime error: |Sanitizer)' "$1" 2>/dev/null | tail -n 200
 }
 
 # The folders' layering first: a lower folder that includes a higher one fails the run before

@@ -157,16 +157,28 @@ TEST(KernelProcessSampler, AYoungSpinnersFirstReadingMatchesTheScheduler)
             sampler = std::make_unique<ProcessSampler>();
         else
             sampler = std::make_unique<KernelProcessSampler>();
+        // The sampler reads the spinner at some moment between these two readings of the
+        // scheduler; on a busy machine its share can change while the sampler runs, so the
+        // reading is held to the range the two moments allow.
+        const auto ranSoFar = [&spinner] {
+            QFile schedstat(QStringLiteral("/proc/%1/schedstat").arg(spinner.pid));
+            EXPECT_TRUE(schedstat.open(QIODevice::ReadOnly));
+            return schedstat.readAll().split(' ').value(0).toDouble() / 1e9;
+        };
+        const double ranBefore = ranSoFar();
+        const double before = bootSeconds();
         const SamplingResult r = sampler->sample();
-        const double at = bootSeconds();
-        QFile schedstat(QStringLiteral("/proc/%1/schedstat").arg(spinner.pid));
-        ASSERT_TRUE(schedstat.open(QIODevice::ReadOnly));
-        const double ran = schedstat.readAll().split(' ').value(0).toDouble() / 1e9;
+        const double after = bootSeconds();
+        const double ranAfter = ranSoFar();
         const ProcessSample* row = find(r.samples, spinner.pid);
         ASSERT_NE(row, nullptr);
-        const double truth = ran / (at - started) * 100;
-        std::cout << "[ note     ] read " << row->cpuPercent << "%, the scheduler says " << truth << "%\n";
-        EXPECT_NEAR(row->cpuPercent, truth, 15.0);
+        const double lowest = ranBefore / (after - started) * 100;
+        const double highest = ranAfter / (before - started) * 100;
+        std::cout << "[ note     ] read " << row->cpuPercent << "%, the scheduler says " << lowest << "% to "
+                  << highest << "%\n";
+        // Ten points for the kernel's whole clock ticks and the rounding of the process's age.
+        EXPECT_GE(row->cpuPercent, lowest - 10.0);
+        EXPECT_LE(row->cpuPercent, highest + 10.0);
         EXPECT_LE(row->cpuPercent, 115.0) << "one thread cannot use more than a core";
     }
 }
