@@ -2,6 +2,13 @@
 // sheets, figures on their ground line, anchors on the figure, premium rectangles, exclusions,
 // byte window and digests, cues that keep their places in a tray icon, figures that part from
 // a dark and a light desktop, and identical output from a second run.
+#include "art/character_artwork_store.h"
+#include "art/system_symbols.h"
+#include "core/muse_character.h"
+#include "core/thermal_mood.h"
+#include "platform/resource_bundle.h"
+#include "tray/menu_bar_status_label.h"
+
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
@@ -434,78 +441,61 @@ QImage premiumPicture(const PremiumSheet& p, std::size_t pose) {
     return out.convertToFormat(QImage::Format_ARGB32);
 }
 
-// A picture trimmed to its visible pixels and shrunk by averaging to fit a square icon, centred.
-QImage iconOf(const QImage& picture, int size) {
-    QRect box;
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x) {
-            if (qAlpha(picture.pixel(x, y)) > 0) {
-                box |= QRect(x, y, 1, 1);
-            }
-        }
-    }
-    QImage icon(size, size, QImage::Format_ARGB32_Premultiplied);
-    icon.fill(Qt::transparent);
-    if (box.isEmpty()) {
-        return icon;
-    }
-    const QImage small = picture.copy(box).convertToFormat(QImage::Format_ARGB32_Premultiplied).scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    for (int y = 0; y < small.height(); ++y) {
-        for (int x = 0; x < small.width(); ++x) {
-            icon.setPixel(x + (size - small.width()) / 2, y + (size - small.height()) / 2, small.pixel(x, y));
-        }
-    }
-    return icon.convertToFormat(QImage::Format_ARGB32);
-}
-
-// The tray picture of a companion and mood: the menu sheet's column for the free companions, the
-// 85 × 85 square round the head point for the premium ones.
-QImage trayPicture(const std::string& companion, int mood) {
-    for (const PremiumSheet& p : premiumSheets()) {
-        if (companion == p.id) {
-            const QImage picture = premiumPicture(p, static_cast<std::size_t>(mood));
-            const QRectF dest = premiumDestination(p, static_cast<std::size_t>(mood));
-            const PremiumPose& q = p.poses[static_cast<std::size_t>(mood)];
-            const double s = dest.width() / q.rect.width();
-            const QPointF head = dest.topLeft() + ((q.eye1 + q.eye2) / 2 - q.rect.topLeft()) * s;
-            return picture.copy(static_cast<int>(std::floor((head.x() - 85) * 0.5)), static_cast<int>(std::floor((head.y() - 82) * 0.5)), 85, 85);
-        }
-    }
-    const QImage menu = load(companion == "midnight" ? QStringLiteral("thermal-muse-dark-menu-icons-v1") : QStringLiteral("thermal-muse-menu-icons-v1"));
-    const int w = menu.width() / 4;
-    return menu.copy(mood * w, 0, w, menu.height());
+// The tray icon of a companion and mood, `size` pixels square, as the program draws it from the
+// generated pictures: the menu sheet's column for the free companions, the head square of the
+// composed picture for the premium ones, trimmed and shrunk by the tray's own painter.
+QImage trayIcon(pellwick::MuseCharacter character, pellwick::ThermalMood mood, int size) {
+    const pellwick::FolderResourceBundle bundle(resourcesDir());
+    pellwick::CharacterArtworkStore artwork(bundle, [](pellwick::MuseCharacter) { return pellwick::PetOutfit::classic; }, [] { return pellwick::DressupLook(); });
+    const pellwick::SystemSymbols symbols(bundle);
+    const pellwick::MenuBarArtwork::Picture picture = pellwick::MenuBarArtwork::image(character, mood, artwork, bundle);
+    return pellwick::TrayIconPainter::compose(pellwick::MenuBarContent::picture, picture, QString(), symbols, size).convertToFormat(QImage::Format_ARGB32);
 }
 
 TEST(GeneratedArt, EveryMoodsCueKeepsItsOwnPlaceInAnEighteenPixelIcon) {
     // The sparkle top right, the flush on the cheeks, the sweat drop at the left temple, the "!"
-    // centred above the head: each in its colour in its own region, and little of it elsewhere.
+    // centred above the head: each in its colour in its own region, big enough to be told at a
+    // glance, and little of it elsewhere.
     struct Cue {
         QRgb colour;
-        QRect region;  // in the 18 × 18 icon
+        QRect region;    // in the 18 × 18 icon
+        bool upright;    // a sign at least 3 pixels across and 6 along
     };
-    const Cue cues[4] = {{qRgb(255, 226, 60), QRect(11, 0, 7, 8)},
-                         {qRgb(255, 96, 140), QRect(0, 7, 18, 9)},
-                         {qRgb(90, 205, 255), QRect(0, 0, 7, 13)},
-                         {qRgb(236, 36, 52), QRect(5, 0, 8, 9)}};
+    const Cue cues[4] = {{qRgb(255, 226, 60), QRect(10, 0, 8, 9), true},
+                         {qRgb(255, 96, 140), QRect(0, 7, 18, 9), false},
+                         {qRgb(90, 205, 255), QRect(0, 0, 7, 13), true},
+                         {qRgb(236, 36, 52), QRect(5, 0, 8, 9), true}};
     auto near = [](QRgb p, QRgb c) {
         return qAlpha(p) > 200 && std::abs(qRed(p) - qRed(c)) <= 48 && std::abs(qGreen(p) - qGreen(c)) <= 48 && std::abs(qBlue(p) - qBlue(c)) <= 48;
     };
-    for (const std::string companion : {"blonde", "midnight", "lavender", "chestnut", "rose"}) {
-        for (int mood = 0; mood < 4; ++mood) {
-            SCOPED_TRACE(companion + " mood " + std::to_string(mood));
-            const QImage icon = iconOf(trayPicture(companion, mood), 18);
-            const Cue& cue = cues[mood];
+    for (pellwick::MuseCharacter companion : pellwick::MuseCharacters::allCases()) {
+        for (pellwick::ThermalMood mood : pellwick::ThermalMoods::allCases()) {
+            SCOPED_TRACE(pellwick::MuseCharacters::rawValue(companion).toStdString() + " mood " + std::to_string(pellwick::ThermalMoods::spriteIndex(mood)));
+            const QImage icon = trayIcon(companion, mood, 18);
+            ASSERT_EQ(icon.size(), QSize(18, 18));
+            const Cue& cue = cues[pellwick::ThermalMoods::spriteIndex(mood)];
             int inside = 0;
             int outside = 0;
+            QRect box;
             for (int y = 0; y < 18; ++y) {
                 for (int x = 0; x < 18; ++x) {
-                    if (near(icon.pixel(x, y), cue.colour)) {
-                        (cue.region.contains(x, y) ? inside : outside) += 1;
+                    if (!near(icon.pixel(x, y), cue.colour)) {
+                        continue;
+                    }
+                    if (cue.region.contains(x, y)) {
+                        ++inside;
+                        box |= QRect(x, y, 1, 1);
+                    } else {
+                        ++outside;
                     }
                 }
             }
-            EXPECT_GE(inside, 4);
+            EXPECT_GE(inside, 12);
             EXPECT_LE(outside, inside / 3) << "the cue strays out of its region";
+            if (cue.upright) {
+                EXPECT_GE(std::min(box.width(), box.height()), 3) << "the cue is " << box.width() << " x " << box.height();
+                EXPECT_GE(std::max(box.width(), box.height()), 6) << "the cue is " << box.width() << " x " << box.height();
+            }
         }
     }
 }

@@ -260,7 +260,9 @@ void Canvas::fill(const Shape& shape, const Paint& paint) {
                 c = paint.tone.shadow;
             }
             set(x, y, c, paint.material);
-            setBase(x, y, paint.tone.mid);
+            if (!paint.keepBase) {
+                setBase(x, y, paint.tone.mid);
+            }
         }
     }
 }
@@ -343,7 +345,9 @@ void Canvas::fillSmooth(const Shape& shape, const Paint& paint) {
                 c = paint.tone.light;
             }
             set(x, y, c, paint.material);
-            setBase(x, y, paint.tone.mid);
+            if (!paint.keepBase) {
+                setBase(x, y, paint.tone.mid);
+            }
         }
     }
 }

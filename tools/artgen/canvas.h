@@ -66,6 +66,7 @@ struct Paint {
     double shadeWidth = 2;  // width of the shadow band on the side away from the light
     int strands = 0;        // hair: a darker strand every so many art pixels
     bool dither = false;    // a checkered band between shadow and mid tones
+    bool keepBase = false;  // a detail on a shape: the pixels keep the middle tone of the shape below
 };
 
 class Canvas {

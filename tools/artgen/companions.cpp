@@ -283,6 +283,9 @@ QPointF eyeR(QPointF head, double d, double tilt = 0) {
 }
 
 const double kVessaD = 5.3;
+// The free companions' heads against their eyes: a rounder, bigger head over a shorter body.
+const double kVessaHead = 1.25;
+const double kOrlaHead = 1.12;
 
 // The hand of an arm hanging beside the body, and the elbow that reaches a given hand.
 QPointF hanging(const Figure& f, int side, double ground) {
@@ -306,6 +309,7 @@ Figure vessaMood(int mood) {
     Stance s;
     s.ground = kGround;
     s.centreX = 32;
+    s.headScale = kVessaHead;
     Figure f;
     switch (mood) {
     case 0: {
@@ -381,6 +385,7 @@ Figure orlaMood(int mood) {
     s.ground = kGround;
     s.centreX = 33;
     s.body = 5.4;
+    s.headScale = kOrlaHead;
     Figure f;
     switch (mood) {
     case 0:
@@ -502,6 +507,7 @@ Figure walkFigure(Walk heading, int frame) {
         f.facing = 1;
         f.d = d;
         f.b = d;
+        f.headScale = kVessaHead;
         const QPointF head(34, 17 - bob);
         f.eye1 = head + QPointF(-0.05 * d, 0);
         f.eye2 = head + QPointF(0.7 * d, 0);
@@ -556,6 +562,7 @@ Figure walkFigure(Walk heading, int frame) {
     s.eye1 = eyeL(head, d);
     s.eye2 = eyeR(head, d);
     s.headLift = bob / d;
+    s.headScale = kVessaHead;
     s.handL = {24.5, 60};
     s.handR = {40, 60};
     Figure f = standing(s);
@@ -583,6 +590,7 @@ Figure poseFigure(HeldPose pose) {
         Figure f;
         f.d = d;
         f.b = d;
+        f.headScale = kVessaHead;
         f.eye1 = eyeL(head, d);
         f.eye2 = eyeR(head, d);
         f.neck = QPointF(head.x(), neckY);
@@ -632,6 +640,7 @@ Figure poseFigure(HeldPose pose) {
         f.hemLength = 17;
         f.tailLength = 4;
         f.hairAnchors = {QPointF(2.5, 106), QPointF(25, 106)};
+        f.headScale = 1.12;  // lying close to the cell's edge, her head a little smaller
         for (int i = 0; i < 2; ++i) {
             Leg& l = f.leg[i];
             l.hip = QPointF(46, 120.5);
@@ -661,6 +670,7 @@ Figure poseFigure(HeldPose pose) {
         s.eye2 = eyeR(head, d);
         s.handL = {22, 13};
         s.handR = {42, 13};
+        s.headScale = kVessaHead;
         s.bendL = -1;
         s.bendR = 1;
         Figure f = standing(s);
@@ -728,6 +738,7 @@ Figure motionFigure(Motion motion, int frame) {
     s.bendL = frame >= 2 && frame <= 6 ? -1 : 1;
     s.bendR = frame >= 2 && frame <= 6 ? 1 : -1;
     s.lean = sway * 0.5;
+    s.headScale = kVessaHead;
     Figure g = standing(s);
     g.hairAnchors = f.hairAnchors;
     g.arm[0].kind = Hand::Open;

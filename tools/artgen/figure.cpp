@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace artgen {
 
@@ -56,7 +57,7 @@ Paint hairPaint(const Character& c, double d, double shade) {
 }
 
 Shape stroke(std::vector<QPointF> pts, double r);
-Paint flat(Rgb c);
+Paint flat(Rgb c, Material m = Material::Other);
 
 // Head-local frame: u across the face (towards the second eye), v down the face, in eye distances.
 struct HeadFrame {
@@ -122,6 +123,60 @@ Shape hairCap(const Figure& f, const HeadFrame& h) {
     return ellipse(h.at(shift, -0.3), 1.72 * h.d, ry, h.angle());
 }
 
+// A clump of hair along a path: as wide as `width` eye distances near its root, swelling a
+// little, then narrowing to a point at the path's end.
+Shape clump(const std::vector<QPointF>& path, double width) {
+    std::vector<double> along{0};
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        along.push_back(along.back() + dist(path[i - 1], path[i]));
+    }
+    const double total = std::max(along.back(), 1e-6);
+    std::vector<QPointF> left;
+    std::vector<QPointF> right;
+    const int steps = 16;
+    std::size_t seg = 0;
+    for (int k = 0; k < steps; ++k) {
+        const double at = total * k / steps;
+        while (seg + 2 < path.size() && along[seg + 1] < at) {
+            ++seg;
+        }
+        const double t = (at - along[seg]) / std::max(along[seg + 1] - along[seg], 1e-6);
+        const QPointF p = lerp(path[seg], path[seg + 1], std::clamp(t, 0.0, 1.0));
+        const QPointF dir = unit(path[seg + 1] - path[seg]);
+        const QPointF n(-dir.y(), dir.x());
+        const double u = static_cast<double>(k) / steps;
+        const double half = width * (u < 0.35 ? 1.0 + 0.3 * u / 0.35 : 1.3 * std::pow((1 - u) / 0.65, 0.8));
+        left.push_back(p + n * half);
+        right.push_back(p - n * half);
+    }
+    std::vector<QPointF> outline = left;
+    outline.push_back(path.back());
+    outline.insert(outline.end(), right.rbegin(), right.rend());
+    return polygon(outline);
+}
+
+// The part of a shape at least `r` inside its edge: a detail drawn there leaves the outline whole.
+Shape inset(const Shape& shape, double r) {
+    return Shape{[shape, r](double x, double y) {
+                     return shape.inside(x, y) && shape.inside(x - r, y) && shape.inside(x + r, y) && shape.inside(x, y - r) && shape.inside(x, y + r);
+                 },
+                 shape.x0, shape.y0, shape.x1, shape.y1};
+}
+
+// A light band along the upper part of a clump, where the light from the upper left catches it.
+void clumpShine(Canvas& cv, const Shape& shape, const std::vector<QPointF>& path, double offset, double r, Rgb light) {
+    std::vector<QPointF> band;
+    for (std::size_t i = 0; i + 1 < path.size() && band.size() < 3; ++i) {
+        const QPointF dir = unit(path[i + 1] - path[i]);
+        const QPointF n(-dir.y(), dir.x());
+        band.push_back(lerp(path[i], path[i + 1], 0.35) + n * offset);
+        band.push_back(lerp(path[i], path[i + 1], 0.85) + n * offset);
+    }
+    if (band.size() >= 2) {
+        cv.fill(intersect(stroke(band, r), inset(shape, 1.0)), flat(light, Material::Hair));
+    }
+}
+
 void drawTail(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& h, int side, std::vector<QPointF> via) {
     const double d = h.d;
     const QPointF tie = h.at(side * 1.5, -1.2);
@@ -130,12 +185,27 @@ void drawTail(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& 
     std::vector<QPointF> path{tie};
     path.insert(path.end(), via.begin(), via.end());
     path.push_back(end);
-    std::vector<Shape> parts;
-    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
-        const bool final = i + 2 == path.size();
-        parts.push_back(capsule(path[i], path[i + 1], (i == 0 ? 0.62 : 0.62) * d, final ? 0.2 * d : 0.62 * d));
+    const Paint p = hairPaint(c, d, std::max(1.0, 0.3 * d));
+    // Three clumps, each ending in its own point: a shorter one on either side of the main one,
+    // which passes through every hair point.
+    for (int k : {-1, 1}) {
+        std::vector<QPointF> side_path;
+        const double lift = k == side ? 1.6 * d : 0.9 * d;
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            const double t = static_cast<double>(i) / (path.size() - 1);
+            QPointF pt = path[i] + QPointF(k * 0.42 * d * std::sin(t * 3.14159265), 0);
+            if (i + 1 == path.size()) {
+                pt.ry() -= lift;
+                pt.rx() += k * 0.45 * d;
+            }
+            side_path.push_back(pt);
+        }
+        const Shape shape = clump(side_path, 0.38 * d);
+        cv.fill(shape, p);
     }
-    cv.fill(unite(parts), hairPaint(c, d, std::max(1.0, 0.3 * d)));
+    const Shape main = clump(path, 0.5 * d);
+    cv.fill(main, p);
+    clumpShine(cv, main, path, -side * 0.18 * d, std::max(0.5, 0.09 * d), c.hairTone.light);
 }
 
 QPointF defaultTailVia(const Figure& f, const HeadFrame& h, int side) {
@@ -195,7 +265,26 @@ void drawBackHair(Canvas& cv, const Figure& f, const Character& c, const HeadFra
     }
     pts.push_back(h.at(1.75, 0.4));
     pts.push_back(h.at(1.65, -0.6));
-    cv.fill(polygon(pts), p);
+    const Shape back = polygon(pts);
+    cv.fill(back, p);
+    if (!cv.smooth()) {
+        // Pixel art parts the hair into a few clumps: a dark line from each notch of the hem up
+        // towards the crown, and a light band down the upper part of each clump.
+        for (int i = 1; i < teeth * 2; i += 2) {
+            const double t = static_cast<double>(i) / (teeth * 2);
+            const double u = -(spread + 0.25) + 2 * (spread + 0.25) * t;
+            const QPointF notch(h.m.x() + u * d, bottom - 0.45 * d);
+            const QPointF crown = h.at(u * 0.45, 0.6);
+            cv.fill(intersect(stroke({notch, lerp(notch, crown, 0.55)}, 0.5), inset(back, 1.0)), flat(c.hairTone.outline, Material::Hair));
+        }
+        for (int i = 0; i < teeth * 2; i += 2) {
+            const double t = (i + 1.0) / (teeth * 2);
+            const double u = -(spread + 0.25) + 2 * (spread + 0.25) * t - 0.25;
+            const QPointF lo(h.m.x() + u * d, h.m.y() + 1.6 * d);
+            const QPointF hi(h.m.x() + u * 0.9 * d, h.m.y() + 0.6 * d);
+            cv.fill(intersect(stroke({hi, lo}, 0.5), inset(back, 1.0)), flat(c.hairTone.light, Material::Hair));
+        }
+    }
 }
 
 // Locks that fall over the shoulders to where the hair must be.
@@ -208,20 +297,15 @@ void drawHairLocks(Canvas& cv, const Figure& f, const Character& c, const HeadFr
     for (const QPointF& a : f.hairAnchors) {
         const int side = a.x() < h.m.x() ? -1 : 1;
         const QPointF root = h.at(side * 1.5, 0.2);
-        if (cv.smooth()) {
-            // A clump that swells below the shoulder and ends in a point, with a second, shorter
-            // one beside it.
-            const QPointF along = unit(a - root);
-            const QPointF across(-along.y(), along.x());
-            const QPointF tip = a + along * (1.3 * d) + QPointF(side * 0.1 * d, 0);
-            const QPointF tip2 = a + along * (0.7 * d) - across * (side * 0.45 * d);
-            cv.fill(unite({capsule(root, a, 0.42 * d, 0.55 * d), polygon({a - across * (0.55 * d), a + across * (0.55 * d), tip}),
-                           polygon({a - across * (0.2 * d) - along * (0.3 * d), a - across * (side * 0.7 * d), tip2})}),
-                    p);
-            continue;
-        }
-        const QPointF tip = a + QPointF(side * 0.15 * d, 0.8 * d);
-        cv.fill(unite({capsule(root, a, 0.45 * d, 0.5 * d), capsule(a, tip, 0.5 * d, 0.25 * d)}), p);
+        // A clump that swells below the shoulder and ends in a point, with a second, shorter
+        // one beside it.
+        const QPointF along = unit(a - root);
+        const QPointF across(-along.y(), along.x());
+        const QPointF tip = a + along * (1.3 * d) + QPointF(side * 0.1 * d, 0);
+        const QPointF tip2 = a + along * (0.7 * d) - across * (side * 0.45 * d);
+        cv.fill(unite({capsule(root, a, 0.42 * d, 0.55 * d), polygon({a - across * (0.55 * d), a + across * (0.55 * d), tip}),
+                       polygon({a - across * (0.2 * d) - along * (0.3 * d), a - across * (side * 0.7 * d), tip2})}),
+                p);
     }
 }
 
@@ -256,7 +340,7 @@ void drawFrontHair(Canvas& cv, const Figure& f, const Character& c, const HeadFr
     cv.fill(bangs, p);
     Paint lock = p;
     lock.highlight = false;
-    if (cv.smooth() && !side) {
+    if (!side) {
         // A shine band across the crown, in three strokes, and side locks that taper to points.
         for (int k = 0; k < 3; ++k) {
             std::vector<QPointF> arc;
@@ -264,17 +348,13 @@ void drawFrontHair(Canvas& cv, const Figure& f, const Character& c, const HeadFr
                 const double u = -1.05 + 0.72 * k + 0.5 * i / 4.0;
                 arc.push_back(h.at(u, -1.25 + 0.22 * u * u));
             }
-            cv.fill(intersect(stroke(arc, 0.09 * d), bangs), flat(c.hairTone.light));
+            cv.fill(intersect(stroke(arc, cv.smooth() ? 0.09 * d : std::max(0.5, 0.09 * d)), cv.smooth() ? bangs : inset(bangs, 1.0)),
+                    flat(c.hairTone.light, Material::Hair));
         }
         for (int s : {-1, 1}) {
             const double len = c.hair == HairKind::Bob ? 1.9 : 2.3;
             cv.fill(polygon({h.at(s * 1.18, -0.4), h.at(s * 1.82, -0.35), h.at(s * 1.75, len * 0.6), h.at(s * 1.6, len)}), lock);
             cv.fill(polygon({h.at(s * 1.05, -0.2), h.at(s * 1.45, -0.1), h.at(s * 1.3, len * 0.62)}), lock);
-        }
-    } else if (!side) {
-        for (int s : {-1, 1}) {
-            const double len = c.hair == HairKind::Bob ? 1.8 : 2.1;
-            cv.fill(capsule(h.at(s * 1.5, -0.3), h.at(s * 1.62, len), 0.38 * d, 0.22 * d), lock);
         }
     }
     if (c.ribbons && c.hair == HairKind::TwinTails) {
@@ -305,9 +385,11 @@ Shape stroke(std::vector<QPointF> pts, double r) {
     return unite(parts);
 }
 
-Paint flat(Rgb c) {
+Paint flat(Rgb c, Material m) {
     Paint p;
     p.tone = Tone{c, c, c, c};
+    p.material = m;
+    p.keepBase = m == Material::Hair;  // a band or a parting drawn on the hair
     p.outline = false;
     p.shade = false;
     return p;
@@ -694,8 +776,8 @@ void drawFace(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& 
                 continue;
             }
             const QPointF b = f.view == View::Side ? h.at(0.7, 0.62) : h.at(side * 0.98, 0.62);
-            const double rx = cv.smooth() ? 0.6 * h.d : std::max(1.6, 0.42 * d);
-            const double ry = cv.smooth() ? 0.32 * h.d : std::max(0.9, 0.2 * d);
+            const double rx = cv.smooth() ? 0.62 * std::max(h.d, 1.15 * d) : std::max(2.3, 0.48 * d);
+            const double ry = cv.smooth() ? 0.34 * std::max(h.d, 1.15 * d) : std::max(1.4, 0.26 * d);
             // Inside the face's outline, never over it or the hair.
             const double faceInset = cv.smooth() ? cv.lineWidth() : 1.0;
             const Shape face = ellipse(h.at(f.view == View::Side ? 0.25 : 0.0, 0.4), (f.view == View::Side ? 1.35 : 1.5) * h.d - faceInset,
@@ -754,15 +836,15 @@ void drawLeg(Canvas& cv, const Figure& f, const Leg& l, const Character& c, cons
         legs.tone.light = legs.tone.shadow;
         legs.tone.shadow = mix(legs.tone.shadow, legs.tone.outline, 0.3);
     }
-    // Illustrated legs are fuller: a round thigh, a calf and a slim ankle.
-    const bool full = cv.smooth();
-    const double thigh = (o.pants ? 0.76 : 0.7) * (full ? 1.15 : 1.0);
-    const double knee = full ? 0.56 : 0.52;
-    const double ankle = full ? 0.4 : 0.36;
-    std::vector<Shape> leg{capsule(l.hip, l.knee, thigh * d, knee * d), capsule(l.knee, l.ankle, knee * d, ankle * d)};
-    if (full) {
-        leg.push_back(capsule(lerp(l.knee, l.ankle, 0.15), lerp(l.knee, l.ankle, 0.45), 0.6 * d, 0.55 * d));  // the calf
-    }
+    // Legs have width: a round thigh, a calf and a slim ankle. Pixel art draws them a little
+    // wider, so that inside the outline the skin is more than a stick.
+    const bool pixels = !cv.smooth();
+    const double thigh = (o.pants ? 0.76 : 0.7) * 1.15;
+    const double knee = pixels ? 0.62 : 0.56;
+    const double ankle = pixels ? 0.46 : 0.4;
+    const double calf = pixels ? 0.68 : 0.6;
+    std::vector<Shape> leg{capsule(l.hip, l.knee, thigh * d, knee * d), capsule(l.knee, l.ankle, knee * d, ankle * d),
+                           capsule(lerp(l.knee, l.ankle, 0.15), lerp(l.knee, l.ankle, 0.45), calf * d, (calf - 0.05) * d)};
     Shape legShape = unite(leg);
     if (hemTop) {
         // Seen from the side the thighs stay under the skirt: only what hangs below the hem shows.
@@ -800,17 +882,19 @@ void drawArm(Canvas& cv, const Figure& f, const Arm& a, const Character& c, cons
     Paint skin = paintOf(c.skin, Material::Other, std::max(1.0, 0.25 * d));
     const QPointF dir = unit(a.hand - a.elbow);
     const QPointF across(-dir.y(), dir.x());
-    // Illustrated arms are fuller and end in a mitten hand with a thumb, not a ball.
-    const bool full = cv.smooth();
-    const double w = full ? 1.18 : 1.0;
+    // Arms have width and end in a mitten hand with a thumb, not a ball. On the coarse grid of
+    // pixel art every part is a little wider, or its outline would leave a stick of skin.
+    const bool pixels = !cv.smooth();
+    const double w = pixels ? 1.32 : 1.18;
     std::vector<Shape> parts;
-    if (full && a.kind == Hand::Open) {
+    if (a.kind == Hand::Open) {
         const QPointF palm = a.hand + dir * (0.1 * d);
         const double ang = std::atan2(dir.y(), dir.x());
         // The thumb sits on the side facing the body's middle line.
         const double inward = QPointF::dotProduct(across, QPointF(f.neck.x() - a.shoulder.x(), 0)) >= 0 ? 1.0 : -1.0;
-        parts.push_back(ellipse(palm, 0.5 * d, 0.38 * d, ang));
-        parts.push_back(ellipse(a.hand + across * (inward * 0.32 * d) - dir * (0.08 * d), 0.3 * d, 0.17 * d, ang - inward * 0.7));
+        parts.push_back(ellipse(palm, (pixels ? 0.56 : 0.5) * d, (pixels ? 0.46 : 0.38) * d, ang));
+        parts.push_back(ellipse(a.hand + across * (inward * (pixels ? 0.42 : 0.32) * d) - dir * (0.08 * d), (pixels ? 0.34 : 0.3) * d,
+                                (pixels ? 0.24 : 0.17) * d, ang - inward * 0.7));
     } else {
         parts.push_back(ellipse(a.hand, 0.5 * d, 0.5 * d));
     }
@@ -1188,7 +1272,9 @@ void drawHeadwear(Canvas& cv, const Figure& f, const Outfit& o, const HeadFrame&
     }
     if (o.cap) {
         std::vector<QPointF> cap{h.at(-1.0, -1.65), h.at(1.0, -1.65), h.at(0.8, -2.35), h.at(-0.8, -2.35)};
-        const Shape cs = f.crownTop ? intersect(polygon(cap), rect(-1e4, *f.crownTop, 1e4, 1e4)) : polygon(cap);
+        // Never above the highest row the figure may reach: a cap that would be cut is lower.
+        const double top = f.crownTop ? std::max(*f.crownTop, f.roof) : f.roof;
+        const Shape cs = intersect(polygon(cap), rect(-1e4, top, 1e4, 1e4));
         cv.fill(cs, paintOf(QString::fromLatin1(o.id) == QStringLiteral("nurse") ? kWhite : o.accent, Material::Other, 1));
     }
     if (o.headband) {
@@ -1218,6 +1304,39 @@ void drawGlasses(Canvas& cv, const Figure& f, const Outfit& o) {
     }
 }
 
+// A small pixel map stamped with its centre cell on `at` (whole art pixels): '#' is the ink,
+// 'o' the rim round it, 'w' a white glint; anything else is left alone.
+void stamp(Canvas& cv, QPointF at, const std::vector<const char*>& rows, Rgb ink, Rgb rim) {
+    const int h = static_cast<int>(rows.size());
+    const int w = static_cast<int>(std::strlen(rows.front()));
+    const double x0 = std::floor(at.x() + cv.offset().x()) - cv.offset().x() - w / 2;
+    const double y0 = std::floor(at.y() + cv.offset().y()) - cv.offset().y() - h / 2;
+    for (int j = 0; j < h; ++j) {
+        for (int i = 0; i < w; ++i) {
+            switch (rows[static_cast<std::size_t>(j)][i]) {
+            case '#':
+                cv.setFigure(x0 + i, y0 + j, ink);
+                break;
+            case 'o':
+                cv.setFigure(x0 + i, y0 + j, rim);
+                break;
+            case 'w':
+                cv.setFigure(x0 + i, y0 + j, kWhite);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+}
+
+// The cues of a pixel-art figure, drawn pixel by pixel so that each keeps its shape in an
+// 18-pixel icon: a seven-pixel sparkle, a drop five pixels wide and a "!" three pixels wide.
+const std::vector<const char*> kSparkleMap = {"....o....", "...o#o...", "...o#o...", ".oo###oo.", "o#######o",
+                                              ".oo###oo.", "...o#o...", "...o#o...", "....o...."};
+const std::vector<const char*> kDropMap = {"...o...", "..o#o..", "..o#o..", ".o###o.", "o#w###o", "o#####o", "o#####o", ".o###o.", "..ooo.."};
+const std::vector<const char*> kAlarmMap = {"ooooo", "o###o", "o###o", "o###o", "o###o", "oo#oo", ".ooo.", "ooooo", "o###o", "ooooo"};
+
 // Each mood's cue has a place of its own, so that the moods stay apart even in a tray icon: the
 // sparkle top right, the sweat drop at the left temple, the "!" centred above the head.
 void drawCue(Canvas& cv, const Figure& f, const HeadFrame& h) {
@@ -1225,6 +1344,28 @@ void drawCue(Canvas& cv, const Figure& f, const HeadFrame& h) {
     const bool big = d >= 9;
     const int side = f.view == View::Side ? f.facing : 1;
     const QPointF up(0, -1);  // the "!" stands upright whatever the tilt of her head
+    if (!cv.smooth() && !big) {
+        switch (f.cue) {
+        case Cue::Sparkle: {
+            QPointF c = h.at(side * 1.45, -1.25);
+            c.ry() = std::max(c.y(), f.roof + 3.5);  // its top point on the highest row allowed
+            stamp(cv, c, kSparkleMap, kCueSparkle, Rgb{150, 96, 10});
+            break;
+        }
+        case Cue::Sweat:
+            stamp(cv, h.at(-side * 1.5, -0.35), kDropMap, kCueSweat, Rgb{24, 92, 186});
+            break;
+        case Cue::Alarm: {
+            QPointF c = h.m + up * (1.3 * d);
+            c.ry() = std::max(c.y(), f.roof + 4.5);  // the bar's top on the highest row allowed
+            stamp(cv, c, kAlarmMap, kCueAlarm, Rgb{255, 246, 240});
+            break;
+        }
+        default:
+            break;
+        }
+        return;
+    }
     switch (f.cue) {
     case Cue::None:
     case Cue::Flush:
@@ -1232,64 +1373,49 @@ void drawCue(Canvas& cv, const Figure& f, const HeadFrame& h) {
     case Cue::Sparkle: {
         // A four-pointed star with a dark rim, so it shows over light hair too.
         // Illustrations keep it within the head square the tray icon is cut from.
-        const double a = cv.smooth() ? 0.56 * d : std::max(1.9, 0.62 * h.d);
-        QPointF c = cv.smooth() ? h.m + QPointF(side * 1.4 * d, -1.45 * d) : h.at(side * 1.62, -1.25);
+        const double a = cv.smooth() ? 0.95 * d : 0.62 * h.d;
+        QPointF c = cv.smooth() ? h.m + QPointF(side * 1.45 * d, -1.05 * d) : h.at(side * 1.62, -1.25);
         c.ry() = std::max(c.y(), f.roof + a + (cv.smooth() ? cv.lineWidth() : 1.0) + 0.5);
-        const double in = a * (cv.smooth() ? 0.36 : 0.3);
+        const double in = a * (cv.smooth() ? 0.42 : 0.3);
         const Shape star = polygon({c + QPointF(0, -a), c + QPointF(in, -in), c + QPointF(a, 0), c + QPointF(in, in), c + QPointF(0, a),
                                     c + QPointF(-in, in), c + QPointF(-a, 0), c + QPointF(-in, -in)});
-        if (cv.smooth() || big) {
-            // A dark rim round the outside, then the star itself in one bright colour.
-            const double rim = cv.smooth() ? cv.lineWidth() * 0.8 : 1.0;
-            cv.fill(grown({c + QPointF(0, -a), c + QPointF(in, -in), c + QPointF(a, 0), c + QPointF(in, in), c + QPointF(0, a), c + QPointF(-in, in),
-                           c + QPointF(-a, 0), c + QPointF(-in, -in)},
-                          rim),
-                    flat(Rgb{150, 96, 10}));
-            cv.fill(unite({star, ellipse(c, in * 1.5, in * 1.5)}), flat(kCueSparkle));
-        } else {
-            cv.fill(unite({star, ellipse(c, std::max(0.9, a * 0.35), std::max(0.9, a * 0.35))}), flat(kCueSparkle));
-        }
+        // A dark rim round the outside, then the star itself in one bright colour.
+        const double rim = cv.smooth() ? cv.lineWidth() * 0.8 : 1.0;
+        cv.fill(grown({c + QPointF(0, -a), c + QPointF(in, -in), c + QPointF(a, 0), c + QPointF(in, in), c + QPointF(0, a), c + QPointF(-in, in),
+                       c + QPointF(-a, 0), c + QPointF(-in, -in)},
+                      rim),
+                flat(Rgb{150, 96, 10}));
+        cv.fill(unite({star, ellipse(c, in * 1.5, in * 1.5)}), flat(kCueSparkle));
         break;
     }
     case Cue::Sweat: {
         // One big bright drop at the temple on the viewer's left.
-        const double rx = cv.smooth() ? 0.36 * d : std::max(1.5, 0.3 * h.d);
-        const double ry = cv.smooth() ? 0.4 * d : std::max(1.8, 0.36 * h.d);
-        const QPointF at = cv.smooth() ? h.m + QPointF(-side * 1.5 * d, -0.2 * d) : h.at(-side * 1.42, -0.2);
+        const double rx = cv.smooth() ? 0.6 * d : 0.3 * h.d;
+        const double ry = cv.smooth() ? 0.7 * d : 0.36 * h.d;
+        const double lw = cv.smooth() ? cv.lineWidth() : 1.0;
+        QPointF at = cv.smooth() ? h.m + QPointF(-side * 1.45 * d, -0.3 * d) : h.at(-side * 1.42, -0.2);
+        at.ry() = std::max(at.y(), f.roof + ry * 2.3 + lw * 1.5 + 0.5);  // its tip below the highest row allowed
         const Shape drop = unite({ellipse(at, rx, ry), polygon({at + QPointF(-rx * 0.9, -ry * 0.35), at + QPointF(rx * 0.9, -ry * 0.35), at + QPointF(0, -ry * 2.3)})});
-        if (d < 6) {
-            cv.fill(drop, flat(kCueSweat));  // too small for an outline: one bright colour
-        } else if (cv.smooth()) {
-            // A dark blue rim round the outside and one bright colour inside.
-            cv.fill(unite({ellipse(at, rx + cv.lineWidth() * 0.8, ry + cv.lineWidth() * 0.8),
-                           polygon({at + QPointF(-rx * 0.9 - cv.lineWidth(), -ry * 0.35), at + QPointF(rx * 0.9 + cv.lineWidth(), -ry * 0.35),
-                                    at + QPointF(0, -ry * 2.3 - cv.lineWidth() * 1.5)})}),
-                    flat(Rgb{24, 92, 186}));
-            cv.fill(drop, flat(kCueSweat));
-        } else {
-            Paint p;
-            p.tone = Tone{Rgb{24, 92, 186}, Rgb{54, 160, 236}, kCueSweat, kWhite};
-            p.shadeWidth = big ? 0.12 * d : 1;
-            p.highlight = !cv.smooth();
-            cv.fill(drop, p);
-        }
+        // A dark blue rim round the outside and one bright colour inside.
+        cv.fill(unite({ellipse(at, rx + lw * 0.8, ry + lw * 0.8),
+                       polygon({at + QPointF(-rx * 0.9 - lw, -ry * 0.35), at + QPointF(rx * 0.9 + lw, -ry * 0.35), at + QPointF(0, -ry * 2.3 - lw * 1.5)})}),
+                flat(Rgb{24, 92, 186}));
+        cv.fill(drop, flat(kCueSweat));
         cv.setFigure(at.x() - rx * 0.35, at.y() - ry * 0.1, kWhite);
         break;
     }
     case Cue::Alarm: {
-        // A red "!" standing centred above the head, with a light rim that parts it from the hair.
-        const double bw = cv.smooth() ? 0.26 * d : std::max(big ? 0.75 : 1.5, 0.17 * d);
-        const double rimWidth = cv.smooth() ? cv.lineWidth() : big ? 1.0 : 0.0;
-        QPointF top = h.m + up * (1.95 * d);
-        top.ry() = std::max(top.y(), f.roof + bw + rimWidth + 0.5);
-        const QPointF bottom = h.m + up * (1.0 * d);
-        const QPointF dot = h.m + up * (0.72 * d);
-        const double dr = cv.smooth() ? 0.24 * d : std::max(0.75, 0.15 * d);
-        if (cv.smooth() || big) {
-            const double rim = rimWidth;
-            cv.fill(unite({capsule(top, bottom, bw + rim, bw * 0.65 + rim), ellipse(dot, dr + rim, dr + rim)}), flat(Rgb{255, 246, 240}));
-        }
-        cv.fill(unite({capsule(top, bottom, bw, bw * 0.65), ellipse(dot, dr, dr)}), flat(kCueAlarm));
+        // A red "!" standing centred above the head, with a light rim that parts it from the hair:
+        // a bar narrowing downwards over the forehead and a round dot below it.
+        const double bw = 0.6 * d;
+        const double rim = cv.smooth() ? cv.lineWidth() : 1.0;
+        const double topY = std::max(h.m.y() - 1.95 * d, f.roof + rim + 0.5);
+        const double bottomY = h.m.y() - 0.9 * d;
+        const std::vector<QPointF> bar{{h.m.x() - bw, topY}, {h.m.x() + bw, topY}, {h.m.x() + 0.6 * bw, bottomY}, {h.m.x() - 0.6 * bw, bottomY}};
+        const QPointF dot = h.m + up * (0.42 * d);
+        const double dr = 0.34 * d;
+        cv.fill(unite({grown(bar, rim), ellipse(dot, dr + rim, dr + rim)}), flat(Rgb{255, 246, 240}));
+        cv.fill(unite({polygon(bar), ellipse(dot, dr, dr)}), flat(kCueAlarm));
         break;
     }
     }
