@@ -299,7 +299,12 @@ void drawHairLocks(Canvas& cv, const Figure& f, const Character& c, const HeadFr
         const QPointF root = h.at(side * 1.5, 0.2);
         // A clump that swells below the shoulder and ends in a point, with a second, shorter
         // one beside it.
-        const QPointF along = unit(a - root);
+        // Hair falls: a point beside or above the root still gets a lock whose tip hangs down,
+        // never one that spikes out sideways or up.
+        QPointF along = unit(a - root);
+        if (along.y() < 0.6) {
+            along = unit(along + QPointF(0, 1.6));
+        }
         const QPointF across(-along.y(), along.x());
         const QPointF tip = a + along * (1.3 * d) + QPointF(side * 0.1 * d, 0);
         const QPointF tip2 = a + along * (0.7 * d) - across * (side * 0.45 * d);
@@ -825,13 +830,13 @@ void drawFace(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& 
     }
 }
 
-void drawLeg(Canvas& cv, const Figure& f, const Leg& l, const Character& c, const Outfit& o, std::optional<double> hemTop = std::nullopt) {
+void drawLeg(Canvas& cv, const Figure& f, const Leg& given, const Character& c, const Outfit& o, std::optional<double> hemTop = std::nullopt) {
     const double d = f.b;
     Paint skin = paintOf(c.skin, Material::Other, std::max(1.0, 0.3 * d));
     Paint legs = o.pants ? paintOf(o.skirt) : o.legs ? paintOf(*o.legs) : skin;
     legs.shadeWidth = std::max(1.0, 0.3 * d);
     legs.material = Material::Leg;
-    if (l.far) {
+    if (given.far) {
         legs.tone.mid = legs.tone.shadow;
         legs.tone.light = legs.tone.shadow;
         legs.tone.shadow = mix(legs.tone.shadow, legs.tone.outline, 0.3);
@@ -839,10 +844,20 @@ void drawLeg(Canvas& cv, const Figure& f, const Leg& l, const Character& c, cons
     // Legs have width: a round thigh, a calf and a slim ankle. Pixel art draws them a little
     // wider, so that inside the outline the skin is more than a stick.
     const bool pixels = !cv.smooth();
+    Leg l = given;
+    if (pixels) {
+        // A leg that is nearly straight is drawn straight: on the coarse grid a slight bend
+        // shows as a one-pixel knob at the knee.
+        const QPointF along = unit(l.ankle - l.hip);
+        const QPointF onLine = l.hip + along * QPointF::dotProduct(l.knee - l.hip, along);
+        if (dist(onLine, l.knee) < 1.0) {
+            l.knee = onLine;
+        }
+    }
     const double thigh = (o.pants ? 0.76 : 0.7) * 1.15;
     const double knee = pixels ? 0.62 : 0.56;
     const double ankle = pixels ? 0.46 : 0.4;
-    const double calf = pixels ? 0.68 : 0.6;
+    const double calf = pixels ? knee : 0.6;  // no bulge below a pixel-art knee: it reads as a knob
     std::vector<Shape> leg{capsule(l.hip, l.knee, thigh * d, knee * d), capsule(l.knee, l.ankle, knee * d, ankle * d),
                            capsule(lerp(l.knee, l.ankle, 0.15), lerp(l.knee, l.ankle, 0.45), calf * d, (calf - 0.05) * d)};
     Shape legShape = unite(leg);
@@ -874,7 +889,10 @@ void drawLeg(Canvas& cv, const Figure& f, const Leg& l, const Character& c, cons
     cv.fill(intersect(foot, rect(-1e4, -1e4, 1e4, ground)), shoe);
 }
 
-void drawArm(Canvas& cv, const Figure& f, const Arm& a, const Character& c, const Outfit& o, bool withSleeve, bool handOnly = false) {
+// `handOnly` draws the hand and the end of the forearm (a hand brought in front of the face);
+// `gripOnly` the hand alone (a hand gripping something drawn over the arm).
+void drawArm(Canvas& cv, const Figure& f, const Arm& a, const Character& c, const Outfit& o, bool withSleeve, bool handOnly = false,
+             bool gripOnly = false) {
     const double d = f.b;
     if (a.kind == Hand::Hidden) {
         return;
@@ -897,6 +915,10 @@ void drawArm(Canvas& cv, const Figure& f, const Arm& a, const Character& c, cons
                                 (pixels ? 0.24 : 0.17) * d, ang - inward * 0.7));
     } else {
         parts.push_back(ellipse(a.hand, 0.5 * d, 0.5 * d));
+    }
+    if (gripOnly) {
+        cv.fill(unite(parts), skin);
+        return;
     }
     if (!handOnly) {
         parts.push_back(capsule(a.shoulder, a.elbow, 0.42 * w * d, 0.34 * w * d));
@@ -1030,6 +1052,10 @@ void drawSkirt(Canvas& cv, const Figure& f, const Spine& s, const Outfit& o, dou
         }
         return w;
     };
+    // On the coarse grid of pixel art a hem tilted by less than a pixel across its width shows
+    // as a one-pixel step: such a hem is drawn level.
+    const bool levelHem = !cv.smooth() && std::abs(s.rLow.y()) * halfWidth(1.0) * 2 < 1.5;
+    auto hemPoint = [&](QPointF p, double dip) { return levelHem ? QPointF(p.x(), hemC.y() + dip) : p + s.sLow * dip; };
     std::vector<QPointF> pts;
     const int steps = 24;
     for (int i = 0; i < steps; ++i) {
@@ -1037,7 +1063,7 @@ void drawSkirt(Canvas& cv, const Figure& f, const Spine& s, const Outfit& o, dou
         pts.push_back(s.w + s.sLow * (hem * t) - s.rLow * halfWidth(t));
     }
     const double edge = halfWidth(1.0);
-    pts.push_back(hemC - s.rLow * edge);
+    pts.push_back(hemPoint(hemC - s.rLow * edge, 0));
     const int bumps = std::max(3, static_cast<int>(edge * 2 / (0.9 * d)));
     for (int i = 0; i <= bumps * 2; ++i) {
         const double t = static_cast<double>(i) / (bumps * 2);
@@ -1047,9 +1073,9 @@ void drawSkirt(Canvas& cv, const Figure& f, const Spine& s, const Outfit& o, dou
         } else if (o.pleats) {
             dip = (i % 2) ? 0.15 * d : 0.0;
         }
-        pts.push_back(hemC + s.rLow * (-edge + 2 * edge * t) + s.sLow * dip);
+        pts.push_back(hemPoint(hemC + s.rLow * (-edge + 2 * edge * t), dip));
     }
-    pts.push_back(hemC + s.rLow * edge);
+    pts.push_back(hemPoint(hemC + s.rLow * edge, 0));
     for (int i = steps - 1; i >= 0; --i) {
         const double t = static_cast<double>(i) / steps;
         pts.push_back(s.w + s.sLow * (hem * t) + s.rLow * halfWidth(t));
@@ -1191,10 +1217,12 @@ void drawTorso(Canvas& cv, const Figure& f, const Spine& s, const Outfit& o, con
     case Collar::Shirt:
     case Collar::Ruffle: {
         const Rgb col = o.collar == Collar::Sailor ? o.accent : o.collar == Collar::Ruffle ? Rgb{250, 248, 240} : kWhite;
+        // Under an open jacket the collar's tips lie inside its lapels, not out over them.
+        const double wing = o.jacket ? 1.3 : 1.9;
         std::vector<QPointF> l{s.n - s.rTop * (0.95 * d) - s.sTop * (0.1 * d), s.n + s.sTop * (0.9 * d),
-                               s.n - s.rTop * (1.9 * d) + s.sTop * (0.5 * d)};
+                               s.n - s.rTop * (wing * d) + s.sTop * (0.5 * d)};
         std::vector<QPointF> r{s.n + s.rTop * (0.95 * d) - s.sTop * (0.1 * d), s.n + s.sTop * (0.9 * d),
-                               s.n + s.rTop * (1.9 * d) + s.sTop * (0.5 * d)};
+                               s.n + s.rTop * (wing * d) + s.sTop * (0.5 * d)};
         if (o.collar == Collar::Ruffle) {
             l = {s.n - s.rTop * (f.shoulderHalf * 0.9) + s.sTop * (0.1 * d), s.n + s.rTop * (f.shoulderHalf * 0.9) + s.sTop * (0.1 * d),
                  s.n + s.rTop * (f.shoulderHalf * 0.95) + s.sTop * (0.9 * d), s.n + s.sTop * (1.1 * d),
@@ -1608,11 +1636,11 @@ void drawFigure(Canvas& cv, const Figure& f, const Character& c, const Outfit& o
     }
     drawFan(cv, f);
     if (!f.fan.empty()) {
-        // The hand holding the fan stays in front of it.
+        // The hand holding the fan grips it in front: the arm's own mitten hand, not a second,
+        // loose one drawn on the paper.
         for (const Arm& a : f.arm) {
             if (insidePolygon(f.fan, a.hand)) {
-                Paint skin = paintOf(c.skin, Material::Other, std::max(1.0, 0.25 * f.d));
-                cv.fill(ellipse(a.hand, 0.46 * f.d, 0.4 * f.d), skin);
+                drawArm(cv, f, a, c, o, false, false, true);
             }
         }
     }
