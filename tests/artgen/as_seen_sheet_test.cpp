@@ -1,6 +1,8 @@
 // The "as seen" tool draws every companion through the program's own views from the generated
 // pictures. It is run here on the built resources, so that a change to the views or the
 // pictures that breaks it shows at once.
+#include "generated_resources.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -11,14 +13,6 @@
 #include <algorithm>
 
 namespace {
-
-QString builtResources() {
-    const QByteArray build = qgetenv("PELLWICK_BUILD_DIR");
-    if (!build.isEmpty()) {
-        return QString::fromLocal8Bit(build) + QStringLiteral("/resources");
-    }
-    return QStringLiteral(PELLWICK_GENERATED_RESOURCES);
-}
 
 // A pixel of a figure rather than of the grey sheet, its panels or its labels.
 bool colourful(QRgb p) {
@@ -35,7 +29,7 @@ TEST(AsSeenSheet, DrawsEveryCompanionFromTheBuiltPictures) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     run.setProcessEnvironment(env);
-    run.start(QStringLiteral(PELLWICK_AS_SEEN_EXE), {QStringLiteral("--resources"), builtResources(), QStringLiteral("--out"), out});
+    run.start(QStringLiteral(PELLWICK_AS_SEEN_EXE), {QStringLiteral("--resources"), resourcesDir(), QStringLiteral("--out"), out});
     ASSERT_TRUE(run.waitForFinished(240000));
     ASSERT_EQ(run.exitStatus(), QProcess::NormalExit);
     ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();

@@ -8,6 +8,7 @@
 #include "core/thermal_mood.h"
 #include "platform/resource_bundle.h"
 #include "tray/menu_bar_status_label.h"
+#include "generated_resources.h"
 
 #include <gtest/gtest.h>
 
@@ -27,14 +28,6 @@
 #include <vector>
 
 namespace {
-
-QString resourcesDir() {
-    const QByteArray build = qgetenv("PELLWICK_BUILD_DIR");
-    if (!build.isEmpty()) {
-        return QString::fromLocal8Bit(build) + QStringLiteral("/resources");
-    }
-    return QStringLiteral(PELLWICK_GENERATED_RESOURCES);
-}
 
 QString pathOf(const QString& name) {
     return resourcesDir() + QLatin1Char('/') + name + QStringLiteral(".png");

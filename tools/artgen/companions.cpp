@@ -334,7 +334,6 @@ Figure vessaMood(int mood) {
         f = standing(s);
         hang(f, 0, kGround);
         f.arm[1].late = true;
-        f.tailsFront = true;
         f.blush = true;
         f.mouth = Mouth::Open;
         f.hairAnchors = {QPointF(17, 25), QPointF(41.6, 24.75)};
@@ -639,7 +638,7 @@ Figure poseFigure(HeldPose pose) {
         f.hipHalf = 1.05 * d;
         f.hemLength = 17;
         f.tailLength = 4;
-        f.hairAnchors = {QPointF(2.5, 106), QPointF(25, 106)};
+        f.hairAnchors = {QPointF(4.5, 106), QPointF(25, 106)};
         f.headScale = 1.12;  // lying close to the cell's edge, her head a little smaller
         for (int i = 0; i < 2; ++i) {
             Leg& l = f.leg[i];

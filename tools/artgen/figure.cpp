@@ -193,14 +193,14 @@ void drawTail(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& 
         const double lift = k == side ? 1.6 * d : 0.9 * d;
         for (std::size_t i = 0; i < path.size(); ++i) {
             const double t = static_cast<double>(i) / (path.size() - 1);
-            QPointF pt = path[i] + QPointF(k * 0.42 * d * std::sin(t * 3.14159265), 0);
+            QPointF pt = path[i] + QPointF(k * 0.5 * d * std::sin(t * 3.14159265), 0);
             if (i + 1 == path.size()) {
                 pt.ry() -= lift;
                 pt.rx() += k * 0.45 * d;
             }
             side_path.push_back(pt);
         }
-        const Shape shape = clump(side_path, 0.38 * d);
+        const Shape shape = clump(side_path, 0.44 * d);
         cv.fill(shape, p);
     }
     const Shape main = clump(path, 0.5 * d);
@@ -781,7 +781,7 @@ void drawFace(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& 
                 continue;
             }
             const QPointF b = f.view == View::Side ? h.at(0.7, 0.62) : h.at(side * 0.98, 0.62);
-            const double rx = cv.smooth() ? 0.62 * std::max(h.d, 1.15 * d) : std::max(2.3, 0.48 * d);
+            const double rx = cv.smooth() ? 0.62 * std::max(h.d, 1.15 * d) : std::max(2.6, 0.5 * d);
             const double ry = cv.smooth() ? 0.34 * std::max(h.d, 1.15 * d) : std::max(1.4, 0.26 * d);
             // Inside the face's outline, never over it or the hair.
             const double faceInset = cv.smooth() ? cv.lineWidth() : 1.0;
