@@ -58,7 +58,7 @@ struct Premium {
     std::array<PremiumPose, 4> poses;
     std::array<Posture, 4> postures{Posture::Stand, Posture::Kneel, Posture::Stand, Posture::Sit};
     std::vector<QPointF> fan;  // pose 3's fan outline, sheet pixels
-    double head = 1.25;        // the head's size against the free companions', same eyes
+    double head = 1.35;        // the head's size against the free companions', same eyes
 };
 
 const std::vector<Premium>& premiums();
