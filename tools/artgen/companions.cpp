@@ -284,8 +284,8 @@ QPointF eyeR(QPointF head, double d, double tilt = 0) {
 
 const double kVessaD = 5.3;
 // The free companions' heads against their eyes: a rounder, bigger head over a shorter body.
-const double kVessaHead = 1.25;
-const double kOrlaHead = 1.12;
+const double kVessaHead = 1.25;  // her warm pose keeps the hair-sway point on her hair beside the face
+const double kOrlaHead = 1.2;
 
 // The hand of an arm hanging beside the body, and the elbow that reaches a given hand.
 QPointF hanging(const Figure& f, int side, double ground) {
