@@ -218,6 +218,53 @@ void makeFloating(QWindow* window)
     xcb_flush(c.connection);
 }
 
+namespace {
+
+// The connection for a request about a native top-level window; none off X11 or for a window
+// without a native window or inside another.
+xcb_connection_t* topLevelConnection(const QWindow* window)
+{
+    if (!window || !window->handle() || !window->isTopLevel())
+        return nullptr;
+    return x11().connection;
+}
+
+}  // namespace
+
+bool declareFixedSize(QWindow* window)
+{
+    xcb_connection_t* connection = topLevelConnection(window);
+    if (!connection)
+        return false;
+    const xcb_atom_t motif = atom(connection, "_MOTIF_WM_HINTS");
+    if (motif == XCB_ATOM_NONE)
+        return false;
+    // The Motif window manager hints: flags, functions, decorations, input mode, status.
+    constexpr uint32_t hasFunctions = 1;
+    constexpr uint32_t hasDecorations = 2;
+    constexpr uint32_t functionMove = 4;
+    constexpr uint32_t functionMinimise = 8;
+    constexpr uint32_t functionClose = 32;
+    constexpr uint32_t decorBorder = 2;
+    constexpr uint32_t decorTitle = 8;
+    constexpr uint32_t decorMenu = 16;
+    constexpr uint32_t decorMinimise = 32;
+    const Qt::WindowFlags flags = window->flags();
+    const bool minimisable = flags.testFlag(Qt::WindowMinimizeButtonHint);
+    const uint32_t hints[5] = {
+        hasFunctions | hasDecorations,
+        functionMove | functionClose | (minimisable ? functionMinimise : 0),
+        decorBorder | decorTitle | (flags.testFlag(Qt::WindowSystemMenuHint) ? decorMenu : 0) |
+            (minimisable ? decorMinimise : 0),
+        0,
+        0,
+    };
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), motif, motif,
+                        32, 5, hints);
+    xcb_flush(connection);
+    return true;
+}
+
 quint32 compositorOwnerWindow()
 {
     const Connection c = x11();
@@ -374,10 +421,10 @@ quint8 shapeOpcode(xcb_connection_t* connection)
 
 bool setInputShape(QWindow* window, const std::optional<QRegion>& region)
 {
-    const Connection c = x11();
-    if (!c.connection || !window || !window->handle() || !window->isTopLevel())
+    xcb_connection_t* connection = topLevelConnection(window);
+    if (!connection)
         return false;
-    const quint8 opcode = shapeOpcode(c.connection);
+    const quint8 opcode = shapeOpcode(connection);
     if (opcode == 0)
         return false;
     constexpr quint8 shapeRectangles = 1;
@@ -447,8 +494,8 @@ bool setInputShape(QWindow* window, const std::optional<QRegion>& region)
         parts[3].iov_base = rectangles.data();
         parts[3].iov_len = rectangles.size() * sizeof(xcb_rectangle_t);
     }
-    xcb_send_request(c.connection, 0, parts + 2, &request);
-    xcb_flush(c.connection);
+    xcb_send_request(connection, 0, parts + 2, &request);
+    xcb_flush(connection);
     return true;
 }
 

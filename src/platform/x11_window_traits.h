@@ -56,6 +56,15 @@ bool structureEventsQuiet(const QWindow* window);
 // window is made anew. False when nothing was sent (off X11, no native window, no SHAPE).
 bool setInputShape(QWindow* window, const std::optional<QRegion>& region);
 
+// Tells the window manager that a decorated top-level window has a size of its own: its
+// _MOTIF_WM_HINTS offer moving and closing, and minimising when the window's flags ask for a
+// minimise button, but neither resizing nor maximising (Qt's own hints offer resizing to every
+// window it frames). The size hints' equal minimum and maximum come from the window's fixed
+// size. Qt writes its hints again when the window's flags change; call this after each such
+// change and before the window is shown. False when nothing was sent (off X11, no native
+// window, a child window).
+bool declareFixedSize(QWindow* window);
+
 // Whether a compositing manager owns the _NET_WM_CM_S<screen> selection of the default
 // screen; nothing off X11. One round trip to the server.
 std::optional<bool> compositorRunning();

@@ -2,6 +2,8 @@
 // the settings window and the welcome window.
 #include "style/window_fit.h"
 
+#include "platform/x11_window_traits.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -65,8 +67,12 @@ protected:
     {
         if (watched != window_)
             return false;
-        if (event->type() == QEvent::Show)
+        if (event->type() == QEvent::Show) {
             checkPending_ = true;
+            // Qt's own hints offer resizing; the fixed size alone does not keep every window
+            // manager from offering it.
+            X11WindowTraits::declareFixedSize(window_->windowHandle());
+        }
         if (!window_->isVisible() || (event->type() != QEvent::Move && event->type() != QEvent::Resize))
             return false;
         const QMargins frame = frameOf(window_);
