@@ -42,6 +42,9 @@ if [ "${1:-}" = "--inner" ]; then
   for condition in "${conditions[@]}"; do
     until bash -c "$condition" >/dev/null 2>&1 || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.05; done
   done
+  # No key repeats: on a loaded machine a test's key press and its release may come far
+  # enough apart for the server to repeat the key, and a second Return or Escape acts twice.
+  xset r off 2>/dev/null
   "$@"
   status=$?
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Every window of the program on a small screen (scripts/desktop-session.sh --screen 1024x600,
 # about 570 pixels above tint2's panel): the welcome window, her window, the CPU panel beside
-# her, the tray's CPU panel, the settings window. Each frame, the window manager's title bar
-# and border included, lies inside _NET_WORKAREA with its top edge on the screen; the welcome
-# window does not lie under her; windows of a size of their own offer no maximise. After a
-# quit confirmation is cancelled the tray's panel still closes on Escape. Screenshots go to
-# the output folder.
-# Usage: small_screen_test.sh <path to pellwick> <output folder> <language: ko|en>
+# her, the tray's CPU panel, the settings window and a companion's detail sheet. Each frame,
+# the window manager's title bar and border included, lies inside _NET_WORKAREA with its top
+# edge on the screen; the welcome window does not lie under her; windows of a size of their
+# own tell the window manager they cannot be resized or maximised. After a quit confirmation
+# is cancelled the tray's panel still closes on Escape. Controls are found by their accessible
+# names (pellwick_a11y_probe). Screenshots, and crops of each title bar, go to the output folder.
+# Usage: small_screen_test.sh <path to pellwick> <path to pellwick_a11y_probe> <output folder> <language: ko|en>
 set -u
 program="$1"
-out="$2"
-language="$3"
+probe="$2"
+out="$3"
+language="$4"
 mkdir -p "$out"
 pids=()
 fail() {
@@ -18,18 +20,33 @@ fail() {
   import -window root "$out/failure-$language.png" 2>/dev/null
   cat "$PELLWICK_SESSION_DIR/pellwick.log" >&2 2>/dev/null
   for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null; done
+  [ -n "${bus_pid:-}" ] && kill "$bus_pid" 2>/dev/null
   exit 1
 }
+# The busy child's name is this session's own: another test's child may be listed beside it.
+busy_name="busy-${PELLWICK_SESSION_DIR##*.}"
+if [ "$language" = ko ]; then
+  pause_name="감시 일시 정지"; resume_name="감시 시작"; stop_name="종료 요청 · $busy_name"
+  companions_name="캐릭터"; premium_name="브리사"; close_name="닫기"; cancel_name="취소"
+else
+  pause_name="Pause monitoring"; resume_name="Start monitoring"; stop_name="Request quit · $busy_name"
+  companions_name="Companions"; premium_name="Brisa"; close_name="Close"; cancel_name="Cancel"
+fi
 
 # The monitor never quits processes of root: under root the program and the busy child run
-# as an ordinary user with folders of their own.
+# as an ordinary user with folders and a session bus of their own (the session's bus takes no
+# other user).
 as=()
 if [ "$(id -u)" -eq 0 ]; then
   as=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
   user_dir="$(mktemp -d /tmp/pellwick-user.XXXXXX)"
   mkdir -p "$user_dir/runtime" "$user_dir/config"
+  chown -R 65534:65534 "$user_dir"
   chmod 700 "$user_dir" "$user_dir/runtime"
   export XDG_RUNTIME_DIR="$user_dir/runtime" XDG_CONFIG_HOME="$user_dir/config" HOME="$user_dir"
+  read -r bus_address bus_pid < <("${as[@]}" dbus-daemon --session --fork --print-address=1 --print-pid=1 | tr '\n' ' ')
+  [ -n "${bus_pid:-}" ] || fail "no session bus for the program's user"
+  export DBUS_SESSION_BUS_ADDRESS="$bus_address"
   work_dir="$user_dir"
 else
   work_dir="$PELLWICK_SESSION_DIR"
@@ -52,16 +69,16 @@ read -r ax ay aw ah <<<"$workarea"
 [ -n "${ah:-}" ] && [ "$ah" -lt 600 ] || fail "no panel reserved a strip: work area '$workarea'"
 echo "work area: $ax,$ay ${aw}x$ah"
 
-# A busy child of several threads, so that it heads the list even on a busy machine and its
-# row is among the few a low panel shows.
-cp /usr/bin/xz "$work_dir/pellwick-busy"
-chmod 755 "$work_dir/pellwick-busy"
-"${as[@]}" "$work_dir/pellwick-busy" -T4 -0 -c </dev/zero >/dev/null &
+# A busy child with a name of its own.
+cp /usr/bin/yes "$work_dir/$busy_name"
+chmod 755 "$work_dir/$busy_name"
+"${as[@]}" "$work_dir/$busy_name" >/dev/null &
 busy=$!
 pids+=("$busy")
-"${as[@]}" "$program" >"$PELLWICK_SESSION_DIR/pellwick.log" 2>&1 &
+"${as[@]}" env QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >"$PELLWICK_SESSION_DIR/pellwick.log" 2>&1 &
 app=$!
 pids+=("$app")
+. "$(dirname "$0")/a11y_controls.sh"
 
 # frame WINDOW: the outer frame "x y w h" (the client less the window manager's extents).
 frame() {
@@ -77,20 +94,42 @@ frame() {
                       sed -nE 's/.*= ([0-9]+), ([0-9]+), ([0-9]+), ([0-9]+).*/\1 \2 \3 \4/p')
   echo "$((X - ${l:-0})) $((Y - ${t:-0})) $((WIDTH + ${l:-0} + ${r:-0})) $((HEIGHT + ${t:-0} + ${b:-0}))"
 }
-# inside NAME WINDOW: its frame lies in the work area.
+# inside NAME WINDOW: its frame lies in the work area, once the window manager has framed it
+# and the program has fitted it to the frame (a few seconds at most on a busy machine).
 inside() {
   local fx fy fw fh
-  read -r fx fy fw fh < <(frame "$2")
-  echo "$1: frame $fx,$fy ${fw}x$fh"
-  [ "$fx" -ge "$ax" ] && [ "$fy" -ge "$ay" ] && [ $((fx + fw)) -le $((ax + aw)) ] && [ $((fy + fh)) -le $((ay + ah)) ] ||
-    fail "$1: frame $fx,$fy ${fw}x$fh is not inside the work area $ax,$ay ${aw}x$ah"
+  for _ in $(seq 1 50); do
+    read -r fx fy fw fh < <(frame "$2")
+    [ "$fx" -ge "$ax" ] && [ "$fy" -ge "$ay" ] && [ $((fx + fw)) -le $((ax + aw)) ] && [ $((fy + fh)) -le $((ay + ah)) ] &&
+      { echo "$1: frame $fx,$fy ${fw}x$fh"; return 0; }
+    sleep 0.1
+  done
+  fail "$1: frame $fx,$fy ${fw}x$fh is not inside the work area $ax,$ay ${aw}x$ah"
 }
-# no_maximise NAME WINDOW: the window manager offers neither maximising nor resizing.
+# no_maximise WINDOW NAME: the window says it cannot be resized or maximised (equal minimum
+# and maximum sizes; Motif hints whose functions and decorations hold neither resizing nor
+# maximising), and the window manager offers neither. The title bar's crop goes to the output
+# folder.
 no_maximise() {
-  local actions
+  local actions hints motif flags functions decorations
   actions=$(xprop -id "$1" _NET_WM_ALLOWED_ACTIONS 2>/dev/null)
   echo "$actions" | grep -q "_NET_WM_ACTION_CLOSE" || fail "$2: no allowed actions read: $actions"
   echo "$actions" | grep -Eq "MAXIMIZE|_NET_WM_ACTION_RESIZE" && fail "$2 offers maximise or resize: $actions"
+  hints=$(xprop -id "$1" WM_NORMAL_HINTS 2>/dev/null)
+  [ -n "$(echo "$hints" | sed -n 's/.*minimum size: //p')" ] &&
+    [ "$(echo "$hints" | sed -n 's/.*minimum size: //p')" = "$(echo "$hints" | sed -n 's/.*maximum size: //p')" ] ||
+    fail "$2: the size hints allow resizing: $hints"
+  motif=$(xprop -id "$1" _MOTIF_WM_HINTS 2>/dev/null | sed -nE 's/.*= ([0-9a-fx]+), ([0-9a-fx]+), ([0-9a-fx]+).*/\1 \2 \3/p')
+  read -r flags functions decorations <<<"$motif"
+  [ -n "${decorations:-}" ] || fail "$2: no Motif hints read"
+  # Functions: all 1, resize 2, maximise 16. Decorations: all 1, resize handles 4, maximise 64.
+  { [ $((flags & 1)) -ne 0 ] && [ $((functions & (1 | 2 | 16))) -eq 0 ]; } ||
+    fail "$2: the Motif hints offer resizing or maximising (functions $functions)"
+  { [ $((flags & 2)) -ne 0 ] && [ $((decorations & (1 | 4 | 64))) -eq 0 ]; } ||
+    fail "$2: the Motif hints ask for resize handles or a maximise button (decorations $decorations)"
+  local fx fy fw fh
+  read -r fx fy fw fh < <(frame "$1")
+  import -window root -crop "${fw}x40+$fx+$fy" +repage "$out/titlebar-$2-$language.png" 2>/dev/null
   return 0
 }
 # find_window WIDTH-TEST: the visible window of ours whose client width passes the test.
@@ -106,6 +145,26 @@ wait_window() {
   for _ in $(seq 1 100); do w=$(find_window "$1"); [ -n "$w" ] && break; sleep 0.1; done
   echo "$w"
 }
+# active_is WINDOW: waits (a few seconds at most) until the window has the focus.
+active_is() {
+  for _ in $(seq 1 50); do [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0; sleep 0.1; done
+  local a
+  a=$(xdotool getactivewindow 2>/dev/null)
+  echo "wanted $1 active, but $a is: $(xwininfo -id "$a" 2>&1 | grep -E 'Map State|Width|Height' | tr -s ' ' | tr '\n' ' ') $(xprop -id "$a" WM_NAME WM_WINDOW_ROLE _NET_WM_WINDOW_TYPE 2>&1 | tr '\n' ' ')" >&2
+  return 1
+}
+# escape_closes TEST: Escape, to the window with the focus, until TEST (a window that should
+# be gone) no longer finds it. With the accessibility bridge on, Qt asks the accessibility
+# registry about each key before it acts on it, and a key that comes while the registry is
+# still busy with windows that just changed can go unanswered: the key is pressed once more
+# when the first had no effect. A window that does not hold the keyboard closes on neither.
+escape_closes() {
+  for _ in 1 2; do
+    xdotool key Escape
+    for _ in $(seq 1 30); do [ -z "$(eval "$1")" ] && return 0; sleep 0.1; done
+  done
+  return 1
+}
 role_window() {
   local w
   for w in $(xdotool search --onlyvisible --classname pellwick 2>/dev/null); do
@@ -119,7 +178,6 @@ welcome=$(wait_window '[ "$WIDTH" -eq 520 ]')
 pet=""
 for _ in $(seq 1 50); do pet=$(role_window Pellwick.pet); [ -n "$pet" ] && break; sleep 0.1; done
 [ -n "$pet" ] || fail "no companion window"
-sleep 1  # the window manager's frame, then the window fitted to it
 inside welcome "$welcome"
 no_maximise "$welcome" welcome
 read -r wx wy ww wh < <(frame "$welcome")
@@ -130,7 +188,7 @@ import -window root "$out/welcome-$language.png"
 xdotool key --window "$welcome" Return   # the ready step
 sleep 0.5
 import -window root "$out/welcome-ready-$language.png"
-xdotool key --window "$welcome" Escape
+xdotool key --window "$welcome" Escape 2>/dev/null
 for _ in $(seq 1 30); do [ -z "$(find_window '[ "$WIDTH" -eq 520 ]')" ] && break; sleep 0.1; done
 [ -z "$(find_window '[ "$WIDTH" -eq 520 ]')" ] || fail "the welcome window did not close"
 
@@ -151,17 +209,28 @@ done
 [ -n "$icon" ] || fail "no tray icon"
 echo "tray icon at $iconx,$icony"
 tray_panel() { find_window '[ "$WIDTH" -eq 420 ] && [ -z "$(xprop -id "$w" WM_WINDOW_ROLE 2>/dev/null | grep -o Pellwick.dashboard)" ]'; }
-# The icon takes clicks once the tray has embedded it and shown it; a click that came too early
-# is given once more.
+# The panel's window, shown or not, once the program has made it.
+tray_panel_made() {
+  local w
+  for w in $(xdotool search --classname pellwick 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
+    [ "${WIDTH:-0}" -eq 420 ] && ! xprop -id "$w" WM_WINDOW_ROLE 2>/dev/null | grep -q Pellwick.dashboard &&
+      { echo "$w"; return; }
+  done
+}
+# The icon takes clicks once the tray has embedded and shown it. Its first click builds the
+# panel, which takes seconds on a busy machine, and a click on an opening panel would close it
+# again: the click is given once more only when no panel was made at all, or when the one made
+# has not shown for a long while.
 panel=""
-for attempt in 1 2; do
+for attempt in 1 2 3; do
   xdotool mousemove "$iconx" "$icony" click 1
-  for _ in $(seq 1 30); do
+  for i in $(seq 1 200); do
     panel=$(tray_panel); [ -n "$panel" ] && break
+    [ "$i" -ge 30 ] && [ -z "$(tray_panel_made)" ] && break
     sleep 0.1
   done
   [ -n "$panel" ] && break
-  sleep 1
 done
 if [ -z "$panel" ]; then
   for w in $(xdotool search --classname pellwick 2>/dev/null); do
@@ -169,50 +238,32 @@ if [ -z "$panel" ]; then
   done
   fail "a click on the icon opened no CPU panel"
 fi
-sleep 0.7
 inside "tray panel" "$panel"
 read -r tx ty tw th < <(frame "$panel")
 [ "$icony" -lt "$ty" ] || [ "$icony" -ge $((ty + th)) ] || [ "$iconx" -lt "$tx" ] || [ "$iconx" -ge $((tx + tw)) ] ||
   fail "the tray panel covers its own icon"
 import -window root "$out/tray-panel-$language.png"
 
-# Monitoring paused (the title bar's button) so the rows hold still, then the busy child's
-# stop button: the enabled one among the rows (other users' processes are protected).
-xdotool mousemove $((tx + 390)) $((ty + 19)) click 1
-sleep 0.7
-import -window root "$PELLWICK_SESSION_DIR/rows.png"
-stopx=""
-for k in 0 1 2 3; do
-  y=$((ty + 244 + 61 * k))
-  [ "$y" -lt $((ty + th - 60)) ] || break
-  dark=$(convert "$PELLWICK_SESSION_DIR/rows.png" -crop 30x1+$((tx + 322))+$y txt: 2>/dev/null |
-         awk -F'[(,)]' 'NR > 1 && $3 + 0 < 100 { print $1; exit }')
-  if [ -n "$dark" ]; then stopx=$((tx + 322 + dark)); stopy=$y; break; fi
+# The busy child's stop button, found by its name with monitoring paused so that the rows
+# hold still (a low panel shows few rows: the list scrolls to it).
+stop=$(stop_button_of "$stop_name" "$pause_name" "$resume_name") ||
+  fail "no stop button of the busy child's row held still while monitoring was paused"
+click_on "$stop"
+confirm=$(wait_window 'xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG')
+[ -n "$confirm" ] || fail "the stop button opened no confirmation"
+import -window root "$out/confirm-$language.png"
+cancel=$(control "$cancel_name") || fail "no button \"$cancel_name\" on the confirmation"
+click_on "$cancel"
+for _ in $(seq 1 30); do
+  [ -z "$(find_window 'xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG')" ] && break
+  sleep 0.1
 done
-if [ -n "$stopx" ]; then
-  xdotool mousemove "$stopx" "$stopy" click 1
-  confirm=$(wait_window 'xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG')
-  [ -n "$confirm" ] || fail "the stop button opened no confirmation"
-  import -window root "$out/confirm-$language.png"
-  sleep 0.5
-  xdotool key Escape  # to the window with the focus, the confirmation: cancel
-  for _ in $(seq 1 30); do
-    [ -z "$(find_window 'xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG')" ] && break
-    sleep 0.1
-  done
-  sleep 0.5
-  kill -0 "$busy" 2>/dev/null || fail "cancelling quit the busy child"
-  import -window root "$out/tray-panel-after-cancel-$language.png"
-  [ -n "$(tray_panel)" ] || fail "cancelling closed the panel"
-  # The panel holds the keyboard again: Escape (sent to whatever has the focus) closes it.
-  xdotool key Escape
-  for _ in $(seq 1 30); do [ -z "$(tray_panel)" ] && break; sleep 0.1; done
-  [ -z "$(tray_panel)" ] || fail "after a cancelled confirmation Escape no longer closes the panel"
-else
-  echo "no enabled stop button among the rows on this screen: confirmation not tried" >&2
-  xdotool key Escape
-  for _ in $(seq 1 30); do [ -z "$(tray_panel)" ] && break; sleep 0.1; done
-fi
+kill -0 "$busy" 2>/dev/null || fail "cancelling quit the busy child"
+[ -n "$(tray_panel)" ] || fail "cancelling closed the panel"
+# The panel holds the keyboard again: it has the focus, and Escape closes it.
+active_is "$panel" || fail "after a cancelled confirmation the panel did not get the focus back"
+import -window root "$out/tray-panel-after-cancel-$language.png"
+escape_closes tray_panel || fail "after a cancelled confirmation Escape no longer closes the panel"
 
 # ---- The CPU panel beside her -------------------------------------------------------------
 inside companion "$pet"
@@ -221,7 +272,6 @@ xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
 floating=""
 for _ in $(seq 1 50); do floating=$(role_window Pellwick.dashboard); [ -n "$floating" ] && break; sleep 0.1; done
 [ -n "$floating" ] || fail "a click on her opened no CPU panel"
-sleep 0.7
 inside "panel beside her" "$floating"
 import -window root "$out/floating-panel-$language.png"
 xdotool key --window "$floating" Escape
@@ -229,11 +279,19 @@ for _ in $(seq 1 30); do [ -z "$(role_window Pellwick.dashboard)" ] && break; sl
 [ -z "$(role_window Pellwick.dashboard)" ] || fail "Escape did not close the panel beside her"
 
 # ---- The settings window ----------------------------------------------------------------
-# The tray's menu, third entry; a menu that did not take the keys is closed and opened again.
+# The tray's menu, third entry, once the menu shows; a menu that did not take the keys is
+# closed and opened again.
+menu_shown() {
+  for _ in $(seq 1 50); do
+    [ -n "$(find_window 'xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_POPUP_MENU')" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 settingsw=""
 for attempt in 1 2 3; do
   xdotool mousemove "$iconx" "$icony" click 3
-  sleep 0.7
+  menu_shown
   xdotool key Down Down Down Return
   for _ in $(seq 1 30); do settingsw=$(find_window '[ "$WIDTH" -eq 710 ]'); [ -n "$settingsw" ] && break; sleep 0.1; done
   [ -n "$settingsw" ] && break
@@ -241,14 +299,29 @@ for attempt in 1 2 3; do
   sleep 0.5
 done
 [ -n "$settingsw" ] || fail "the tray menu opened no settings window"
-sleep 1
 inside settings "$settingsw"
 no_maximise "$settingsw" settings
 import -window root "$out/settings-$language.png"
+
+# ---- A companion's detail sheet, from the companions page --------------------------------
+page=$(control "$companions_name") || fail "no sidebar entry \"$companions_name\""
+click_on "$page"
+card=$(control "$premium_name") || fail "no companion card \"$premium_name\""
+click_on "$card"
+sheet=$(wait_window '[ "$WIDTH" -eq 550 ] && xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG')
+[ -n "$sheet" ] || fail "the companion's card opened no detail sheet"
+inside "detail sheet" "$sheet"
+no_maximise "$sheet" detail-sheet
+import -window root "$out/detail-sheet-$language.png"
+close=$(control "$close_name") || fail "no button \"$close_name\" on the detail sheet"
+click_on "$close"
+for _ in $(seq 1 30); do [ -z "$(find_window '[ "$WIDTH" -eq 550 ]')" ] && break; sleep 0.1; done
+[ -z "$(find_window '[ "$WIDTH" -eq 550 ]')" ] || fail "its close button did not close the detail sheet"
 
 kill -TERM "$app"
 wait "$app"
 kill -TERM "$busy" 2>/dev/null
 wait "$busy" 2>/dev/null
+[ -n "${bus_pid:-}" ] && kill "$bus_pid" 2>/dev/null
 [ -n "${user_dir:-}" ] && rm -rf "$user_dir"
 echo "small screen ($language): ok"

@@ -12,7 +12,6 @@ probe="$2"
 out="$3"
 language="$4"
 mkdir -p "$out"
-rm -f "$out/panel-$language.png"
 pids=()
 fail() {
   echo "FAIL ($language): $*" >&2
@@ -87,28 +86,7 @@ panel_window() {
     if [ "${WIDTH:-0}" -eq 420 ] && [ "${HEIGHT:-0}" -eq 590 ]; then echo "$w $X $Y"; return; fi
   done
 }
-# control NAME [SECONDS]: the box "X Y W H" of the program's control of that name, scrolled
-# into view when its list holds it out of sight; fails when none shows within the wait.
-control() {
-  local box status i
-  for i in $(seq 1 30); do
-    box=$("${as[@]}" "$probe" "$app" "$1" "${2:-15}")
-    status=$?
-    if [ "$status" -eq 0 ]; then echo "$box"; return 0; fi
-    [ "$status" -eq 3 ] || return 1
-    # Out of sight in its list: a turn of the wheel over the list, towards it.
-    read -r _ y _ h cx cy cw ch <<<"$box"
-    local button=5
-    [ $((y + h / 2)) -lt "$cy" ] && button=4
-    xdotool mousemove --sync $((cx + cw / 2)) $((cy + ch / 2)) click "$button"
-  done
-  return 1
-}
-click_on() {  # click_on "X Y W H": a click at the box's centre
-  local x y w h
-  read -r x y w h <<<"$1"
-  xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click 1
-}
+. "$(dirname "$0")/a11y_controls.sh"
 
 xdotool mousemove $((iconx + iconw / 2)) $((icony + iconh / 2)) click 1
 panel=""
@@ -119,22 +97,11 @@ read -r pwin px py <<<"$panel"
 [ "$px" -ge 0 ] && [ $((px + 420)) -le 1440 ] && [ "$py" -ge 0 ] && [ $((py + 590)) -le 900 ] || fail "panel outside the screen at $px,$py"
 
 # The busy child's row comes with its first CPU reading; once it is listed, monitoring is
-# paused (the title bar's button) so that the rows hold still, and its stop button is clicked.
-# On a busy machine the child may drop out of the list at the very tick before the pause:
-# then monitoring goes on until its row is back, and is paused again.
-stop=""
-for _ in 1 2 3 4 5; do
-  control "$stop_name" 30 >/dev/null || { cat "$PELLWICK_SESSION_DIR/pellwick.log" >&2; fail "no row for the busy child"; }
-  [ -s "$out/panel-$language.png" ] || import -window root "$out/panel-$language.png"
-  pause=$(control "$pause_name") || fail "no button \"$pause_name\""
-  click_on "$pause"
-  resume=$(control "$resume_name") || fail "the pause button did not pause"
-  stop=$(control "$stop_name" 3) && break
-  stop=""
-  click_on "$resume"
-  control "$pause_name" >/dev/null || fail "the start button did not start monitoring again"
-done
-[ -n "$stop" ] || fail "the busy child's row went away at every pause"
+# paused so that the rows hold still, and its stop button is clicked.
+control "$stop_name" 30 >/dev/null || { cat "$PELLWICK_SESSION_DIR/pellwick.log" >&2; fail "no row for the busy child"; }
+import -window root "$out/panel-$language.png"
+stop=$(stop_button_of "$stop_name" "$pause_name" "$resume_name") ||
+  fail "no stop button of the busy child's row held still while monitoring was paused"
 click_on "$stop"
 confirm=""
 for _ in $(seq 1 50); do
