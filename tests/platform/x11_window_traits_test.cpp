@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 using namespace pellwick;
 
@@ -84,7 +85,90 @@ const pellwick::testing::ChildRoutine quietChild("x11-quiet-structure-events", [
     return failures == 0 ? 0 : 1;
 });
 
+// The window's _MOTIF_WM_HINTS as five numbers (none when it has none).
+std::vector<uint32_t> motifHints(QWindow& window)
+{
+    auto* native = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = native->connection();
+    static constexpr char name[] = "_MOTIF_WM_HINTS";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    if (!atom)
+        return {};
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, static_cast<xcb_window_t>(window.winId()), atom->atom, atom->atom, 0, 5), nullptr);
+    std::free(atom);
+    std::vector<uint32_t> values;
+    if (reply && reply->format == 32) {
+        const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        values.assign(v, v + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return values;
+}
+
+// Each kind of fixed-size window gets hints that offer moving and closing, minimising only
+// where its flags ask for it, and never resizing or maximising, whatever Qt wrote before.
+const pellwick::testing::ChildRoutine fixedSizeChild("x11-declare-fixed-size", [](int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    int failures = 0;
+    auto check = [&](bool ok, const char* what) {
+        if (!ok) {
+            std::fprintf(stderr, "failed: %s\n", what);
+            ++failures;
+        }
+    };
+    // Motif bits: functions resize 2, move 4, minimise 8, maximise 16, close 32; decorations
+    // resize handles 4, title 8, minimise 32, maximise 64.
+    struct Case {
+        const char* name;
+        Qt::WindowFlags flags;
+        uint32_t functions;
+        bool minimiseButton;
+    };
+    const Qt::WindowFlags titled = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    const Case cases[] = {
+        {"close only", Qt::Window | titled, 4 | 32, false},
+        {"close and minimise", Qt::Window | titled | Qt::WindowMinimizeButtonHint, 4 | 8 | 32, true},
+        {"a dialog", Qt::Dialog | titled, 4 | 32, false},
+    };
+    for (const Case& c : cases) {
+        QWindow window;
+        window.setFlags(c.flags);
+        window.setGeometry(10, 10, 60, 40);
+        window.create();
+        check(X11WindowTraits::declareFixedSize(&window), c.name);
+        const std::vector<uint32_t> hints = motifHints(window);
+        if (hints.size() != 5) {
+            check(false, c.name);
+            continue;
+        }
+        check((hints[0] & 3) == 3, c.name);
+        check(hints[1] == c.functions, c.name);
+        check((hints[2] & (1 | 4 | 64)) == 0 && (hints[2] & 8), c.name);
+        check(bool(hints[2] & 32) == c.minimiseButton, c.name);
+    }
+    QWindow unshown;
+    check(!X11WindowTraits::declareFixedSize(&unshown), "no native window: nothing is sent");
+    check(!X11WindowTraits::declareFixedSize(nullptr), "no window: nothing is sent");
+    return failures == 0 ? 0 : 1;
+});
+
 }  // namespace
+
+TEST(X11WindowTraits, FixedSizeWindowsOfferNeitherResizingNorMaximising)
+{
+    pellwick::testing::ensureApplication();
+    pellwick::testing::PrivateXServer server;
+    QString reason;
+    PELLWICK_NEEDS_DESKTOP(server.start(reason), reason.toStdString());
+    QProcess child;
+    pellwick::testing::startChild(child, "x11-declare-fixed-size",
+                                  {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + QString::fromLocal8Bit(server.display())});
+    ASSERT_TRUE(child.waitForStarted(10'000));
+    ASSERT_TRUE(child.waitForFinished(60'000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+}
 
 TEST(X11WindowTraits, StructureEventsAreHeldBackAndGivenBack)
 {
