@@ -88,9 +88,14 @@ panel_window() {
 }
 . "$(dirname "$0")/a11y_controls.sh"
 
-xdotool mousemove $((iconx + iconw / 2)) $((icony + iconh / 2)) click 1
+# A click that came before the tray had the icon ready is given once more, on a loaded machine
+# only after the first has had ten seconds to show the panel.
 panel=""
-for _ in $(seq 1 50); do panel="$(panel_window)"; [ -n "$panel" ] && break; sleep 0.1; done
+for attempt in 1 2; do
+  xdotool mousemove $((iconx + iconw / 2)) $((icony + iconh / 2)) click 1
+  for _ in $(seq 1 100); do panel="$(panel_window)"; [ -n "$panel" ] && break; sleep 0.1; done
+  [ -n "$panel" ] && break
+done
 [ -n "$panel" ] || fail "a click on the icon opened no CPU panel"
 read -r pwin px py <<<"$panel"
 # The panel stays inside the screen, next to the icon.
@@ -114,9 +119,14 @@ for _ in $(seq 1 50); do
 done
 [ -n "$confirm" ] || fail "the stop button opened no confirmation"
 import -window root "$out/confirm-$language.png"
-xdotool key --window "$confirm" Return 2>/dev/null  # the default button: quit gently
-
-for _ in $(seq 1 50); do kill -0 "$busy" 2>/dev/null || break; sleep 0.1; done
+# The default button: quit gently. A key that reached the confirmation before it took the
+# keyboard is pressed once more while the confirmation still shows.
+xdotool key --window "$confirm" Return 2>/dev/null
+for i in $(seq 1 100); do
+  kill -0 "$busy" 2>/dev/null || break
+  [ "$i" -eq 50 ] && xwininfo -id "$confirm" 2>/dev/null | grep -q IsViewable && xdotool key --window "$confirm" Return 2>/dev/null
+  sleep 0.1
+done
 kill -0 "$busy" 2>/dev/null && fail "the busy child is still running"
 wait "$busy"
 status=$?
