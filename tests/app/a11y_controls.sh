@@ -1,6 +1,30 @@
 # Sourced by the end-to-end scripts that act on the program's controls by their accessible
-# names (pellwick_a11y_probe). They set: probe (the probe's path), app (the program's pid) and
-# as (the command prefix the program runs under, empty for the current user).
+# names (pellwick_a11y_probe). They set: probe (the probe's path) and app (the program's pid);
+# own_user_under_root sets as (the command prefix the program runs under, empty for the
+# current user).
+
+# own_user_under_root: the monitor never quits processes of root, so under root the program
+# and the test's children run as an ordinary user (uid 65534) with folders and a session bus
+# of their own (the session's bus takes no other user). Sets as, work_dir (a folder the
+# program's user may run from), and under root user_dir and bus_pid, which the caller removes
+# and stops at its end; calls the caller's fail when no bus starts.
+own_user_under_root() {
+  as=()
+  if [ "$(id -u)" -ne 0 ]; then
+    work_dir="$PELLWICK_SESSION_DIR"
+    return 0
+  fi
+  as=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+  user_dir="$(mktemp -d /tmp/pellwick-user.XXXXXX)"
+  mkdir -p "$user_dir/runtime" "$user_dir/config"
+  chown -R 65534:65534 "$user_dir"
+  chmod 700 "$user_dir" "$user_dir/runtime"
+  export XDG_RUNTIME_DIR="$user_dir/runtime" XDG_CONFIG_HOME="$user_dir/config" HOME="$user_dir"
+  read -r bus_address bus_pid < <("${as[@]}" dbus-daemon --session --fork --print-address=1 --print-pid=1 | tr '\n' ' ')
+  [ -n "${bus_pid:-}" ] || fail "no session bus for the program's user"
+  export DBUS_SESSION_BUS_ADDRESS="$bus_address"
+  work_dir="$user_dir"
+}
 
 # control NAME [SECONDS]: the box "X Y W H" of the program's control of that name, scrolled
 # into view when its list holds it out of sight; fails when none shows within the wait.

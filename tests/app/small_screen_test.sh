@@ -33,24 +33,9 @@ else
   companions_name="Companions"; premium_name="Brisa"; close_name="Close"; cancel_name="Cancel"
 fi
 
-# The monitor never quits processes of root: under root the program and the busy child run
-# as an ordinary user with folders and a session bus of their own (the session's bus takes no
-# other user).
-as=()
-if [ "$(id -u)" -eq 0 ]; then
-  as=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
-  user_dir="$(mktemp -d /tmp/pellwick-user.XXXXXX)"
-  mkdir -p "$user_dir/runtime" "$user_dir/config"
-  chown -R 65534:65534 "$user_dir"
-  chmod 700 "$user_dir" "$user_dir/runtime"
-  export XDG_RUNTIME_DIR="$user_dir/runtime" XDG_CONFIG_HOME="$user_dir/config" HOME="$user_dir"
-  read -r bus_address bus_pid < <("${as[@]}" dbus-daemon --session --fork --print-address=1 --print-pid=1 | tr '\n' ' ')
-  [ -n "${bus_pid:-}" ] || fail "no session bus for the program's user"
-  export DBUS_SESSION_BUS_ADDRESS="$bus_address"
-  work_dir="$user_dir"
-else
-  work_dir="$PELLWICK_SESSION_DIR"
-fi
+# Under root the program and the busy child run as an ordinary user (a11y_controls.sh).
+. "$(dirname "$0")/a11y_controls.sh"
+own_user_under_root
 mkdir -p "$XDG_CONFIG_HOME/pellwick"
 cat >"$XDG_CONFIG_HOME/pellwick/defaults.json" <<JSON
 {"format": 1, "values": {"interfaceLanguage_v1": "$language", "showFloatingPetAtLaunch": true, "hasShownPurchaseOnboarding_v1": false, "samplingInterval": 1}}
@@ -78,7 +63,6 @@ pids+=("$busy")
 "${as[@]}" env QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >"$PELLWICK_SESSION_DIR/pellwick.log" 2>&1 &
 app=$!
 pids+=("$app")
-. "$(dirname "$0")/a11y_controls.sh"
 
 # frame WINDOW: the outer frame "x y w h" (the client less the window manager's extents).
 frame() {

@@ -28,24 +28,9 @@ else
   pause_name="Pause monitoring"; resume_name="Start monitoring"; stop_name="Request quit · $busy_name"
 fi
 
-# The monitor treats processes of root as system processes and never quits them: under root,
-# the program and the busy child run as an ordinary user with folders and a session bus of
-# their own (the session's bus takes no other user).
-as=()
-if [ "$(id -u)" -eq 0 ]; then
-  as=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
-  user_dir="$(mktemp -d /tmp/pellwick-user.XXXXXX)"
-  mkdir -p "$user_dir/runtime" "$user_dir/config"
-  chown -R 65534:65534 "$user_dir"
-  chmod 700 "$user_dir" "$user_dir/runtime"
-  export XDG_RUNTIME_DIR="$user_dir/runtime" XDG_CONFIG_HOME="$user_dir/config" HOME="$user_dir"
-  read -r bus_address bus_pid < <("${as[@]}" dbus-daemon --session --fork --print-address=1 --print-pid=1 | tr '\n' ' ')
-  [ -n "${bus_pid:-}" ] || fail "no session bus for the program's user"
-  export DBUS_SESSION_BUS_ADDRESS="$bus_address"
-  work_dir="$user_dir"
-else
-  work_dir="$PELLWICK_SESSION_DIR"
-fi
+# Under root the program and the busy child run as an ordinary user (a11y_controls.sh).
+. "$(dirname "$0")/a11y_controls.sh"
+own_user_under_root
 mkdir -p "$XDG_CONFIG_HOME/pellwick"
 cat >"$XDG_CONFIG_HOME/pellwick/defaults.json" <<JSON
 {"format": 1, "values": {"interfaceLanguage_v1": "$language", "showFloatingPetAtLaunch": false, "hasShownPurchaseOnboarding_v1": true, "samplingInterval": 2}}
@@ -86,7 +71,6 @@ panel_window() {
     if [ "${WIDTH:-0}" -eq 420 ] && [ "${HEIGHT:-0}" -eq 590 ]; then echo "$w $X $Y"; return; fi
   done
 }
-. "$(dirname "$0")/a11y_controls.sh"
 
 # A click that came before the tray had the icon ready is given once more, on a loaded machine
 # only after the first has had ten seconds to show the panel.

@@ -9,11 +9,9 @@
 #include "platform/x11_window_traits.h"
 #include "support/child_routine.h"
 #include "support/desktop_requirement.h"
-#include "support/private_x_server.h"
 #include "support/test_application.h"
 
 #include <QApplication>
-#include <QProcess>
 #include <QWindow>
 
 #include <cstdio>
@@ -213,13 +211,7 @@ namespace {
 // moves. Prints each failed check; status 1 then.
 const pellwick::testing::ChildRoutine hideChild("pet-window-hidden-while-quiet", [](int argc, char** argv) {
     QApplication app(argc, argv);
-    int failures = 0;
-    auto check = [&](bool ok, const char* what) {
-        if (!ok) {
-            std::fprintf(stderr, "failed: %s\n", what);
-            ++failures;
-        }
-    };
+    pellwick::testing::ChildChecks check;
     PetWindow window(QStringLiteral("quiet"));
     window.setCompositorProvider([] { return true; });
     window.setGeometry(10, 10, 40, 30);
@@ -232,7 +224,7 @@ const pellwick::testing::ChildRoutine hideChild("pet-window-hidden-while-quiet",
     check(pellwick::testing::waitFor([&] { return window.windowHandle()->isExposed(); }), "shown again");
     check(X11WindowTraits::moveWindow(window.windowHandle(), QPoint(90, 50)), "moved");
     check(pellwick::testing::waitFor([&] { return window.pos() == QPoint(90, 50); }), "Qt hears of the move");
-    return failures == 0 ? 0 : 1;
+    return check.status();
 });
 
 }  // namespace
@@ -240,14 +232,5 @@ const pellwick::testing::ChildRoutine hideChild("pet-window-hidden-while-quiet",
 TEST(PetWindowTest, HidingGivesBackTheStructureEventsAWalkHeldBack)
 {
     ensureApplication(ApplicationKind::widgets);
-    pellwick::testing::PrivateXServer server;
-    QString reason;
-    PELLWICK_NEEDS_DESKTOP(server.start(reason), reason.toStdString());
-    QProcess child;
-    pellwick::testing::startChild(child, "pet-window-hidden-while-quiet",
-                                  {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + QString::fromLocal8Bit(server.display())});
-    ASSERT_TRUE(child.waitForStarted(10'000));
-    ASSERT_TRUE(child.waitForFinished(60'000));
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    pellwick::testing::runChildOnPrivateXServer("pet-window-hidden-while-quiet");
 }

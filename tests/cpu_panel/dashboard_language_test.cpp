@@ -7,6 +7,7 @@
 #include "cpu_panel/pellwick_app_model.h"
 #include "monitor/engine_fixture.h"
 #include "support/test_application.h"
+#include "support/language_guard.h"
 #include "support/visible_texts.h"
 
 #include <QMenu>
@@ -29,9 +30,7 @@ protected:
 
 TEST_F(DashboardLanguageTest, EveryTextOfThePanelIsInTheChosenLanguage)
 {
-    QStringList keys;
-    for (const auto& [ko, en] : EnglishCopy::rows())
-        keys << QString::fromUtf8(ko);
+    const QStringList keys = catalogueKeys();
     for (const AppLanguage language : {AppLanguage::english, AppLanguage::korean}) {
         settings.setLanguage(language);
         for (const bool drops : {false, true}) {

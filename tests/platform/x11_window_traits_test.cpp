@@ -2,11 +2,9 @@
 
 #include "support/child_routine.h"
 #include "support/desktop_requirement.h"
-#include "support/private_x_server.h"
 #include "support/test_application.h"
 
 #include <QGuiApplication>
-#include <QProcess>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -39,13 +37,7 @@ uint32_t qtEventMask(QWindow& window)
 // configure notices tell Qt of a move). Every failed check is printed; the status is 1 then.
 const pellwick::testing::ChildRoutine quietChild("x11-quiet-structure-events", [](int argc, char** argv) {
     QGuiApplication app(argc, argv);
-    int failures = 0;
-    auto check = [&](bool ok, const char* what) {
-        if (!ok) {
-            std::fprintf(stderr, "failed: %s\n", what);
-            ++failures;
-        }
-    };
+    pellwick::testing::ChildChecks check;
     constexpr uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
 
     QWindow window;
@@ -82,7 +74,7 @@ const pellwick::testing::ChildRoutine quietChild("x11-quiet-structure-events", [
     check(!X11WindowTraits::quietStructureEvents(&unshown), "no native window: nothing to quiet");
     check(!X11WindowTraits::quietStructureEvents(nullptr), "no window: nothing to quiet");
     X11WindowTraits::restoreStructureEvents(nullptr);
-    return failures == 0 ? 0 : 1;
+    return check.status();
 });
 
 // The window's _MOTIF_WM_HINTS as five numbers (none when it has none).
@@ -110,13 +102,7 @@ std::vector<uint32_t> motifHints(QWindow& window)
 // where its flags ask for it, and never resizing or maximising, whatever Qt wrote before.
 const pellwick::testing::ChildRoutine fixedSizeChild("x11-declare-fixed-size", [](int argc, char** argv) {
     QGuiApplication app(argc, argv);
-    int failures = 0;
-    auto check = [&](bool ok, const char* what) {
-        if (!ok) {
-            std::fprintf(stderr, "failed: %s\n", what);
-            ++failures;
-        }
-    };
+    pellwick::testing::ChildChecks check;
     // Motif bits: functions resize 2, move 4, minimise 8, maximise 16, close 32; decorations
     // resize handles 4, title 8, minimise 32, maximise 64.
     struct Case {
@@ -150,7 +136,7 @@ const pellwick::testing::ChildRoutine fixedSizeChild("x11-declare-fixed-size", [
     QWindow unshown;
     check(!X11WindowTraits::declareFixedSize(&unshown), "no native window: nothing is sent");
     check(!X11WindowTraits::declareFixedSize(nullptr), "no window: nothing is sent");
-    return failures == 0 ? 0 : 1;
+    return check.status();
 });
 
 }  // namespace
@@ -158,29 +144,11 @@ const pellwick::testing::ChildRoutine fixedSizeChild("x11-declare-fixed-size", [
 TEST(X11WindowTraits, FixedSizeWindowsOfferNeitherResizingNorMaximising)
 {
     pellwick::testing::ensureApplication();
-    pellwick::testing::PrivateXServer server;
-    QString reason;
-    PELLWICK_NEEDS_DESKTOP(server.start(reason), reason.toStdString());
-    QProcess child;
-    pellwick::testing::startChild(child, "x11-declare-fixed-size",
-                                  {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + QString::fromLocal8Bit(server.display())});
-    ASSERT_TRUE(child.waitForStarted(10'000));
-    ASSERT_TRUE(child.waitForFinished(60'000));
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    pellwick::testing::runChildOnPrivateXServer("x11-declare-fixed-size");
 }
 
 TEST(X11WindowTraits, StructureEventsAreHeldBackAndGivenBack)
 {
     pellwick::testing::ensureApplication();
-    pellwick::testing::PrivateXServer server;
-    QString reason;
-    PELLWICK_NEEDS_DESKTOP(server.start(reason), reason.toStdString());
-    QProcess child;
-    pellwick::testing::startChild(child, "x11-quiet-structure-events",
-                                  {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + QString::fromLocal8Bit(server.display())});
-    ASSERT_TRUE(child.waitForStarted(10'000));
-    ASSERT_TRUE(child.waitForFinished(60'000));
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    pellwick::testing::runChildOnPrivateXServer("x11-quiet-structure-events");
 }

@@ -10,6 +10,7 @@
 #include "settings_window/gift_book_view.h"
 #include "settings_window/growth_page.h"
 #include "core/english_catalogue.h"
+#include "support/language_guard.h"
 #include "support/visible_texts.h"
 
 #include <QAbstractButton>
@@ -89,10 +90,7 @@ protected:
             const auto found = hangulTexts(&root, {}, true);
             EXPECT_TRUE(found.empty()) << describe(found).toStdString();
         } else {
-            QStringList keys;
-            for (const auto& [ko, en] : EnglishCopy::rows())
-                keys << QString::fromUtf8(ko);
-            const auto found = koreanTextsOutsideCatalogue(&root, keys, {}, true);
+            const auto found = koreanTextsOutsideCatalogue(&root, catalogueKeys(), {}, true);
             EXPECT_TRUE(found.empty()) << describe(found).toStdString();
         }
         EXPECT_EQ(unnamedControls(root), QStringList());

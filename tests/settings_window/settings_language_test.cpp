@@ -8,6 +8,7 @@
 #include "settings_window/general_page.h"
 #include "settings_fixture.h"
 
+#include "support/language_guard.h"
 #include "support/visible_texts.h"
 
 #include <QComboBox>
@@ -19,14 +20,6 @@ using namespace pellwick;
 using namespace pellwick::testing;
 
 namespace {
-
-QStringList catalogueKeys()
-{
-    QStringList keys;
-    for (const auto& [ko, en] : EnglishCopy::rows())
-        keys << QString::fromUtf8(ko);
-    return keys;
-}
 
 QString outputFolder()
 {

@@ -1,5 +1,8 @@
 #include "support/child_routine.h"
 
+#include "support/desktop_requirement.h"
+#include "support/private_x_server.h"
+
 #include <QProcessEnvironment>
 
 #include <cstdlib>
@@ -41,6 +44,19 @@ bool runChildRoutineIfAsked(int argc, char** argv, int& status)
     const auto it = routines().find(name);
     status = it == routines().end() ? 127 : it->second(argc, argv);
     return true;
+}
+
+void runChildOnPrivateXServer(const char* name)
+{
+    PrivateXServer server;
+    QString reason;
+    PELLWICK_NEEDS_DESKTOP(server.start(reason), reason.toStdString());
+    QProcess child;
+    startChild(child, name, {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + QString::fromLocal8Bit(server.display())});
+    ASSERT_TRUE(child.waitForStarted(10'000));
+    ASSERT_TRUE(child.waitForFinished(60'000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
 }
 
 }  // namespace pellwick::testing

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QString>
 
+#include <cstdio>
 #include <functional>
 
 namespace pellwick::testing {
@@ -17,6 +18,28 @@ struct ChildRoutine {
 // Starts this test program running the routine `name` instead of its tests, with the
 // extra environment `environment` ("NAME=value" entries).
 void startChild(QProcess& process, const char* name, const QStringList& environment = {});
+
+// The whole body of a test whose checks run in the routine `name` under Qt's xcb platform on a
+// private X server of its own (no window manager): the test passes when the routine ends with
+// status 0, and shows what the routine printed when it does not.
+void runChildOnPrivateXServer(const char* name);
+
+// The checks of a child routine, which has no test framework of its own: each failed check
+// is printed on the error output, and the routine's status is 1 once any failed.
+class ChildChecks {
+public:
+    void operator()(bool ok, const char* what)
+    {
+        if (!ok) {
+            std::fprintf(stderr, "failed: %s\n", what);
+            ++failures_;
+        }
+    }
+    int status() const { return failures_ == 0 ? 0 : 1; }
+
+private:
+    int failures_ = 0;
+};
 
 // In main(): runs the routine the environment asks for, if any; true with its status then.
 bool runChildRoutineIfAsked(int argc, char** argv, int& status);

@@ -1,8 +1,12 @@
 // Keeps a test's change of the interface language to that test: the language in force
-// when the guard was made comes back when it goes, whatever the test did in between.
+// when the guard was made comes back when it goes, whatever the test did in between. Also
+// the catalogue's Korean keys, which language tests match shown texts against.
 #pragma once
 
+#include "core/english_catalogue.h"
 #include "core/localization.h"
+
+#include <QStringList>
 
 #include <optional>
 
@@ -22,5 +26,14 @@ public:
 private:
     AppLanguage saved_;
 };
+
+// Every Korean text of the English catalogue, in the catalogue's order.
+inline QStringList catalogueKeys()
+{
+    QStringList keys;
+    for (const auto& [ko, en] : EnglishCopy::rows())
+        keys << QString::fromUtf8(ko);
+    return keys;
+}
 
 }  // namespace pellwick::testing

@@ -26,14 +26,6 @@
 namespace pellwick::testing {
 namespace {
 
-QStringList catalogueKeys()
-{
-    QStringList keys;
-    for (const auto& [ko, en] : EnglishCopy::rows())
-        keys << QString::fromUtf8(ko);
-    return keys;
-}
-
 // What a language leaves behind that is not its own: Hangul in English; in Korean, texts with
 // Hangul that are not the catalogue's and texts equal to an English catalogue text. Texts
 // holding one of `fromElsewhere` are left out: the monitor's own sentences (a row's safety
