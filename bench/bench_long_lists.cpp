@@ -1,6 +1,7 @@
 // Long rule and ignore lists: opening the rules page and the ignore page with 1,000 and 10,000
 // entries (the page built, laid out and painted once, as when the sidebar shows it), loading
-// such a settings file, and persisting a change of an unrelated setting beside such lists.
+// such a settings file, persisting a change of an unrelated setting beside such lists, and the
+// settings file's once-a-minute write of the companion's counters beside them.
 // Each opening reports the memory it added: heap_MB (bytes the allocator holds for the
 // program, pictures included) and rss_MB (resident pages).
 //
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QTemporaryDir>
 
@@ -197,6 +199,40 @@ void BM_PersistBesideLongLists(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PersistBesideLongLists)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The companion's counters reach the settings file about once a minute: each write here changes
+// only the growth state beside `count` rules and `count` ignored entries, as the running
+// program's timer does. The CPU time is the encoding and writing of the file (the wait for the
+// disk to sync counts in the real time only); file_MB is what each write puts on disk, heap_MB
+// what the settings and the store hold between writes.
+void BM_CounterWriteBesideLongLists(benchmark::State& state)
+{
+    ensureApplication();
+    malloc_trim(0);
+    const double heapAtStart = heapMegabytes();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("defaults.json"));
+    JsonFileStore file(path);
+    AppSettings settings(file, pellwick::testing::quietLoginItems());
+    settings.setRules(manyRules(static_cast<int>(state.range(0))));
+    settings.setIgnoredIdentities(manyIdentities(static_cast<int>(state.range(0))));
+    file.flush();
+    const quint64 writesBefore = file.writes();
+    double seconds = 0;
+    for (auto _ : state) {
+        seconds += 60;
+        file.setValueLater(QStringLiteral("companionGrowth_v1"),
+                           QByteArray(R"({"companionSeconds":)") + QByteArray::number(seconds) + "}");
+        file.flush();
+    }
+    if (file.writes() - writesBefore != static_cast<quint64>(state.iterations()))
+        state.SkipWithError("a counter write did not reach the file");
+    state.counters["file_MB"] = static_cast<double>(QFileInfo(path).size()) / (1024.0 * 1024.0);
+    // What the store and the settings hold between writes (the encoded file kept included).
+    malloc_trim(0);
+    state.counters["heap_MB"] = heapMegabytes() - heapAtStart;
+}
+BENCHMARK(BM_CounterWriteBesideLongLists)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();
