@@ -1,5 +1,5 @@
-// The real user defaults: one JSON file written atomically, counters at most once a minute;
-// built by main.cpp.
+// The real user defaults: one JSON file written atomically, counters at most once a minute,
+// failed writes tried again and told; built by main.cpp.
 #include "platform/json_file_store.h"
 
 #include <QDir>
@@ -14,8 +14,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <optional>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -185,6 +189,34 @@ std::optional<QVariant> decodeValue(const QJsonValue& j)
     }
 }
 
+// The whole file around its values, as QJsonDocument indents it: the values' parts go
+// between the head and the tail, one after the other with ",\n" between them.
+constexpr std::string_view kFileHead = "{\n    \"format\": 1,\n    \"values\": {\n";
+constexpr std::string_view kFileTail = "\n    }\n}\n";
+
+// One value's part of the file: its lines inside "values", indented as an encoding of the
+// whole file indents them, without the comma that parts it from the next. Empty when the
+// file cannot hold the value.
+QByteArray encodeEntry(const QString& key, const QVariant& value)
+{
+    const QJsonValue encoded = encodeValue(value);
+    if (encoded.isUndefined())
+        return {};
+    // Encoded one level deeper than it stands, inside an object of its own, so it comes out
+    // at the indentation it has in the file.
+    constexpr std::string_view head = "{\n    \"values\": {\n";
+    constexpr std::string_view tail = "\n    }\n}\n";
+    const QByteArray wrapped =
+        QJsonDocument(QJsonObject{{QStringLiteral("values"), QJsonObject{{key, encoded}}}}).toJson(QJsonDocument::Indented);
+    const auto headSize = static_cast<qsizetype>(head.size());
+    return wrapped.mid(headSize, wrapped.size() - headSize - static_cast<qsizetype>(tail.size()));
+}
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 }  // namespace
 
 QByteArray JsonFileStore::encode(const std::map<QString, QVariant>& values)
@@ -251,33 +283,63 @@ void JsonFileStore::load()
     case FileState::unusable:
         break;
     }
-    // Keep the unreadable file so nothing the user had is lost, then start empty.
-    setAside();
+    // Keep the unreadable file so nothing the user had is lost, then start empty. Where it
+    // cannot be moved, it stays where it is and nothing is written over it.
+    QString why;
+    if (setAside(why))
+        return;
+    keepingUnreadable_ = true;
+    failing_ = true;
+    failure_ = SaveFailure{SaveProblem::unreadableKept, why};
+    std::fprintf(stderr,
+                 "pellwick: the settings file %s cannot be read and could not be moved aside (%s); running on the "
+                 "default settings, and no change is saved\n",
+                 QFile::encodeName(path_).constData(), why.toLocal8Bit().constData());
+    std::fflush(stderr);
 }
 
-void JsonFileStore::setAside()
+bool JsonFileStore::setAside(QString& why)
 {
-    const auto asidePath = [this](int n) { return path_ + QStringLiteral(".unreadable-") + QString::number(n); };
-    QString target;
-    // Where every place is taken the oldest kept file makes room for this newer one.
-    std::optional<qint64> oldest;
+    const QByteArray source = QFile::encodeName(path_);
+    const auto asidePath = [this](int n) {
+        return QFile::encodeName(path_ + QStringLiteral(".unreadable-") + QString::number(n));
+    };
+    // rename(2) moves a link or a pipe itself, never what it points to, and replaces a kept
+    // file in one step. A place that cannot take this file (a folder set aside earlier, which
+    // a file cannot replace) leaves it to the next.
+    int error = 0;
+    const auto moveTo = [&](const QByteArray& target) {
+        if (::rename(source.constData(), target.constData()) == 0) {
+            setAside_ = QFile::decodeName(target);
+            return true;
+        }
+        error = errno;
+        return false;
+    };
+    // A free place first; where every place is taken, the oldest kept file makes room for
+    // this newer one.
+    std::vector<std::pair<qint64, int>> taken;
     for (int n = 1; n <= maximumSetAside; ++n) {
+        const QByteArray target = asidePath(n);
         struct stat st {};
-        if (::lstat(QFile::encodeName(asidePath(n)).constData(), &st) != 0) {
-            target = asidePath(n);
-            break;
+        if (::lstat(target.constData(), &st) != 0) {
+            if (moveTo(target))
+                return true;
+            continue;
         }
-        const qint64 modified = qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-        if (!oldest || modified < *oldest) {
-            oldest = modified;
-            target = asidePath(n);
-        }
+        taken.emplace_back(qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec, n);
     }
-    // rename(2) moves a link or a pipe itself, never what it points to, and replaces the
-    // oldest kept file in one step.
-    if (!target.isEmpty() &&
-        ::rename(QFile::encodeName(path_).constData(), QFile::encodeName(target).constData()) == 0)
-        setAside_ = target;
+    std::sort(taken.begin(), taken.end());
+    for (const auto& [modified, n] : taken) {
+        if (moveTo(asidePath(n)))
+            return true;
+    }
+    // Gone meanwhile: there is nothing left to keep.
+    struct stat st {};
+    if (::lstat(source.constData(), &st) != 0 && errno == ENOENT)
+        return true;
+    why = systemError(error);
+    return false;
 }
 
 QVariant JsonFileStore::value(const QString& key) const
@@ -303,6 +365,7 @@ bool JsonFileStore::assign(const QString& key, const QVariant& value)
     if (it != values_.end() && it->second.typeId() == stored.typeId() && it->second == stored)
         return false;
     values_[key] = stored;
+    encoded_.erase(key);
     return true;
 }
 
@@ -363,6 +426,7 @@ void JsonFileStore::flush()
 void JsonFileStore::remove(const QString& key)
 {
     producers_.erase(key);
+    encoded_.erase(key);
     if (values_.erase(key) > 0)
         saveUnlessBatched();
 }
@@ -398,26 +462,120 @@ void JsonFileStore::saveUnlessBatched()
         save();
 }
 
+void JsonFileStore::setSaveFailureHandler(std::function<void(const SaveFailure&)> handler)
+{
+    failureHandler_ = std::move(handler);
+    if (failing_ && !failureTold_ && failureHandler_ && failure_) {
+        failureTold_ = true;
+        failureHandler_(*failure_);
+    }
+}
+
 void JsonFileStore::save()
 {
     // Everything pending goes with this write.
     settle();
-    pending_ = false;
     later_.stop();
-    ++writes_;
-    QDir().mkpath(QFileInfo(path_).absolutePath());
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly))
+    if (const std::optional<SaveFailure> failure = write()) {
+        // Kept for the next change, the next try and the end.
+        pending_ = true;
+        failed(*failure);
+        // Only the disk or the folder can come right by themselves.
+        if (failure->problem == SaveProblem::cannotWrite)
+            later_.start();
         return;
-    const QByteArray bytes = encode(values_);
+    }
+    pending_ = false;
+    ++writes_;
+    failing_ = false;
+    failureTold_ = false;
+    failure_.reset();
+}
+
+void JsonFileStore::failed(const SaveFailure& failure)
+{
+    if (!failing_) {
+        failing_ = true;
+        failureTold_ = false;
+        failure_ = failure;
+        const QByteArray file = QFile::encodeName(path_);
+        if (failure.problem == SaveProblem::tooLarge)
+            std::fprintf(stderr,
+                         "pellwick: settings not saved: %s would grow past %lld bytes and could not be read again; "
+                         "the earlier file stays\n",
+                         file.constData(), static_cast<long long>(maximumFileSize));
+        else
+            std::fprintf(stderr, "pellwick: settings not saved to %s (%s); trying again later\n", file.constData(),
+                         failure.detail.toLocal8Bit().constData());
+        std::fflush(stderr);
+    }
+    if (!failureTold_ && failureHandler_) {
+        failureTold_ = true;
+        failureHandler_(*failure_);
+    }
+}
+
+std::optional<JsonFileStore::SaveFailure> JsonFileStore::write()
+{
+    if (keepingUnreadable_)
+        return SaveFailure{SaveProblem::unreadableKept, failure_ ? failure_->detail : QString()};
+
+    // The parts in the order the format's object keeps its keys; a value that changed since
+    // the last write is encoded again, the others as they were.
+    QJsonObject order;
+    for (const auto& [key, value] : values_) {
+        auto part = encoded_.find(key);
+        if (part == encoded_.end())
+            part = encoded_.emplace(key, encodeEntry(key, value)).first;
+        if (!part->second.isEmpty())
+            order.insert(key, true);
+    }
+    std::vector<const QByteArray*> parts;
+    parts.reserve(static_cast<size_t>(order.size()));
+    qint64 size = static_cast<qint64>(kFileHead.size() + kFileTail.size());
+    for (auto it = order.begin(); it != order.end(); ++it) {
+        const QByteArray& part = encoded_.at(it.key());
+        parts.push_back(&part);
+        size += part.size() + (parts.size() > 1 ? 2 : 0);
+    }
+    const QByteArray empty = parts.empty() ? encode({}) : QByteArray();
+    if (parts.empty())
+        size = empty.size();
+    // A file the store would refuse to read at the next start is not written.
+    if (size > maximumFileSize)
+        return SaveFailure{SaveProblem::tooLarge, {}};
+
+    const QString folder = QFileInfo(path_).absolutePath();
+    QDir().mkpath(folder);
+    QSaveFile file(path_);
+    if (!file.open(QIODevice::WriteOnly)) {
+        // The system's words for a folder that takes no file (read-only, not there); Qt's
+        // own for the rest.
+        if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK, AT_EACCESS) != 0)
+            return SaveFailure{SaveProblem::cannotWrite, systemError(errno)};
+        return SaveFailure{SaveProblem::cannotWrite, file.errorString()};
+    }
+    const auto put = [&file](const char* data, qint64 length) { return file.write(data, length) == length; };
+    bool written = true;
+    if (parts.empty()) {
+        written = put(empty.constData(), empty.size());
+    } else {
+        written = put(kFileHead.data(), static_cast<qint64>(kFileHead.size()));
+        for (size_t i = 0; written && i < parts.size(); ++i)
+            written = (i == 0 || put(",\n", 2)) && put(parts[i]->constData(), parts[i]->size());
+        written = written && put(kFileTail.data(), static_cast<qint64>(kFileTail.size()));
+    }
     // On a full disk the buffered bytes fail only when they are flushed, and commit() would
     // still rename the short (even empty) file over the earlier one: every step is checked,
     // and the earlier file stays unless the whole new one was written.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
+    if (!written || !file.flush()) {
+        const QString why = file.errorString();
         file.cancelWriting();
-        return;
+        return SaveFailure{SaveProblem::cannotWrite, why};
     }
-    file.commit();
+    if (!file.commit())
+        return SaveFailure{SaveProblem::cannotWrite, file.errorString()};
+    return std::nullopt;
 }
 
 }  // namespace pellwick

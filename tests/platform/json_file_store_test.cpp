@@ -3,6 +3,7 @@
 #include "platform/unix_signal_watcher.h"
 #include "support/child_routine.h"
 #include "support/file_size_limit.h"
+#include "support/read_only_folder.h"
 #include "support/test_application.h"
 
 #include <QCoreApplication>
@@ -32,6 +33,19 @@ bool isKind(const QString& path, mode_t kind)
 {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & S_IFMT) == kind;
+}
+
+// The lines the store said on the error output while `act` ran.
+QStringList linesSaid(const std::function<void()>& act)
+{
+    ::testing::internal::CaptureStderr();
+    act();
+    QStringList said;
+    for (const QString& line : QString::fromStdString(::testing::internal::GetCapturedStderr()).split('\n')) {
+        if (line.startsWith(QLatin1String("pellwick:")))
+            said.append(line);
+    }
+    return said;
 }
 
 QByteArray readAll(const QString& path)
@@ -459,6 +473,8 @@ TEST(JsonFileStore, AFullDiskKeepsTheEarlierFileWhole)
     store.setValue("threshold", 80.0);
     const QByteArray before = readAll(path);
     ASSERT_FALSE(before.isEmpty());
+    std::vector<JsonFileStore::SaveFailure> told;
+    store.setSaveFailureHandler([&](const JsonFileStore::SaveFailure& f) { told.push_back(f); });
     {
         // Room for nothing at all, then for less than the new file.
         for (rlim_t room : {rlim_t(0), rlim_t(before.size() / 2)}) {
@@ -469,6 +485,10 @@ TEST(JsonFileStore, AFullDiskKeepsTheEarlierFileWhole)
             EXPECT_EQ(readAll(path), before) << "room for " << room << " bytes";
         }
     }
+    // Four writes failed in one spell: the user is told once.
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].problem, JsonFileStore::SaveProblem::cannotWrite);
+    EXPECT_FALSE(told[0].detail.isEmpty());
     // No half-written temporary file is left beside it, and the store still saves afterwards.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"defaults.json"});
     store.setValue("threshold", 70.0);
@@ -498,4 +518,240 @@ TEST(JsonFileStore, DefaultPathFollowsXdgConfigHome)
     qputenv("XDG_CONFIG_HOME", "relative/path");
     EXPECT_TRUE(JsonFileStore::defaultPath().endsWith("/.config/pellwick/defaults.json"));
     qunsetenv("XDG_CONFIG_HOME");
+}
+
+// An unreadable file is never lost, not even when the places beside it cannot take it: with
+// every place taken and the oldest a folder (the store itself sets folders aside there), the
+// next oldest file makes room; where no place can take it, the store runs on the defaults and
+// writes nothing, so the file stays as it was.
+TEST(JsonFileStore, AnUnreadableFileThatCannotBeSetAsideIsNeverOverwritten)
+{
+    pellwick::testing::ensureApplication();
+    for (const bool everyPlaceAFolder : {false, true}) {
+        SCOPED_TRACE(everyPlaceAFolder ? "every place a folder" : "the oldest place a folder");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        const auto aside = [&](int n) { return path + QStringLiteral(".unreadable-") + QString::number(n); };
+        for (int n = 1; n <= JsonFileStore::maximumSetAside; ++n) {
+            if (everyPlaceAFolder || n == 500) {
+                ASSERT_TRUE(QDir().mkdir(aside(n)));
+                writeAll(aside(n) + "/kept", QByteArray::number(n));
+            } else {
+                writeAll(aside(n), QByteArray::number(n));
+            }
+            // The oldest at 500, the next oldest at 7.
+            const qint64 age = n == 500 ? 0 : n == 7 ? 1 : n + 1000;
+            const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(1'600'000'000 + age), 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(aside(n)).constData(), times, 0), 0);
+        }
+        writeAll(path, "{broken");
+        std::vector<JsonFileStore::SaveFailure> told;
+        const QStringList said = linesSaid([&] {
+            JsonFileStore store(path);
+            EXPECT_TRUE(store.keys().isEmpty());
+            // Told when the telling is wired, after the load.
+            store.setSaveFailureHandler([&](const JsonFileStore::SaveFailure& f) { told.push_back(f); });
+            store.setValue("k", true);
+            store.setValueLater("seconds", 12.0);
+            store.flush();
+            EXPECT_EQ(store.saveFailing(), everyPlaceAFolder);
+            if (!everyPlaceAFolder) {
+                EXPECT_EQ(store.setAsidePath(), aside(7));
+                EXPECT_EQ(JsonFileStore(path).boolean("k"), true) << "a file set aside is written over";
+            }
+        });
+        if (everyPlaceAFolder) {
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(told[0].problem, JsonFileStore::SaveProblem::unreadableKept);
+            ASSERT_EQ(said.size(), 1) << said.join('\n').toStdString();
+            EXPECT_TRUE(said[0].contains(path)) << said[0].toStdString();
+        } else {
+            EXPECT_TRUE(told.empty());
+            EXPECT_TRUE(said.isEmpty()) << said.join('\n').toStdString();
+        }
+        EXPECT_EQ(readAll(aside(500) + "/kept"), QByteArray("500")) << "the folder set aside earlier is kept";
+        if (everyPlaceAFolder) {
+            EXPECT_EQ(readAll(path), QByteArray("{broken")) << "the unreadable file was overwritten";
+            // No temporary file beside it either.
+            EXPECT_EQ(QDir(dir.path()).entryList({"defaults.json*"}, QDir::Files), QStringList{"defaults.json"});
+        } else {
+            EXPECT_EQ(readAll(aside(7)), QByteArray("{broken"));
+        }
+    }
+}
+
+// What the store writes it reads again: a file just under the size limit, written back with a
+// few more keys, either still fits and loads again, or is not written at all (the earlier file
+// stays) where it would grow past the limit.
+TEST(JsonFileStore, WhatItWritesAlwaysLoadsAgain)
+{
+    pellwick::testing::ensureApplication();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.json");
+    // The start-up of an empty profile adds about one and a half kilobytes.
+    const QString added(1500, QChar('n'));
+    for (const qint64 size : {JsonFileStore::maximumFileSize - 800, JsonFileStore::maximumFileSize - 4000}) {
+        SCOPED_TRACE(size);
+        const qsizetype frame = JsonFileStore::encode({{"big", QString()}}).size();
+        const QByteArray bytes = JsonFileStore::encode({{"big", QString(static_cast<qsizetype>(size - frame), QChar('x'))}});
+        ASSERT_EQ(bytes.size(), size);
+        writeAll(path, bytes);
+        const bool fits = size + 1600 <= JsonFileStore::maximumFileSize;
+        std::vector<JsonFileStore::SaveFailure> told;
+        {
+            JsonFileStore store(path);
+            store.setSaveFailureHandler([&](const JsonFileStore::SaveFailure& f) { told.push_back(f); });
+            ASSERT_EQ(store.keys().size(), 1);
+            store.setValue("note", added);
+            store.setValue("other", true);
+        }
+        EXPECT_LE(QFileInfo(path).size(), JsonFileStore::maximumFileSize);
+        if (fits) {
+            EXPECT_TRUE(told.empty());
+        } else {
+            EXPECT_EQ(readAll(path), bytes) << "the earlier file was not kept";
+            ASSERT_EQ(told.size(), 1u) << "told once, though three writes failed";
+            EXPECT_EQ(told[0].problem, JsonFileStore::SaveProblem::tooLarge);
+        }
+        const Opened opened = openInChild(path);
+        ASSERT_TRUE(opened.finished);
+        EXPECT_TRUE(opened.aside.isEmpty()) << "the store set its own file aside";
+        EXPECT_EQ(opened.keys, fits ? 3 : 1);
+    }
+}
+
+// A write the folder refuses (read-only here; a full disk alike) is not lost: it is tried
+// again with the next change and on a timer while it waits, and the first write that
+// succeeds takes every change made meanwhile. The user is told once per spell of failures:
+// the handler once, and one line on the error output.
+TEST(JsonFileStore, AFailedWriteIsToldOnceAndTriedAgainUntilItIsWritten)
+{
+    pellwick::testing::ensureApplication();
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("pellwick");
+    const QString path = folder + "/defaults.json";
+    JsonFileStore store(path, 200);
+    std::vector<JsonFileStore::SaveFailure> told;
+    store.setSaveFailureHandler([&](const JsonFileStore::SaveFailure& f) { told.push_back(f); });
+    store.setValue("language", QStringLiteral("ko"));
+    const QByteArray before = readAll(path);
+    ASSERT_FALSE(before.isEmpty());
+
+    const QStringList said = linesSaid([&] {
+        pellwick::testing::ReadOnlyFolder readOnly(folder);
+        ASSERT_TRUE(readOnly.active());
+        store.setValue("threshold", 95.0);
+        EXPECT_TRUE(store.saveFailing());
+        EXPECT_TRUE(store.hasPendingChanges());
+        store.setValue("note", QStringLiteral("x"));
+        store.setValueLater("seconds", 3.0);
+        store.flush();
+        EXPECT_EQ(readAll(path), before);
+        // Writable again: the timer writes it all, with no further change.
+        readOnly.release();
+        EXPECT_TRUE(pellwick::testing::waitFor([&] { return !store.hasPendingChanges(); }));
+    });
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].problem, JsonFileStore::SaveProblem::cannotWrite);
+    EXPECT_FALSE(told[0].detail.isEmpty());
+    ASSERT_EQ(said.size(), 1) << said.join('\n').toStdString();
+    EXPECT_TRUE(said[0].contains(path) && said[0].contains(told[0].detail)) << said[0].toStdString();
+    EXPECT_FALSE(store.saveFailing());
+    const auto written = JsonFileStore::decode(readAll(path));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->at("threshold").toDouble(), 95.0);
+    EXPECT_EQ(written->at("note").toString(), QStringLiteral("x"));
+    EXPECT_EQ(written->at("seconds").toDouble(), 3.0);
+
+    // A later spell is told again, once; the next change after it is written.
+    {
+        pellwick::testing::ReadOnlyFolder readOnly(folder);
+        ASSERT_TRUE(readOnly.active());
+        store.setValue("threshold", 90.0);
+        store.setValue("threshold", 85.0);
+    }
+    EXPECT_EQ(told.size(), 2u);
+    store.setValue("threshold", 80.0);
+    EXPECT_FALSE(store.hasPendingChanges());
+    EXPECT_EQ(JsonFileStore(path).number("threshold"), 80.0);
+}
+
+// The file is written from each value's part as it was last encoded, and only a value that
+// changed is encoded again; whatever changed, the file is byte for byte what an encoding of
+// all the values at once gives.
+TEST(JsonFileStore, WritesTheSameBytesAsAnEncodingOfEveryValue)
+{
+    pellwick::testing::ensureApplication();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.json");
+    JsonFileStore store(path);
+    std::map<QString, QVariant> expected;
+    const auto set = [&](const QString& key, const QVariant& value) {
+        store.setValue(key, value);
+        expected[key] = value;
+    };
+    const auto remove = [&](const QString& key) {
+        store.remove(key);
+        expected.erase(key);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } steps[] = {
+        {"every kind",
+         [&] {
+             JsonFileStore::WriteBatch batch(store);
+             set("flag", true);
+             set("whole", qint64(42));
+             set("fraction", 0.1);
+             set("huge", 1e300);
+             set("text", QStringLiteral("\"quoted\" \\ line\nbreak\t\u0001 é 😀"));
+             set("list", QVariantList{qint64(1), QVariantList{}, QVariantMap{{"z", false}, {"a", 2.5}}});
+             set("dict", QVariantMap{{"b", QStringLiteral("x")}, {"a", QVariantList{true}}});
+             set("blob", QByteArray("\x00\xff{}", 4));
+             set("empty list", QVariantList{});
+             set("empty dict", QVariantMap{});
+             set("", QStringLiteral("a key with no name"));
+         }},
+        // Keys whose order by UTF-16 units differs from their order by characters.
+        {"keys of every sort",
+         [&] {
+             JsonFileStore::WriteBatch batch(store);
+             for (const QString& key : {QStringLiteral("Zebra"), QStringLiteral("zebra"), QStringLiteral("é"),
+                                        QStringLiteral("\uFFFD"), QStringLiteral("😀"), QStringLiteral("\"q\"")})
+                 set(key, key);
+         }},
+        {"one value changed", [&] { set("fraction", 0.25); }},
+        {"a counter written later",
+         [&] {
+             store.setValueLater("seconds", 3.5);
+             expected["seconds"] = 3.5;
+             store.flush();
+         }},
+        {"a counter made when written",
+         [&] {
+             store.setValueLazily("lazy", [] { return QVariant(QVariantMap{{"n", qint64(7)}}); });
+             expected["lazy"] = QVariantMap{{"n", qint64(7)}};
+             store.flush();
+         }},
+        {"a value the file cannot hold", [&] { set("nan", std::numeric_limits<double>::quiet_NaN()); }},
+        {"a value the file can hold again", [&] { set("nan", 1.0); }},
+        {"a key removed", [&] { remove("text"); }},
+        {"back to a value written before", [&] { set("fraction", 0.1); }},
+        {"every key removed",
+         [&] {
+             JsonFileStore::WriteBatch batch(store);
+             for (const QString& key : store.keys())
+                 remove(key);
+         }},
+    };
+    for (const auto& step : steps) {
+        const quint64 writes = store.writes();
+        step.act();
+        ASSERT_GT(store.writes(), writes) << step.what;
+        const QByteArray file = readAll(path);
+        EXPECT_EQ(file, JsonFileStore::encode(expected)) << step.what;
+        EXPECT_EQ(JsonFileStore(path).keys().size(), JsonFileStore::decode(JsonFileStore::encode(expected))->size())
+            << step.what;
+    }
 }
