@@ -10,6 +10,7 @@
 #include "companion/pet_walk_controller.h"
 #include "companion/pet_walk_rules.h"
 #include "app/running_app_model.h"
+#include "app/settings_save_notice.h"
 #include "tray/tray_item.h"
 #include "app/welcome_window.h"
 #include "monitor/monitor_engine.h"
@@ -104,6 +105,8 @@ int main(int argc, char** argv)
     // The settings store, then the monitor: it samples from here on, before any window exists.
     auto runningModel = std::make_unique<RunningAppModel>();
     PellwickAppModel& model = runningModel->model();
+    // A settings write that fails is told on the desktop as well, once per spell of failures.
+    SettingsSaveNotice::tellThrough(defaults, runningModel->notifier());
     PetMotionPlayer::shared().setClearPose([] { PetBehavior::shared().clearPose(); });
 
     // ---- Settings window -------------------------------------------------------------------
@@ -178,6 +181,7 @@ int main(int argc, char** argv)
     welcome.reset();
     FloatingPetCoordinator::shared().flushAnchor();
     FloatingPetCoordinator::shared().setMonitor(nullptr);
+    SettingsSaveNotice::stopTelling(defaults);  // the error output still tells
     runningModel.reset();
     defaults.flush();
     pendingWrites = nullptr;

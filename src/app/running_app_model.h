@@ -28,6 +28,8 @@ public:
     RunningAppModel& operator=(const RunningAppModel&) = delete;
 
     PellwickAppModel& model() { return *model_; }
+    // The desktop's notifier, for the program's other notices (the settings file's).
+    Notifier& notifier() { return notifier_; }
 
 private:
     // Destroyed in reverse order, so the engine (and any sampling it still runs) ends before

@@ -622,6 +622,12 @@ const std::vector<std::pair<const char*, const char*>>& EnglishCopy::rows()
         {"컴퓨터 동작에 필요한 시스템 프로세스입니다.", "This system process keeps your computer running."},
         {"자동 실행을 켜려면 시스템 설정의 자동 실행에서 Pellwick를 허용해 주세요.", "Allow Pellwick in your desktop's autostart settings to turn on launch at login."},
         {"70~200% · 즉시 적용되며 다음 실행에도 유지됩니다. 트레이와 관리 화면 크기는 바뀌지 않습니다.", "70 to 200% · Applies at once and stays for the next launch. The tray and the CPU panel keep their size."},
+
+        // Rows for the settings file's notice when it cannot be saved (new rows go at the end of this section)
+        {"설정을 저장하지 못했습니다", "Settings could not be saved"},
+        {"설정 파일에 쓸 수 없습니다: {0} ({1}). 쓸 수 있게 되면 다시 저장합니다.", "The settings file cannot be written: {0} ({1}). Pellwick saves it again once it can."},
+        {"설정 파일이 16MiB를 넘게 되어 저장하지 않았습니다. 규칙이나 무시 목록을 줄이면 다시 저장합니다.", "The settings file would grow past 16 MiB, so it was not saved. Pellwick saves it again once the rules or the ignore list are shorter."},
+        {"읽을 수 없는 설정 파일을 옮겨 둘 수 없어 기본 설정으로 실행하며, 바꾼 설정은 저장하지 않습니다: {0}", "The unreadable settings file could not be moved aside, so Pellwick runs on the default settings and saves no change: {0}"},
     };
     return table;
 }

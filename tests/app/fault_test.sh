@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The whole program in broken surroundings, inside the desktop session: a read-only settings
-# folder, a full disk, the settings file replaced by garbage while it runs, no session bus,
+# folder and a full disk (the user is told once), the settings file replaced by garbage while
+# it runs, no session bus,
 # the notification daemon killed and started again, the tray host killed and started again,
 # the X server gone, and SIGTERM while the settings are being written; and hostile ones: the
 # runtime folder made first by another user or too deep for a socket, a named pipe, a link
@@ -131,6 +132,17 @@ shot() {  # shot NAME: the whole screen into the test output, when there is one
   mkdir -p "$PELLWICK_TEST_OUTPUT" && import -window root "$PELLWICK_TEST_OUTPUT/$1.png" 2>/dev/null
 }
 
+# told_once SHOWN SHOT: the settings that could not be saved were told once: one line on the
+# error output, and one notification more than SHOWN (the count before the start) within a while.
+told_once() {
+  local lines shown=0
+  for _ in $(seq 1 50); do [ "$(notifications_shown)" -gt "$1" ] && { shown=1; break; }; sleep 0.2; done
+  [ "$shown" -eq 1 ] || fail "no notification that the settings could not be saved"
+  lines=$(grep -c 'settings not saved' "$root/$current/program.log")
+  [ "$lines" -eq 1 ] || { cat "$root/$current/program.log" >&2; fail "$lines lines on the error output about the settings not saved"; }
+  shot "$2"
+}
+
 case_read_only_folder() {
   new_config; seed_settings
   cp "$settings" "$root/$current/before.json"
@@ -139,9 +151,11 @@ case_read_only_folder() {
     chmod 555 "$settings_dir"
   fi
   touch "$settings_dir/probe" 2>/dev/null && fail "the folder is not read-only"
+  local shown; shown=$(notifications_shown)
   start
   alive_for 4 || { cat "$root/$current/program.log" >&2; fail "the program did not keep running"; }
   cmp -s "$settings" "$root/$current/before.json" || fail "the earlier settings file changed"
+  told_once "$shown" read-only-notice
   stop
   [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
   cmp -s "$settings" "$root/$current/before.json" || fail "the earlier settings file changed at exit"
@@ -170,9 +184,11 @@ case_disk_full() {
     fail "the disk is not full"
   fi
   rm -f "$settings_dir/probe"
+  local shown; shown=$(notifications_shown)
   start
   alive_for 4 || { cat "$root/$current/program.log" >&2; fail "the program did not keep running"; }
   cmp -s "$settings" "$root/$current/before.json" || { diff "$root/$current/before.json" "$settings" >&2; ls -la "$settings_dir" >&2; fail "the earlier settings file was damaged"; }
+  told_once "$shown" disk-full-notice
   stop
   [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
   cmp -s "$settings" "$root/$current/before.json" || fail "the earlier settings file was damaged at exit"
