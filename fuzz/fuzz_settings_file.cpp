@@ -1,8 +1,8 @@
 // The settings file and the settings read from it. The file format decodes, encodes and
-// decodes to the same values; an unreadable file is moved aside byte for byte; and the
-// settings store loses nothing: every stored value it cannot use as its own kind is still
-// there afterwards, under its key or kept aside, and every setting it publishes lies in the
-// range the settings window offers for it. Besides the values in the input, every input
+// decodes to the same values, and the store writes what an encoding of all its values gives;
+// an unreadable file is moved aside byte for byte; and the settings store loses nothing: every
+// stored value it cannot use as its own kind is still there afterwards, under its key or kept
+// aside, and every setting it publishes lies in the range the settings window offers for it. Besides the values in the input, every input
 // also puts the numbers at the edges of a double (0, -0, negatives, denormals, 1e308) into
 // the numeric settings and into the rules, chosen by its bytes.
 #include "core/app_settings.h"
@@ -160,6 +160,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (decoded) {
             FUZZ_CHECK(store.setAsidePath().isEmpty(), "a readable file stays in place");
             FUZZ_CHECK(store.keys().size() == qsizetype(decoded->size()), "every stored key is loaded");
+            // One value changed: the file written from the values kept encoded is an encoding
+            // of them all, byte for byte.
+            const QString changed = QStringLiteral("fuzzWritten");
+            auto expected = *decoded;
+            expected[changed] = store.boolean(changed) != true;
+            store.setValue(changed, expected[changed]);
+            QFile written(path);
+            FUZZ_CHECK(written.open(QIODevice::ReadOnly) && written.readAll() == JsonFileStore::encode(expected),
+                       "the file written is an encoding of every value");
         } else {
             FUZZ_CHECK(!store.setAsidePath().isEmpty(), "an unreadable file is moved aside");
             QFile aside(store.setAsidePath());
