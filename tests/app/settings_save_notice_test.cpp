@@ -35,7 +35,7 @@ bool hasHangul(const QString& text)
 // failure shows nothing.
 TEST(SettingsSaveNotice, AFullDiskIsToldOncePerSpellOfFailures)
 {
-    ensureApplication();
+    ensureApplication(ApplicationKind::widgets);  // as the rest of this suite
     LanguageGuard english(AppLanguage::english);
     QTemporaryDir dir;
     const QString path = dir.filePath("defaults.json");
@@ -77,7 +77,7 @@ TEST(SettingsSaveNotice, AFullDiskIsToldOncePerSpellOfFailures)
 // the interface is Korean.
 TEST(SettingsSaveNotice, AnUnreadableFileKeptInPlaceIsToldWhenTheNotifierComes)
 {
-    ensureApplication();
+    ensureApplication(ApplicationKind::widgets);  // as the rest of this suite
     LanguageGuard korean(AppLanguage::korean);
     QTemporaryDir dir;
     const QString folder = dir.filePath("pellwick");
