@@ -69,11 +69,14 @@ int main(int argc, char** argv)
     // "--walk-now" asks the running program for a walk at once (as the General page's button does).
     const bool walkNowArgument = QApplication::arguments().contains(QStringLiteral("--walk-now"));
     // The hand-over is a convenience: where it cannot be had the program starts without it.
-    SingleInstance instance(SingleInstance::defaultFolder(), {QStringLiteral("show"), QStringLiteral("walk-now")});
+    // A second copy never runs beside the first, though: the lock beside the settings holds
+    // whatever the runtime folder is like.
+    SingleInstance instance(SingleInstance::defaultFolder(), SingleInstance::userLockPathFor(JsonFileStore::defaultPath()),
+                            {QStringLiteral("show"), QStringLiteral("walk-now")});
     if (instance.claim() == SingleInstance::Claim::anotherRuns) {
         if (instance.sendToPrimary(walkNowArgument ? QStringLiteral("walk-now") : QStringLiteral("show")))
             return 0;
-        std::fprintf(stderr, "pellwick: another instance holds the lock but does not answer\n");
+        std::fprintf(stderr, "pellwick: %s\n", instance.handOverFailure().toLocal8Bit().constData());
         return 1;
     }
     if (!instance.listening())
