@@ -13,10 +13,12 @@
 #include "tray/tray_item.h"
 #include "app/welcome_window.h"
 #include "monitor/monitor_engine.h"
+#include "platform/descriptor_limit.h"
 #include "platform/display_check.h"
 #include "platform/display_loss.h"
 #include "platform/json_file_store.h"
 #include "platform/key_value_store.h"
+#include "platform/message_bus_probe.h"
 #include "platform/resource_bundle.h"
 #include "platform/single_instance.h"
 #include "platform/unix_signal_watcher.h"
@@ -26,6 +28,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -33,8 +36,24 @@
 
 using namespace pellwick;
 
+namespace {
+// How long the buses may take to answer at start before they count as absent.
+constexpr std::chrono::milliseconds kBusBudget(2500);
+
+void say(const QString& line)
+{
+    std::fprintf(stderr, "pellwick: %s\n", line.toLocal8Bit().constData());
+}
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    // Before anything that can block: until the event loop takes them over, SIGTERM, SIGINT
+    // and SIGHUP end the start at once (nothing has been written yet).
+    UnixSignalWatcher::installHandlers();
+    // The sampler keeps a stat file open per process between ticks.
+    raiseDescriptorLimit();
+
     // On a Wayland session the program runs through XWayland, where it may place and stack its
     // own floating windows (the companion remembers where the user left her).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
@@ -42,9 +61,18 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     if (const QString reason = missingDisplayReason(); !reason.isEmpty()) {
-        std::fprintf(stderr, "pellwick: %s\n", reason.toLocal8Bit().constData());
+        say(reason);
         return 2;
     }
+
+    // The toolkit connects to a bus on first use, on this thread and without a deadline (the
+    // notifier, the desktop facts, its own tray and accessibility code): a bus that takes the
+    // connection and never answers would hold the start for ever. Asked here with a deadline,
+    // a silent bus is treated as absent, as if no daemon ran.
+    const BusProbeResults buses = probeMessageBuses(kBusBudget);
+    if (const QString line = silentBusLine(buses, kBusBudget); !line.isEmpty())
+        say(line);
+    steerAwayFromSilentBuses(buses);
 
     // Her window and the tray icon are small. With shared-memory images Qt asks the X server
     // for a round trip before it repaints a region it sent before, which wakes two threads
@@ -57,6 +85,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (!shmChosen)
         qunsetenv("QT_XCB_NO_MITSHM");
+    settleSilentBuses(buses);
     QApplication::setApplicationName(QStringLiteral("Pellwick"));
     QApplication::setApplicationVersion(QStringLiteral(PELLWICK_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("pellwick"));
@@ -76,14 +105,11 @@ int main(int argc, char** argv)
     if (instance.claim() == SingleInstance::Claim::anotherRuns) {
         if (instance.sendToPrimary(walkNowArgument ? QStringLiteral("walk-now") : QStringLiteral("show")))
             return 0;
-        std::fprintf(stderr, "pellwick: %s\n", instance.handOverFailure().toLocal8Bit().constData());
+        say(instance.handOverFailure());
         return 1;
     }
     if (!instance.listening())
-        std::fprintf(stderr, "pellwick: %s\n", instance.withoutChannelReason().toLocal8Bit().constData());
-
-    UnixSignalWatcher signals_;
-    QObject::connect(&signals_, &UnixSignalWatcher::terminationRequested, &app, [] { QApplication::quit(); });
+        say(instance.withoutChannelReason());
 
     JsonFileStore defaults(JsonFileStore::defaultPath());
     installStandardDefaults(&defaults);
@@ -174,6 +200,10 @@ int main(int argc, char** argv)
                      Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     QObject::connect(&model.monitor(), &MonitorEngine::errorMessageChanged, &app, startedUp, Qt::SingleShotConnection);
     QTimer::singleShot(5000, &app, startedUp);  // a paused or slow monitor does not hold the writes
+
+    // From here a termination signal quits through the event loop, which writes everything.
+    UnixSignalWatcher signals_;
+    QObject::connect(&signals_, &UnixSignalWatcher::terminationRequested, &app, [] { QApplication::quit(); });
 
     const int status = QApplication::exec();
     tray.reset();
