@@ -31,6 +31,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -90,9 +91,13 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(PELLWICK_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("pellwick"));
     QApplication::setQuitOnLastWindowClosed(false);
-    // The X server going away ends the program cleanly (status 0, one line); every store
-    // writes its changes as they happen, so nothing is left to save.
-    installDisplayLossHandler();
+    // The X server going away ends the program cleanly (status 0, one line), once what the
+    // stores keep for the periodic write is written.
+    static std::function<void()> writeEverything;
+    installDisplayLossHandler([] {
+        if (writeEverything)
+            writeEverything();
+    });
 
     // A second start (from the application menu, say) hands "show" to the running program.
     // "--walk-now" asks the running program for a walk at once (as the General page's button does).
@@ -114,15 +119,16 @@ int main(int argc, char** argv)
     JsonFileStore defaults(JsonFileStore::defaultPath());
     installStandardDefaults(&defaults);
     // Counters the stores write later reach the disk however the program ends: at quit
-    // (also after a termination signal), when the session ends, and on an exit from
-    // inside Qt (the X server went away).
+    // (also after a termination signal), when the session ends, when the X server goes
+    // away, and on another exit from inside Qt.
     static JsonFileStore* pendingWrites = &defaults;
     std::atexit([] {
         if (pendingWrites)
             pendingWrites->flush();
     });
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [&defaults] { defaults.flush(); });
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&defaults] { defaults.flush(); });
+    writeEverything = [&defaults] { defaults.flush(); };
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [] { writeEverything(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [] { writeEverything(); });
     VelmTheme::registerPixelFont(FolderResourceBundle::shared());
 
     // Every store writes back what it loaded (defaults for what was missing) as it is built,
@@ -154,6 +160,14 @@ int main(int argc, char** argv)
     // ---- Companion and welcome windows -----------------------------------------------------
     PellwickAppDelegate::Windows windows;
     FloatingPetCoordinator::shared().setMonitor(&model.monitor());
+    // Her place and every store's counters (time together included), in one write.
+    writeEverything = [&defaults] {
+        {
+            JsonFileStore::WriteBatch one(defaults);
+            FloatingPetCoordinator::shared().flushAnchor();
+        }
+        defaults.flush();
+    };
     windows.showFloatingPet = [] { FloatingPetCoordinator::shared().show(); };
     auto welcome = std::make_unique<WelcomeWindowCoordinator>(model.settings(), defaults);
     // She floats above it: on a small screen the welcome window opens beside her, not under her.
@@ -214,6 +228,7 @@ int main(int argc, char** argv)
     runningModel.reset();
     defaults.flush();
     pendingWrites = nullptr;
+    writeEverything = nullptr;
     installStandardDefaults(nullptr);
     return status;
 }

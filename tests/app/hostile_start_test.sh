@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The whole program's start and end on a hostile machine, inside the desktop session: session
 # and system buses that take connections and never answer (a stopped bus daemon), SIGTERM
-# while the start waits on them, a soft descriptor limit of 1024, and a runtime folder that
-# another user made first, with two starts.
+# while the start waits on them, a soft descriptor limit of 1024, a runtime folder that
+# another user made first, with two starts; and the time together written at every clean end
+# (SIGTERM, SIGINT, SIGHUP, the X server gone) and, by the periodic write, before a kill -9.
 # Usage (inside scripts/desktop-session.sh): hostile_start_test.sh <path to pellwick> [case...]
 set -u
 program="$1"; shift
 cases=("$@")
 [ "${#cases[@]}" -gt 0 ] || cases=(silent_buses sigterm_while_buses_are_asked descriptor_limit
-                                    runtime_squatted_two_starts)
+                                    runtime_squatted_two_starts time_together_at_every_end
+                                    kill_nine_loses_at_most_a_minute)
 root="$PELLWICK_SESSION_DIR/hostile-start"
 mkdir -p "$root"
 failures=0
@@ -156,6 +158,82 @@ case_runtime_squatted_two_starts() {
   kill -TERM "$pid"
   ends_within 5 || fail "SIGTERM did not end the first start"
   rm -rf "$home" "$squat"
+}
+
+# The seconds together of today as the settings file holds them, whole; empty when none.
+stored_seconds() {
+  local data
+  data=$(grep -A1 '"companionGrowth_v1"' "$settings" 2>/dev/null | sed -n 's/.*"data": "\([^"]*\)".*/\1/p')
+  [ -n "$data" ] || return 1
+  echo "$data" | base64 -d 2>/dev/null | grep -o '"companionSeconds":[0-9.e+-]*' | cut -d: -f2 | cut -d. -f1
+}
+
+# Settings of a day with nothing left to earn: the time experience at its cap, every daily
+# mission done and the heat seen, with 3700 seconds together. Only the seconds change from
+# here, whatever the machine's load does to her mood.
+seed_day_past_the_cap() {
+  local today week state
+  today=$(date +%F); week=$(date +%G-W%V)
+  state=$(printf '{"day":"%s","week":"%s","companionSeconds":3700,"timeXPToday":60,"sawHeatToday":true,"completedMissions":["companionTime","coolDown","pat","reviewProcesses"],"streakDays":1,"lastStreakDay":"%s"}' "$today" "$week" "$today" | base64 -w0)
+  mkdir -p "$(dirname "$settings")"
+  printf '{"format": 1, "values": {"samplingInterval": 2, "companionGrowth_v1": {"data": "%s"}}}\n' "$state" >"$settings"
+}
+
+# The start-up has written the settings file (every key filled in).
+started_up() {
+  for _ in $(seq 1 150); do grep -q '"samplingInterval": 2' "$settings" 2>/dev/null && grep -q '"cpuThreshold"' "$settings" && return 0; sleep 0.1; done
+  return 1
+}
+
+# Each clean end writes the seconds counted since the start-up's write.
+case_time_together_at_every_end() {
+  if [ "$(date +%H%M)" -ge 2358 ]; then echo "SKIP [$current]: the day changes during the case" >&2; return; fi
+  local end seconds display displayfile xvfb
+  for end in TERM INT HUP display_gone; do
+    new_profile
+    seed_day_past_the_cap
+    display="$DISPLAY"
+    if [ "$end" = display_gone ]; then
+      displayfile="$root/$current/display"
+      rm -f "$displayfile"
+      Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
+      xvfb=$!
+      helpers+=("$xvfb")
+      for _ in $(seq 1 100); do [ -s "$displayfile" ] && break; sleep 0.05; done
+      display=":$(tr -dc '0-9' <"$displayfile")"
+    fi
+    DISPLAY="$display" "$program" >"$root/$current/program-$end.log" 2>&1 &
+    pid=$!
+    started_up || { cat "$root/$current/program-$end.log" >&2; fail "$end: the start-up wrote no settings"; continue; }
+    # Time together counts from the second tick on, one sampling interval apart.
+    sleep 7
+    if [ "$end" = display_gone ]; then kill -KILL "$xvfb"; wait "$xvfb" 2>/dev/null; else kill -"$end" "$pid"; fi
+    ends_within 10 || { fail "$end: the program did not end"; continue; }
+    [ "$status" -eq 0 ] || fail "$end: exit status $status"
+    seconds=$(stored_seconds)
+    note "$end: ${seconds:-no} seconds together written"
+    [ "${seconds:-0}" -ge 3702 ] || fail "$end: the time together was not written (${seconds:-nothing}; 3700 before)"
+  done
+}
+
+# On a day with nothing left to earn only the seconds change; a kill -9 loses at most the
+# last minute of them, for the periodic write carries them.
+case_kill_nine_loses_at_most_a_minute() {
+  if [ "$(date +%H%M)" -ge 2356 ]; then echo "SKIP [$current]: the day changes during the case" >&2; return; fi
+  new_profile
+  local started seconds elapsed
+  seed_day_past_the_cap
+  "$program" >"$root/$current/program.log" 2>&1 &
+  pid=$!
+  started_up || { cat "$root/$current/program.log" >&2; fail "the start-up wrote no settings"; return; }
+  started=$SECONDS
+  # A minute and some: the periodic write comes once within it.
+  sleep 70
+  elapsed=$((SECONDS - started))
+  kill -KILL "$pid"; wait "$pid" 2>/dev/null; pid=""
+  seconds=$(stored_seconds)
+  note "${seconds:-no} seconds together on disk ${elapsed} s after the start-up's write (3700 before)"
+  [ "${seconds:-0}" -ge $((3700 + elapsed - 60)) ] || fail "a kill -9 lost more than a minute: ${seconds:-nothing} on disk"
 }
 
 for current in "${cases[@]}"; do
