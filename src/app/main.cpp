@@ -10,6 +10,7 @@
 #include "companion/pet_walk_controller.h"
 #include "companion/pet_walk_rules.h"
 #include "app/running_app_model.h"
+#include "app/start_up_writes.h"
 #include "tray/tray_item.h"
 #include "app/welcome_window.h"
 #include "monitor/monitor_engine.h"
@@ -26,7 +27,6 @@
 #include "settings_window/settings_window.h"
 
 #include <QApplication>
-#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -131,10 +131,8 @@ int main(int argc, char** argv)
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [] { writeEverything(); });
     VelmTheme::registerPixelFont(FolderResourceBundle::shared());
 
-    // Every store writes back what it loaded (defaults for what was missing) as it is built,
-    // and the first tick fills in the companion's first day: the whole start-up, up to the
-    // end of that tick, costs one write of the file.
-    std::optional<JsonFileStore::WriteBatch> startUp(std::in_place, defaults);
+    // The whole start-up, up to the end of the first tick's hand-off, costs one write of the file.
+    StartUpWrites startUp(defaults);
 
     // The settings store, then the monitor: it samples from here on, before any window exists.
     auto runningModel = std::make_unique<RunningAppModel>();
@@ -208,12 +206,7 @@ int main(int argc, char** argv)
 
     tray->show();
     delegate.applicationDidFinishLaunching();
-    const auto startedUp = [&startUp] { startUp.reset(); };
-    // Queued: the tick hands over to the companion's stores after it says it is done.
-    QObject::connect(&model.monitor(), &MonitorEngine::lastUpdatedChanged, &app, startedUp,
-                     Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
-    QObject::connect(&model.monitor(), &MonitorEngine::errorMessageChanged, &app, startedUp, Qt::SingleShotConnection);
-    QTimer::singleShot(5000, &app, startedUp);  // a paused or slow monitor does not hold the writes
+    startUp.releaseAfterFirstTick(model.monitor());
 
     // From here a termination signal quits through the event loop, which writes everything.
     UnixSignalWatcher signals_;
