@@ -65,12 +65,17 @@ ends_within() {  # ends_within SECONDS: the program ends by then; sets `status`
 }
 
 # A second start hands "show" over within SECONDS: the first has finished its start and its
-# event loop answers.
+# event loop answers. The second start waits for the first to hold its lock (its socket is
+# there), or two starts at once would race for it and either may be the one that runs.
 hands_over_within() {
   local end=$((SECONDS + $1))
+  while [ ! -S "$XDG_RUNTIME_DIR/pellwick.sock" ] && [ $SECONDS -lt "$end" ]; do sleep 0.05; done
   while [ $SECONDS -lt "$end" ]; do
     timeout 15 "$program" >>"$root/$current/second.log" 2>&1 && return 0
-    kill -0 "$pid" 2>/dev/null || return 1
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid"; note "the first start ended on its own with status $?"; pid=""
+      return 1
+    fi
     sleep 0.2
   done
   return 1
@@ -87,7 +92,7 @@ case_silent_buses() {
   pid=$!
   hands_over_within 25 || { cat "$root/$current/program.log" >&2; fail "the start did not finish with silent buses"; }
   [ -n "$pid" ] || return
-  note "$((SECONDS - started)) s after the start"
+  note "a second start (which asks the silent buses too) was answered $((SECONDS - started)) s after the first began"
   [ -s "$settings" ] || fail "no settings written"
   [ "$(grep -c 'pellwick: ' "$root/$current/program.log")" -eq 1 ] &&
     grep -q 'did not answer' "$root/$current/program.log" ||
