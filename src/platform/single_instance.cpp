@@ -250,10 +250,7 @@ void SingleInstance::acceptPending()
             // No descriptor left: the oldest connection makes room; without one, accepting
             // waits a moment (the waiting clients stay queued) instead of spinning.
             if (!connections_.empty()) {
-                QLocalSocket* oldest = connections_.front();
-                connections_.pop_front();
-                oldest->abort();
-                oldest->deleteLater();
+                drop(connections_.front());
                 continue;
             }
             pauseAccepting();
@@ -279,12 +276,8 @@ void SingleInstance::serve(int fd)
         ::close(fd);
         return;
     }
-    if (int(connections_.size()) >= maximumConnections_) {
-        QLocalSocket* oldest = connections_.front();
-        connections_.pop_front();
-        oldest->abort();
-        oldest->deleteLater();
-    }
+    if (int(connections_.size()) >= maximumConnections_)
+        drop(connections_.front());
     auto* socket = new QLocalSocket(this);
     if (!socket->setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
         ::close(fd);
@@ -292,14 +285,9 @@ void SingleInstance::serve(int fd)
         return;
     }
     connections_.push_back(socket);
-    const auto drop = [this, socket] {
-        connections_.remove(socket);
-        socket->abort();
-        socket->deleteLater();
-    };
-    connect(socket, &QLocalSocket::disconnected, this, drop);
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket] { drop(socket); });
     // A second start says its word at once: one that says nothing does not keep the place.
-    QTimer::singleShot(idleMilliseconds_, socket, drop);
+    QTimer::singleShot(idleMilliseconds_, socket, [this, socket] { drop(socket); });
     connect(socket, &QLocalSocket::readyRead, this, [this, socket]() {
         if (!socket->canReadLine()) {
             if (socket->bytesAvailable() > kMaxWordLength)
@@ -314,6 +302,15 @@ void SingleInstance::serve(int fd)
         if (known)
             emit commandReceived(word);
     });
+}
+
+void SingleInstance::drop(QLocalSocket* socket)
+{
+    // Nothing the socket says from here on (its end, while it is destroyed) reaches us.
+    socket->disconnect(this);
+    connections_.remove(socket);
+    socket->abort();
+    socket->deleteLater();
 }
 
 QString SingleInstance::handOverFailure() const

@@ -74,6 +74,7 @@ private:
     bool listenOnSocket();
     void acceptPending();
     void serve(int fd);
+    void drop(QLocalSocket* socket);
     void pauseAccepting();
 
     QString folder_;

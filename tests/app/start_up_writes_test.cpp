@@ -27,7 +27,8 @@ using testing::T0;
 
 TEST(StartUpWrites, TheStartUpToTheEndOfTheFirstHandOffWritesTheFileOnce)
 {
-    testing::ensureApplication();
+    // The suite's other tests need widgets: the one application object of the program offers them.
+    testing::ensureApplication(testing::ApplicationKind::widgets);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("pellwick/defaults.json"));
     QDir().mkpath(QFileInfo(path).absolutePath());

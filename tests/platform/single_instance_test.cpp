@@ -144,10 +144,22 @@ int highestOpenDescriptor()
 // then "heard <word>" for the first word handed over, and ends.
 const pellwick::testing::ChildRoutine flooded("single-instance-flooded", [](int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    SingleInstance first(QString::fromLocal8Bit(qgetenv("PELLWICK_TEST_FOLDER")), QString(), {QStringLiteral("show")});
+    const QString folder = QString::fromLocal8Bit(qgetenv("PELLWICK_TEST_FOLDER"));
+    SingleInstance first(folder, QString(), {QStringLiteral("show")});
     first.setConnectionLimits(8, 500);
     if (first.claim() != SingleInstance::Claim::primary || !first.listening())
         return 2;
+    // One word heard and answered while descriptors are to spare: a sanitized build checks
+    // each kind of call once, and needs descriptors of its own for that.
+    SingleInstance second(folder, QString(), {});
+    auto warm = std::async(std::launch::async, [&] { return second.sendToPrimary(QStringLiteral("warm"), 5000); });
+    while (warm.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+        QCoreApplication::processEvents();
+    warm.get();
+    QElapsedTimer served;
+    served.start();
+    while (first.openConnections() > 0 && served.elapsed() < 10'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     rlimit limit{};
     ::getrlimit(RLIMIT_NOFILE, &limit);
     limit.rlim_cur = rlim_t(highestOpenDescriptor() + 1);
