@@ -11,13 +11,16 @@
 #include "companion/pet_walk_rules.h"
 #include "app/running_app_model.h"
 #include "app/settings_save_notice.h"
+#include "app/start_up_writes.h"
 #include "tray/tray_item.h"
 #include "app/welcome_window.h"
 #include "monitor/monitor_engine.h"
+#include "platform/descriptor_limit.h"
 #include "platform/display_check.h"
 #include "platform/display_loss.h"
 #include "platform/json_file_store.h"
 #include "platform/key_value_store.h"
+#include "platform/message_bus_probe.h"
 #include "platform/resource_bundle.h"
 #include "platform/single_instance.h"
 #include "platform/unix_signal_watcher.h"
@@ -25,17 +28,34 @@
 #include "settings_window/settings_window.h"
 
 #include <QApplication>
-#include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 
 using namespace pellwick;
 
+namespace {
+// How long the buses may take to answer at start before they count as absent.
+constexpr std::chrono::milliseconds kBusBudget(2500);
+
+void say(const QString& line)
+{
+    std::fprintf(stderr, "pellwick: %s\n", line.toLocal8Bit().constData());
+}
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    // Before anything that can block: until the event loop takes them over, SIGTERM, SIGINT
+    // and SIGHUP end the start at once (nothing has been written yet).
+    UnixSignalWatcher::installHandlers();
+    // The sampler keeps a stat file open per process between ticks.
+    raiseDescriptorLimit();
+
     // On a Wayland session the program runs through XWayland, where it may place and stack its
     // own floating windows (the companion remembers where the user left her).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
@@ -43,9 +63,18 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     if (const QString reason = missingDisplayReason(); !reason.isEmpty()) {
-        std::fprintf(stderr, "pellwick: %s\n", reason.toLocal8Bit().constData());
+        say(reason);
         return 2;
     }
+
+    // The toolkit connects to a bus on first use, on this thread and without a deadline (the
+    // notifier, the desktop facts, its own tray and accessibility code): a bus that takes the
+    // connection and never answers would hold the start for ever. Asked here with a deadline,
+    // a silent bus is treated as absent, as if no daemon ran.
+    const BusProbeResults buses = probeMessageBuses(kBusBudget);
+    if (const QString line = silentBusLine(buses, kBusBudget); !line.isEmpty())
+        say(line);
+    steerAwayFromSilentBuses(buses);
 
     // Her window and the tray icon are small. With shared-memory images Qt asks the X server
     // for a round trip before it repaints a region it sent before, which wakes two threads
@@ -58,49 +87,53 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (!shmChosen)
         qunsetenv("QT_XCB_NO_MITSHM");
+    settleSilentBuses(buses);
     QApplication::setApplicationName(QStringLiteral("Pellwick"));
     QApplication::setApplicationVersion(QStringLiteral(PELLWICK_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("pellwick"));
     QApplication::setQuitOnLastWindowClosed(false);
-    // The X server going away ends the program cleanly (status 0, one line); every store
-    // writes its changes as they happen, so nothing is left to save.
-    installDisplayLossHandler();
+    // The X server going away ends the program cleanly (status 0, one line), once what the
+    // stores keep for the periodic write is written.
+    static std::function<void()> writeEverything;
+    installDisplayLossHandler([] {
+        if (writeEverything)
+            writeEverything();
+    });
 
     // A second start (from the application menu, say) hands "show" to the running program.
     // "--walk-now" asks the running program for a walk at once (as the General page's button does).
     const bool walkNowArgument = QApplication::arguments().contains(QStringLiteral("--walk-now"));
     // The hand-over is a convenience: where it cannot be had the program starts without it.
-    SingleInstance instance(SingleInstance::defaultFolder(), {QStringLiteral("show"), QStringLiteral("walk-now")});
+    // A second copy never runs beside the first, though: the lock beside the settings holds
+    // whatever the runtime folder is like.
+    SingleInstance instance(SingleInstance::defaultFolder(), SingleInstance::userLockPathFor(JsonFileStore::defaultPath()),
+                            {QStringLiteral("show"), QStringLiteral("walk-now")});
     if (instance.claim() == SingleInstance::Claim::anotherRuns) {
         if (instance.sendToPrimary(walkNowArgument ? QStringLiteral("walk-now") : QStringLiteral("show")))
             return 0;
-        std::fprintf(stderr, "pellwick: another instance holds the lock but does not answer\n");
+        say(instance.handOverFailure());
         return 1;
     }
     if (!instance.listening())
-        std::fprintf(stderr, "pellwick: %s\n", instance.withoutChannelReason().toLocal8Bit().constData());
-
-    UnixSignalWatcher signals_;
-    QObject::connect(&signals_, &UnixSignalWatcher::terminationRequested, &app, [] { QApplication::quit(); });
+        say(instance.withoutChannelReason());
 
     JsonFileStore defaults(JsonFileStore::defaultPath());
     installStandardDefaults(&defaults);
     // Counters the stores write later reach the disk however the program ends: at quit
-    // (also after a termination signal), when the session ends, and on an exit from
-    // inside Qt (the X server went away).
+    // (also after a termination signal), when the session ends, when the X server goes
+    // away, and on another exit from inside Qt.
     static JsonFileStore* pendingWrites = &defaults;
     std::atexit([] {
         if (pendingWrites)
             pendingWrites->flush();
     });
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [&defaults] { defaults.flush(); });
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&defaults] { defaults.flush(); });
+    writeEverything = [&defaults] { defaults.flush(); };
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [] { writeEverything(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [] { writeEverything(); });
     VelmTheme::registerPixelFont(FolderResourceBundle::shared());
 
-    // Every store writes back what it loaded (defaults for what was missing) as it is built,
-    // and the first tick fills in the companion's first day: the whole start-up, up to the
-    // end of that tick, costs one write of the file.
-    std::optional<JsonFileStore::WriteBatch> startUp(std::in_place, defaults);
+    // The whole start-up, up to the end of the first tick's hand-off, costs one write of the file.
+    StartUpWrites startUp(defaults);
 
     // The settings store, then the monitor: it samples from here on, before any window exists.
     auto runningModel = std::make_unique<RunningAppModel>();
@@ -128,6 +161,14 @@ int main(int argc, char** argv)
     // ---- Companion and welcome windows -----------------------------------------------------
     PellwickAppDelegate::Windows windows;
     FloatingPetCoordinator::shared().setMonitor(&model.monitor());
+    // Her place and every store's counters (time together included), in one write.
+    writeEverything = [&defaults] {
+        {
+            JsonFileStore::WriteBatch one(defaults);
+            FloatingPetCoordinator::shared().flushAnchor();
+        }
+        defaults.flush();
+    };
     windows.showFloatingPet = [] { FloatingPetCoordinator::shared().show(); };
     auto welcome = std::make_unique<WelcomeWindowCoordinator>(model.settings(), defaults);
     // She floats above it: on a small screen the welcome window opens beside her, not under her.
@@ -168,12 +209,11 @@ int main(int argc, char** argv)
 
     tray->show();
     delegate.applicationDidFinishLaunching();
-    const auto startedUp = [&startUp] { startUp.reset(); };
-    // Queued: the tick hands over to the companion's stores after it says it is done.
-    QObject::connect(&model.monitor(), &MonitorEngine::lastUpdatedChanged, &app, startedUp,
-                     Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
-    QObject::connect(&model.monitor(), &MonitorEngine::errorMessageChanged, &app, startedUp, Qt::SingleShotConnection);
-    QTimer::singleShot(5000, &app, startedUp);  // a paused or slow monitor does not hold the writes
+    startUp.releaseAfterFirstTick(model.monitor());
+
+    // From here a termination signal quits through the event loop, which writes everything.
+    UnixSignalWatcher signals_;
+    QObject::connect(&signals_, &UnixSignalWatcher::terminationRequested, &app, [] { QApplication::quit(); });
 
     const int status = QApplication::exec();
     tray.reset();
@@ -185,6 +225,7 @@ int main(int argc, char** argv)
     runningModel.reset();
     defaults.flush();
     pendingWrites = nullptr;
+    writeEverything = nullptr;
     installStandardDefaults(nullptr);
     return status;
 }

@@ -139,11 +139,13 @@ void GrowthStore::tick(ThermalMood mood, MuseCharacter character, double maximum
         return;  // a moment that is no time at all would poison the gap of every later tick
     publishing([&] {
         bool changed = rollDay(at);
+        bool counted = false;
 
         if (lastTick_) {
             const double gap = at - *lastTick_;
             if (gap > 0 && gap <= maximumGap) {
                 state_.companionSeconds += gap;
+                counted = true;
                 const std::int64_t minutes = StoredValue::truncated(state_.companionSeconds / 60.0);
                 const std::int64_t capped =
                     std::min<std::int64_t>(minutes * GrowthRules::xpPerMinute, GrowthRules::dailyTimeXPCap);
@@ -191,8 +193,9 @@ void GrowthStore::tick(ThermalMood mood, MuseCharacter character, double maximum
         }
 
         lastTick_ = at;
-        // Time together is written at most once a minute: a power cut costs at most that.
-        if (changed)
+        // Time together is written at most once a minute, with every periodic write and at
+        // every end: a crash costs at most the time since the last write, not the day's.
+        if (changed || counted)
             persistLater();
     });
 }

@@ -1,8 +1,8 @@
 // The X server going away under the running program (the session ends, the server dies).
 // The toolkit then prints one warning and ends the process with status 1 from inside its
 // event processing, running static destructors while other threads still work. For this
-// program a display that is gone is an ordinary end: everything it keeps is written as it
-// changes, so it says so in one line and ends with status 0 at once.
+// program a display that is gone is an ordinary end: it writes what it keeps for the next
+// periodic write (the companion's counters), says so in one line and ends with status 0.
 #pragma once
 
 #include <QString>

@@ -192,7 +192,8 @@ case_disk_full() {
   stop
   [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
   cmp -s "$settings" "$root/$current/before.json" || fail "the earlier settings file was damaged at exit"
-  [ "$(ls -A "$settings_dir" | sort | tr '\n' ' ')" = "defaults.json filler " ] ||
+  # The lock that keeps one copy per user is an empty file beside the settings.
+  [ "$(ls -A "$settings_dir" | sort | tr '\n' ' ')" = "defaults.json filler pellwick.lock " ] ||
     fail "half-written files left on the full disk: $(ls -A "$settings_dir")"
   # Room again: the next start saves.
   rm -f "$settings_dir/filler"

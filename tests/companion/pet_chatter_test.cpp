@@ -199,6 +199,11 @@ TEST_F(ChatterTest, LineBook)
     EXPECT_EQ(VessaTalk::pat(18, 0, 3), QStringLiteral("이 시간까지? 조금만 하고 자자."));
     EXPECT_EQ(VessaTalk::pat(18, 1, 3), QStringLiteral("졸려도 옆에 있을게."));
     EXPECT_EQ(VessaTalk::pat(18, 1, 5), QStringLiteral("고마워!"));
+    // Late night runs from midnight through the hour of four.
+    EXPECT_EQ(VessaTalk::pat(18, 0, 0), QStringLiteral("이 시간까지? 조금만 하고 자자."));
+    EXPECT_EQ(VessaTalk::pat(18, 0, 4), QStringLiteral("이 시간까지? 조금만 하고 자자."));
+    EXPECT_EQ(VessaTalk::pat(18, 1, 4), QStringLiteral("졸려도 옆에 있을게."));
+    EXPECT_EQ(VessaTalk::pat(18, 0, 23), QStringLiteral("헤헤, 간지러워."));
     EXPECT_EQ(VessaTalk::pat(17, 0, 3), QStringLiteral("헤헤, 간지러워."));
     EXPECT_EQ(VessaTalk::pat(3, -1), QStringLiteral("한 번 더 해줄래?"));  // a negative count wraps
 

@@ -1,6 +1,9 @@
 #include "growth/growth_store.h"
 
 #include "growth_fixture.h"
+#include "platform/json_file_store.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -102,9 +105,9 @@ TEST_P(GrowthStoreTest, TimeExperienceStopsAtTheDailyCap)
     EXPECT_TRUE(store->state().completedMissions.count(GrowthMission::companionTime));
     EXPECT_EQ(store->state().xp(vessa), 60 + 20) << "60 time XP and the 30-minute mission; a 1-day streak earns nothing";
     EXPECT_EQ(store->state().streakDays, 1);
-    // Seconds alone are not a change: they were last saved with the 60th minute.
+    // Past the cap the seconds still go with the writes of the counters.
     EXPECT_EQ(store->state().companionSeconds, 7200);
-    EXPECT_EQ(saved()->companionSeconds, 3600);
+    EXPECT_EQ(saved()->companionSeconds, 7200);
 }
 
 TEST_P(GrowthStoreTest, StreakContinuesFromYesterdayAndRestartsAfterAGap)
@@ -426,5 +429,56 @@ TEST(LocalDate, MatchesTheZonesOwnDateAcrossMidnightsAndClockChanges)
         // Another zone at the same moment is not answered from this one's day.
         const QTimeZone far{QByteArray("Pacific/Kiritimati")};
         EXPECT_EQ(localDate(start, far), dateTimeFromSeconds(start, far).date());
+    }
+}
+
+// What the file gets at the minute's write or at a clean end carries the time together
+// counted so far, also where nothing else changed: before the first whole minute and past
+// the day's cap.
+TEST(GrowthStoreTimeTogether, EveryWriteOfTheFileCarriesTheSecondsCountedSoFar)
+{
+    pellwick::testing::ensureApplication();
+    const QTimeZone zone("Asia/Seoul");
+    FakeClock clock(0, zone);
+    EventHub hub;
+    const double start = localTime(zone, "2024-05-02T10:00:00");
+    GrowthState capped;
+    capped.day = GrowthStore::dayKey(start, zone);
+    capped.week = GrowthStore::weekKey(start, zone);
+    capped.companionSeconds = 3700;
+    capped.timeXPToday = 60;
+    capped.completedMissions = {GrowthMission::companionTime};
+    capped.streakDays = 1;
+    capped.lastStreakDay = capped.day;
+    struct Case {
+        const char* what;
+        std::optional<GrowthState> seed;
+        int ticks;
+        double step;
+        double expected;
+    } cases[] = {
+        {"a fresh profile after 25 s", std::nullopt, 26, 1, 25},
+        {"past the day's cap after 90 s", capped, 31, 3, 3790},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("defaults.json"));
+        JsonFileStore file(path, 3'600'000);
+        if (c.seed)
+            file.setValue(GrowthStore::storageKey(), c.seed->encode());
+        GrowthStore growth(file, clock, &hub);
+        // The start-up's write follows the first tick.
+        growth.tick(ThermalMood::warm, vessa, 4, start);
+        file.flush();
+        for (int i = 1; i < c.ticks; ++i)
+            growth.tick(ThermalMood::warm, vessa, 4, start + i * c.step);
+        ASSERT_EQ(growth.state().companionSeconds, c.expected) << c.what;
+        file.flush();
+        const JsonFileStore reread(path);
+        const auto bytes = reread.data(GrowthStore::storageKey());
+        ASSERT_TRUE(bytes) << c.what;
+        const std::optional<GrowthState> written = GrowthState::decode(*bytes);
+        ASSERT_TRUE(written) << c.what;
+        EXPECT_EQ(written->companionSeconds, c.expected) << c.what;
     }
 }

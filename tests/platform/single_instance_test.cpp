@@ -2,10 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include "support/child_routine.h"
 #include "support/test_application.h"
@@ -17,9 +19,15 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
+#include <dirent.h>
 #include <future>
+#include <vector>
 
 using namespace pellwick;
 
@@ -104,6 +112,95 @@ const pellwick::testing::ChildRoutine squatter("single-instance-squatter", [](in
     }
 });
 
+// A raw connection to a local socket, held open without a word; -1 when it cannot be made.
+int connectIdle(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, name.constData(), sizeof(address.sun_path) - 1);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+// The highest descriptor this process has open.
+int highestOpenDescriptor()
+{
+    int highest = 2;
+    if (DIR* dir = ::opendir("/proc/self/fd")) {
+        while (const dirent* entry = ::readdir(dir))
+            highest = std::max(highest, std::atoi(entry->d_name));
+        ::closedir(dir);
+    }
+    return highest;
+}
+
+// The first instance in a process whose descriptors nearly all are taken (the soft limit
+// lowered to what is open, and all but three free numbers below it taken): prints "ready",
+// then "heard <word>" for the first word handed over, and ends.
+const pellwick::testing::ChildRoutine flooded("single-instance-flooded", [](int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QString folder = QString::fromLocal8Bit(qgetenv("PELLWICK_TEST_FOLDER"));
+    SingleInstance first(folder, QString(), {QStringLiteral("show")});
+    first.setConnectionLimits(8, 500);
+    if (first.claim() != SingleInstance::Claim::primary || !first.listening())
+        return 2;
+    // One word heard and answered while descriptors are to spare: a sanitized build checks
+    // each kind of call once, and needs descriptors of its own for that.
+    SingleInstance second(folder, QString(), {});
+    auto warm = std::async(std::launch::async, [&] { return second.sendToPrimary(QStringLiteral("warm"), 5000); });
+    while (warm.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+        QCoreApplication::processEvents();
+    warm.get();
+    QElapsedTimer served;
+    served.start();
+    while (first.openConnections() > 0 && served.elapsed() < 10'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = rlim_t(highestOpenDescriptor() + 1);
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 3;
+    // Every free number below the limit taken, then three given back.
+    std::vector<int> fillers;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        fillers.push_back(fd);
+    for (int i = 0; i < 3 && !fillers.empty(); ++i) {
+        ::close(fillers.back());
+        fillers.pop_back();
+    }
+    QObject::connect(&first, &SingleInstance::commandReceived, &app, [](const QString& word) {
+        std::printf("heard %s\n", word.toUtf8().constData());
+        std::fflush(stdout);
+        QCoreApplication::quit();
+    });
+    QTimer::singleShot(60'000, &app, [] { QCoreApplication::exit(4); });
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+});
+
+// Another user connecting to PELLWICK_TEST_SOCKET and saying "show"; prints the answer.
+const pellwick::testing::ChildRoutine otherUserSays("single-instance-other-user-says", [](int, char**) {
+    if (::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0)
+        return 2;
+    const int fd = connectIdle(QString::fromLocal8Bit(qgetenv("PELLWICK_TEST_SOCKET")));
+    if (fd < 0)
+        return 3;
+    const int flags = ::fcntl(fd, F_GETFL);
+    ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (::write(fd, "show\n", 5) != 5)
+        return 0;  // refused before it could speak
+    char reply[16] = {};
+    const ssize_t n = ::read(fd, reply, sizeof reply - 1);
+    std::printf("reply=%s\n", n > 0 ? reply : "");
+    return 0;
+});
+
 }  // namespace
 
 TEST(SingleInstance, SecondStartHandsOverOnlyAcceptedWords)
@@ -111,12 +208,12 @@ TEST(SingleInstance, SecondStartHandsOverOnlyAcceptedWords)
     app();
     QTemporaryDir dir;
     ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
-    SingleInstance first(dir.path(), {QStringLiteral("show")});
+    SingleInstance first(dir.path(), QString(), {QStringLiteral("show")});
     ASSERT_EQ(first.claim(), SingleInstance::Claim::primary);
     ASSERT_TRUE(first.listening());
     QSignalSpy received(&first, &SingleInstance::commandReceived);
 
-    SingleInstance second(dir.path(), {QStringLiteral("show")});
+    SingleInstance second(dir.path(), QString(), {QStringLiteral("show")});
     EXPECT_EQ(second.claim(), SingleInstance::Claim::anotherRuns);
     EXPECT_TRUE(deliver(second, QStringLiteral("show")));
     EXPECT_FALSE(deliver(second, QStringLiteral("quit")));
@@ -125,15 +222,23 @@ TEST(SingleInstance, SecondStartHandsOverOnlyAcceptedWords)
     EXPECT_EQ(received.at(0).at(0).toString(), "show");
 }
 
-TEST(SingleInstance, RefusesAFolderOthersCanEnter)
+// Any access for the group or others makes a folder not ours alone: the claim refuses it, and
+// so does the choice of the runtime folder.
+TEST(SingleInstance, RefusesAFolderOthersCanEnterInAnyWay)
 {
     app();
-    QTemporaryDir dir;
-    ::chmod(QFile::encodeName(dir.path()).constData(), 0777);
-    SingleInstance instance(dir.path(), {QStringLiteral("show")});
-    EXPECT_EQ(instance.claim(), SingleInstance::Claim::unavailable);
-    EXPECT_FALSE(instance.isPrimary());
-    EXPECT_FALSE(instance.withoutChannelReason().isEmpty());
+    QTemporaryDir temp;
+    const EnvironmentGuard tmp("TMPDIR", QFile::encodeName(temp.path()));
+    for (const mode_t mode : {0777, 0770, 0750, 0705, 0701}) {
+        QTemporaryDir dir;
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), mode), 0);
+        SingleInstance instance(dir.path(), QString(), {QStringLiteral("show")});
+        EXPECT_EQ(instance.claim(), SingleInstance::Claim::unavailable) << "mode " << std::oct << mode;
+        EXPECT_FALSE(instance.isPrimary());
+        EXPECT_FALSE(instance.withoutChannelReason().isEmpty());
+        const EnvironmentGuard runtime("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
+        EXPECT_NE(SingleInstance::defaultFolder(), dir.path()) << "mode " << std::oct << mode;
+    }
 }
 
 TEST(SingleInstance, TakesOverAfterTheFirstEnds)
@@ -142,10 +247,10 @@ TEST(SingleInstance, TakesOverAfterTheFirstEnds)
     QTemporaryDir dir;
     ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
     {
-        SingleInstance first(dir.path(), {QStringLiteral("show")});
+        SingleInstance first(dir.path(), QString(), {QStringLiteral("show")});
         ASSERT_EQ(first.claim(), SingleInstance::Claim::primary);
     }
-    SingleInstance next(dir.path(), {QStringLiteral("show")});
+    SingleInstance next(dir.path(), QString(), {QStringLiteral("show")});
     EXPECT_EQ(next.claim(), SingleInstance::Claim::primary);
     EXPECT_TRUE(next.listening());
 }
@@ -178,7 +283,7 @@ TEST(SingleInstance, FallbackFolderMadeByAnotherUserIsNotUsed)
     ASSERT_TRUE(QFile::link(privateFolder(ours), predictable));
     EXPECT_EQ(SingleInstance::defaultFolder(), QString());
 
-    SingleInstance instance(QString(), {QStringLiteral("show")});
+    SingleInstance instance(QString(), QString(), {QStringLiteral("show")});
     EXPECT_EQ(instance.claim(), SingleInstance::Claim::unavailable);
     EXPECT_FALSE(instance.listening());
     EXPECT_FALSE(instance.withoutChannelReason().isEmpty());
@@ -195,11 +300,11 @@ TEST(SingleInstance, FolderTooDeepForASocketStillGivesAFirstInstance)
     ::chmod(QFile::encodeName(deep).constData(), 0700);
     ASSERT_GT(QFile::encodeName(deep).size(), 107);
 
-    SingleInstance first(deep, {QStringLiteral("show")});
+    SingleInstance first(deep, QString(), {QStringLiteral("show")});
     EXPECT_EQ(first.claim(), SingleInstance::Claim::primary);
     EXPECT_FALSE(first.listening());
     EXPECT_TRUE(first.withoutChannelReason().contains(QStringLiteral("longer than")));
-    SingleInstance second(deep, {QStringLiteral("show")});
+    SingleInstance second(deep, QString(), {QStringLiteral("show")});
     EXPECT_EQ(second.claim(), SingleInstance::Claim::anotherRuns);
     EXPECT_FALSE(second.sendToPrimary(QStringLiteral("show"), 500));
 }
@@ -212,7 +317,7 @@ TEST(SingleInstance, SecondStartTrustsOnlyAnInstanceOfItsOwnUser)
         GTEST_SKIP() << "a listener of another user needs root";
     app();
     QTemporaryDir dir;
-    SingleInstance second(privateFolder(dir), {QStringLiteral("show")});
+    SingleInstance second(privateFolder(dir), QString(), {QStringLiteral("show")});
     QProcess other;
     pellwick::testing::startChild(other, "single-instance-squatter",
                                   {QStringLiteral("PELLWICK_TEST_SOCKET=") + second.socketPath()});
@@ -224,4 +329,136 @@ TEST(SingleInstance, SecondStartTrustsOnlyAnInstanceOfItsOwnUser)
     EXPECT_FALSE(other.readAllStandardOutput().contains("show"));
     other.kill();
     other.waitForFinished(2000);
+}
+
+// Idle connections from our own user: no more than the limit are held at once, each only for
+// a while, and a word handed over afterwards still arrives.
+TEST(SingleInstance, IdleConnectionsAreFewAndShortLived)
+{
+    app();
+    QTemporaryDir dir;
+    SingleInstance first(privateFolder(dir), QString(), {QStringLiteral("show")});
+    first.setConnectionLimits(3, 300);
+    ASSERT_EQ(first.claim(), SingleInstance::Claim::primary);
+    std::vector<int> idle;
+    for (int i = 0; i < 10; ++i)
+        idle.push_back(connectIdle(first.socketPath()));
+    int most = 0;
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        app().processEvents(QEventLoop::AllEvents, 20);
+        most = std::max(most, first.openConnections());
+    } while ((first.openConnections() > 0 || waited.elapsed() < 100) && waited.elapsed() < 20'000);
+    EXPECT_LE(most, 3);
+    EXPECT_EQ(first.openConnections(), 0) << "idle connections were kept";
+    // The idle clients were hung up on.
+    for (const int fd : idle) {
+        ASSERT_GE(fd, 0);
+        char byte = 0;
+        EXPECT_EQ(::recv(fd, &byte, 1, MSG_DONTWAIT), 0);
+        ::close(fd);
+    }
+    SingleInstance second(dir.path(), QString(), {QStringLiteral("show")});
+    EXPECT_TRUE(deliver(second, QStringLiteral("show")));
+}
+
+// A flood of idle connections into a first instance that has almost no descriptors left:
+// accepting fails for want of one, and the channel still listens; a second start afterwards
+// is heard while the flood is still held open.
+TEST(SingleInstance, TheChannelOutlivesAFloodAtTheDescriptorLimit)
+{
+    app();
+    QTemporaryDir dir;
+    privateFolder(dir);
+    QProcess child;
+    pellwick::testing::startChild(child, "single-instance-flooded", {"PELLWICK_TEST_FOLDER=" + dir.path()});
+    ASSERT_TRUE(child.waitForReadyRead(20'000)) << child.readAllStandardError().constData();
+    ASSERT_EQ(child.readLine().trimmed(), "ready");
+
+    SingleInstance second(dir.path(), QString(), {QStringLiteral("show")});
+    std::vector<int> flood;
+    for (int i = 0; i < 200; ++i)
+        if (const int fd = connectIdle(second.socketPath()); fd >= 0)
+            flood.push_back(fd);
+    EXPECT_GT(flood.size(), 16u);
+
+    bool delivered = false;
+    QElapsedTimer waited;
+    waited.start();
+    while (!delivered && waited.elapsed() < 30'000 && child.state() == QProcess::Running)
+        delivered = second.sendToPrimary(QStringLiteral("show"), 2000);
+    EXPECT_TRUE(delivered) << "the second start was not heard after the flood";
+    EXPECT_TRUE(child.waitForFinished(20'000));
+    EXPECT_TRUE(child.readAllStandardOutput().contains("heard show"));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().constData();
+    for (const int fd : flood)
+        ::close(fd);
+}
+
+// The first instance checks who speaks to it: a client of another user that reaches the
+// socket (the private folder is opened up here on purpose) is not heard.
+TEST(SingleInstance, TheFirstInstanceHearsOnlyItsOwnUser)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a client of another user needs root";
+    app();
+    QTemporaryDir dir;
+    SingleInstance first(privateFolder(dir), QString(), {QStringLiteral("show")});
+    ASSERT_EQ(first.claim(), SingleInstance::Claim::primary);
+    QSignalSpy received(&first, &SingleInstance::commandReceived);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0711), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(first.socketPath()).constData(), 0777), 0);
+
+    QProcess other;
+    pellwick::testing::startChild(other, "single-instance-other-user-says",
+                                  {QStringLiteral("PELLWICK_TEST_SOCKET=") + first.socketPath()});
+    ASSERT_TRUE(other.waitForStarted(10'000));
+    QElapsedTimer waited;
+    waited.start();
+    while (other.state() != QProcess::NotRunning && waited.elapsed() < 20'000) {
+        app().processEvents(QEventLoop::AllEvents, 20);
+        other.waitForFinished(10);
+    }
+    ASSERT_EQ(other.state(), QProcess::NotRunning);
+    EXPECT_EQ(other.exitCode(), 0) << other.readAllStandardError().constData();
+    EXPECT_FALSE(other.readAllStandardOutput().contains("reply=ok"));
+    app().processEvents();
+    EXPECT_EQ(received.count(), 0);
+}
+
+// The lock beside the settings keeps one copy per user when the runtime folder cannot be
+// used (another user's, or open to others): the second start ends and says why, and once
+// the first has ended a start runs again.
+TEST(SingleInstance, TheLockBesideTheSettingsKeepsOneCopyWithoutARuntimeFolder)
+{
+    app();
+    QTemporaryDir config;
+    QTemporaryDir squatted;
+    ::chmod(QFile::encodeName(squatted.path()).constData(), 0777);
+    const QString userLock = SingleInstance::userLockPathFor(config.filePath(QStringLiteral("pellwick/defaults.json")));
+    EXPECT_EQ(userLock, config.filePath(QStringLiteral("pellwick/pellwick.lock")));
+    for (const QString& runtime : {QString(), squatted.path()}) {
+        {
+            SingleInstance first(runtime, userLock, {QStringLiteral("show")});
+            ASSERT_EQ(first.claim(), SingleInstance::Claim::primary);
+            EXPECT_FALSE(first.listening());
+            EXPECT_FALSE(first.withoutChannelReason().isEmpty());
+
+            SingleInstance second(runtime, userLock, {QStringLiteral("show")});
+            EXPECT_EQ(second.claim(), SingleInstance::Claim::anotherRuns);
+            EXPECT_FALSE(second.sendToPrimary(QStringLiteral("show"), 300));
+            EXPECT_TRUE(second.handOverFailure().contains(QStringLiteral("already runs"))) << second.handOverFailure().toStdString();
+            EXPECT_TRUE(second.handOverFailure().contains(userLock));
+        }
+        SingleInstance next(runtime, userLock, {QStringLiteral("show")});
+        EXPECT_EQ(next.claim(), SingleInstance::Claim::primary);
+    }
+    // With a private runtime folder the user lock changes nothing for the hand-over.
+    QTemporaryDir runtime;
+    SingleInstance first(privateFolder(runtime), userLock, {QStringLiteral("show")});
+    ASSERT_EQ(first.claim(), SingleInstance::Claim::primary);
+    SingleInstance second(runtime.path(), userLock, {QStringLiteral("show")});
+    EXPECT_EQ(second.claim(), SingleInstance::Claim::anotherRuns);
+    EXPECT_TRUE(deliver(second, QStringLiteral("show")));
 }

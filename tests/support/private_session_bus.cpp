@@ -41,6 +41,7 @@ bool PrivateSessionBus::startDaemon()
     if (!daemon_.waitForReadyRead(5000))
         return ::testing::AssertionFailure() << "dbus-daemon printed no address";
     const QString address = QString::fromUtf8(daemon_.readLine()).trimmed();
+    address_ = address;
     // Connection names are process-wide: every bus of a run gets its own.
     static int n = 0;
     ++n;

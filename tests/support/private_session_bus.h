@@ -28,10 +28,13 @@ public:
     ::testing::AssertionResult connect(const QString& name);
 
     QDBusConnection& client() { return *client_; }
+    // The daemon's address, once connect() read it.
+    const QString& address() const { return address_; }
     QDBusConnection& server() { return *server_; }
 
 private:
     QTemporaryDir folder_;
+    QString address_;
     QProcess daemon_;
     std::unique_ptr<QDBusConnection> client_;
     std::unique_ptr<QDBusConnection> server_;
