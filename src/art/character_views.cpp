@@ -120,8 +120,6 @@ void StaticCharacterView::setCharacter(MuseCharacter character) { setAndRedraw(t
 void StaticCharacterView::setMood(ThermalMood mood) { setAndRedraw(this, mood_, mood); }
 void StaticCharacterView::setPortrait(bool portrait) { setAndRedraw(this, portrait_, portrait); }
 void StaticCharacterView::setSilhouette(bool silhouette) { setAndRedraw(this, silhouette_, silhouette); }
-void StaticCharacterView::setOutfit(std::optional<PetOutfit> outfit) { setAndRedraw(this, outfit_, outfit); }
-void StaticCharacterView::setLook(std::optional<DressupLook> look) { setAndRedraw(this, look_, look); }
 
 QRect StaticCharacterView::portraitSquare(QPointF head)
 {
@@ -141,7 +139,7 @@ QRectF StaticCharacterView::fitted(QSizeF pictureSize, const QRectF& area)
 
 StaticCharacterView::Content StaticCharacterView::content(QSizeF size) const
 {
-    const QImage picture = store_.image(character_, mood_, outfit_, look_);
+    const QImage picture = store_.image(character_, mood_);
     const QRectF area(QPointF(0, 0), size);
     if (picture.isNull())
         return {QImage(), area};

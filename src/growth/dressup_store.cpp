@@ -84,16 +84,6 @@ DressupStore& DressupStore::shared()
     return *store;
 }
 
-void DressupStore::setLevelProvider(LevelProvider level)
-{
-    level_ = std::move(level);
-}
-
-void DressupStore::setGiftedProvider(GiftedProvider gifted)
-{
-    gifted_ = std::move(gifted);
-}
-
 void DressupStore::setDayKeyProvider(DayKeyProvider dayKey)
 {
     dayKey_ = std::move(dayKey);
