@@ -34,23 +34,4 @@ QString title(SettingsPage page)
     return QString();
 }
 
-QString icon(SettingsPage page)
-{
-    switch (page) {
-    case SettingsPage::general:
-        return QStringLiteral("slider.horizontal.3");
-    case SettingsPage::companions:
-        return QStringLiteral("person.crop.square");
-    case SettingsPage::growth:
-        return QStringLiteral("star.leadinghalf.filled");
-    case SettingsPage::dressup:
-        return QStringLiteral("tshirt");
-    case SettingsPage::ignored:
-        return QStringLiteral("eye.slash");
-    case SettingsPage::rules:
-        return QStringLiteral("bolt.shield");
-    }
-    return QString();
-}
-
 }  // namespace pellwick::SettingsPages
