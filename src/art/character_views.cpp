@@ -123,7 +123,7 @@ void StaticCharacterView::setSilhouette(bool silhouette) { setAndRedraw(this, si
 
 QRect StaticCharacterView::portraitSquare(QPointF head)
 {
-    const QRectF square((head.x() - 85) * 0.5, (head.y() - 82) * 0.5, 85, 85);
+    const QRectF square = StaticCharacterArtwork::headSquare(head);
     QImage probe(StaticCharacterArtwork::width, StaticCharacterArtwork::height, QImage::Format_Alpha8);
     return StaticCharacterArtwork::clippedCut(probe, square);
 }
