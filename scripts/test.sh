@@ -16,9 +16,9 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 quick=0
-case "${1:-}" in
-  --quick) quick=1 ;;
-  "") ;;
+case "$#:${1:-}" in
+  1:--quick) quick=1 ;;
+  0:) ;;
   *) echo "usage: $0 [--quick]" >&2; exit 64 ;;
 esac
 "$here/scripts/setup.sh"
