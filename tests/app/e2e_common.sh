@@ -23,7 +23,7 @@ fail() {
 
 e2e_cleanup() {
   local job
-  for job in $(jobs -p); do kill -KILL "$job" 2>/dev/null; done
+  for job in $(jobs -p); do kill -KILL "$job" 2>/dev/null; wait "$job" 2>/dev/null; done
   if [ -n "${bus_pid:-}" ]; then kill "$bus_pid" 2>/dev/null; fi
   if [ -n "${user_dir:-}" ]; then rm -rf "$user_dir"; fi
   return 0
