@@ -7,7 +7,8 @@
 //     QString rawValue(Fruit fruit) { return names.name(fruit); }
 //
 // The names follow the cases in the order they are declared, and the cases take the values
-// 0, 1, 2, ... (none is given a value of its own): reordering the cases reorders the names.
+// 0, 1, 2, ... (none is given a value of its own): a case added or moved in the enumeration
+// has its name added or moved at the same place in the table.
 // One table an enumeration, a constexpr variable: it is built while compiling, so it is there
 // before any code runs, and the strings and the list it hands out are made once, on first use,
 // safely from any thread.
