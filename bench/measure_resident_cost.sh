@@ -7,6 +7,10 @@
 #
 # Defaults: CPU over 180 s (the tools at their 3 s interval), file writes over 600 s.
 set -u
+if [ "$#" -lt 1 ] || [ "$#" -gt 3 ] || ! [[ "${2:-1}${3:-1}" =~ ^[0-9]+$ ]]; then
+  echo "usage: $0 <path to pellwick> [cpu seconds] [write seconds]" >&2
+  exit 64
+fi
 program="$1"
 span="${2:-180}"
 writeSpan="${3:-600}"

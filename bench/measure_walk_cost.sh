@@ -9,6 +9,10 @@
 # Default span 30 s. With a third argument, `perf record -g` follows the program over the
 # span and writes there.
 set -u
+if [ "$#" -lt 1 ] || [ "$#" -gt 3 ] || ! [[ "${2:-1}" =~ ^[0-9]+$ ]]; then
+  echo "usage: $0 <path to pellwick> [seconds] [perf.data]" >&2
+  exit 64
+fi
 program="$1"
 span="${2:-30}"
 perfOut="${3:-}"

@@ -17,15 +17,21 @@ runs="${PELLWICK_FUZZ_RUNS:-20000}"
 seconds=""
 only=""
 keep=""
+usage() { echo "usage: $0 [--runs N] [--time SECONDS] [--only NAME] [--keep DIR]" >&2; exit 64; }
 while [ "$#" -gt 0 ]; do
+  # Every option takes a value: one missing (or empty) is a usage error.
+  [ "$#" -ge 2 ] && [ -n "$2" ] || usage
   case "$1" in
-    --runs) runs="$2"; shift 2 ;;
-    --time) seconds="$2"; shift 2 ;;
-    --only) only="$2"; shift 2 ;;
-    --keep) keep="$2"; shift 2 ;;
-    *) echo "usage: $0 [--runs N] [--time SECONDS] [--only NAME] [--keep DIR]" >&2; exit 64 ;;
+    --runs) runs="$2" ;;
+    --time) seconds="$2" ;;
+    --only) only="$2" ;;
+    --keep) keep="$2" ;;
+    *) usage ;;
   esac
+  shift 2
 done
+[[ "$runs" =~ ^[0-9]+$ ]] || usage
+[ -z "$seconds" ] || [[ "$seconds" =~ ^[0-9]+$ ]] || usage
 
 build="${PELLWICK_FUZZ_BUILD_DIR:-$here/build-fuzz}"
 started=$SECONDS

@@ -1,23 +1,24 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Pellwick and runs every test, as CI does: the folders'
 # include layering (scripts/check_includes.sh), the test suites in the normal build (benchmarks
-# built too), the same suites under AddressSanitizer and UndefinedBehaviorSanitizer (the
-# Sanitize build), then the fuzz programs (scripts/fuzz.sh).
+# built too), every header under src/ compiled on its own, the same suites under
+# AddressSanitizer and UndefinedBehaviorSanitizer (the Sanitize build), then the fuzz programs
+# (scripts/fuzz.sh).
 # Any failure, sanitizer report or fuzz finding fails the run, and so does a test that skips
 # itself for a missing X server or session bus: every test that needs one runs inside a
 # throw-away desktop session.
 #
 #   scripts/test.sh            everything, as CI
-#   scripts/test.sh --quick    the include layering and the suites in the normal build only
+#   scripts/test.sh --quick    the include layering, the suites and the headers in the normal build only
 #
 # With --quick, PELLWICK_BUILD_TYPE=Sanitize runs the sanitized suites instead and
 # PELLWICK_BUILD_DIR names the build folder.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 quick=0
-case "${1:-}" in
-  --quick) quick=1 ;;
-  "") ;;
+case "$#:${1:-}" in
+  1:--quick) quick=1 ;;
+  0:) ;;
   *) echo "usage: $0 [--quick]" >&2; exit 64 ;;
 esac
 "$here/scripts/setup.sh"
@@ -54,6 +55,12 @@ failure_digest() {
   grep -a -B3 -A12 -E '(: Failure$|^FAIL |\[  FAILED  \]|ERROR: |runtime error: |Sanitizer)' "$1" 2>/dev/null | tail -n 200
 }
 
+# headers BUILD-FOLDER: every header under src/ compiled on its own (a translation unit that
+# includes only it), so that each names what it uses.
+headers() {
+  cmake --build "$1" -j "$jobs" --target pellwick_headers
+}
+
 # The folders' layering first: a lower folder that includes a higher one fails the run before
 # anything is built.
 stage "include layering" "$here/scripts/check_includes.sh"
@@ -61,8 +68,10 @@ stage "include layering" "$here/scripts/check_includes.sh"
 if [ "$quick" -eq 1 ]; then
   type="${PELLWICK_BUILD_TYPE:-RelWithDebInfo}"
   stage "tests ($type)" suites "$type" "${PELLWICK_BUILD_DIR:-$here/build-test-$type}"
+  stage "headers on their own" headers "${PELLWICK_BUILD_DIR:-$here/build-test-$type}"
 else
   stage "tests (RelWithDebInfo)" suites RelWithDebInfo "$here/build-test-RelWithDebInfo"
+  stage "headers on their own" headers "$here/build-test-RelWithDebInfo"
   stage "tests (Sanitize)" suites Sanitize "$here/build-test-Sanitize"
   stage "fuzz" "$here/scripts/fuzz.sh"
 fi

@@ -3,8 +3,8 @@
 // again" requests, the companion at launch when the user wants her, then the welcome window.
 //
 // The windows themselves are built elsewhere; the composition root hands in how to show them.
-// There is no dock here, so nothing switches an activation policy: the program never has a
-// taskbar entry of its own, only its tray icon and its frameless windows.
+// Nothing here changes how the program shows in the taskbar: the companion's window keeps
+// itself out of it, the welcome window is an ordinary window.
 #pragma once
 
 #include <QImage>

@@ -120,12 +120,10 @@ void StaticCharacterView::setCharacter(MuseCharacter character) { setAndRedraw(t
 void StaticCharacterView::setMood(ThermalMood mood) { setAndRedraw(this, mood_, mood); }
 void StaticCharacterView::setPortrait(bool portrait) { setAndRedraw(this, portrait_, portrait); }
 void StaticCharacterView::setSilhouette(bool silhouette) { setAndRedraw(this, silhouette_, silhouette); }
-void StaticCharacterView::setOutfit(std::optional<PetOutfit> outfit) { setAndRedraw(this, outfit_, outfit); }
-void StaticCharacterView::setLook(std::optional<DressupLook> look) { setAndRedraw(this, look_, look); }
 
 QRect StaticCharacterView::portraitSquare(QPointF head)
 {
-    const QRectF square((head.x() - 85) * 0.5, (head.y() - 82) * 0.5, 85, 85);
+    const QRectF square = StaticCharacterArtwork::headSquare(head);
     QImage probe(StaticCharacterArtwork::width, StaticCharacterArtwork::height, QImage::Format_Alpha8);
     return StaticCharacterArtwork::clippedCut(probe, square);
 }
@@ -141,7 +139,7 @@ QRectF StaticCharacterView::fitted(QSizeF pictureSize, const QRectF& area)
 
 StaticCharacterView::Content StaticCharacterView::content(QSizeF size) const
 {
-    const QImage picture = store_.image(character_, mood_, outfit_, look_);
+    const QImage picture = store_.image(character_, mood_);
     const QRectF area(QPointF(0, 0), size);
     if (picture.isNull())
         return {QImage(), area};

@@ -43,8 +43,6 @@ public:
     void setMood(ThermalMood mood);
     void setPortrait(bool portrait);
     void setSilhouette(bool silhouette);
-    void setOutfit(std::optional<PetOutfit> outfit);
-    void setLook(std::optional<DressupLook> look);
     MuseCharacter character() const { return character_; }
     ThermalMood mood() const { return mood_; }
 
@@ -71,8 +69,6 @@ private:
     ThermalMood mood_;
     bool portrait_ = false;
     bool silhouette_ = false;
-    std::optional<PetOutfit> outfit_;
-    std::optional<DressupLook> look_;
     // The picture scaled to the device pixels it covers, kept until it or the size changes,
     // so that a repaint (her fade repaints many times a second) only copies it.
     struct Scaled {
@@ -92,7 +88,6 @@ public:
     ThermalMuseView(CharacterArtworkStore& store, KeyValueStore& settings, double cpu, QWidget* parent = nullptr);
 
     void setCpu(double cpu);
-    void setCompact(bool compact) { compact_ = compact; }
     void setCharacterOverride(std::optional<MuseCharacter> character);
     void setMoodOverride(std::optional<ThermalMood> mood);
 
@@ -117,7 +112,6 @@ private:
 
     KeyValueStore& settings_;
     double cpu_;
-    bool compact_ = false;
     std::optional<MuseCharacter> characterOverride_;
     std::optional<ThermalMood> moodOverride_;
     StaticCharacterView* picture_;
@@ -164,7 +158,6 @@ public:
     void refreshWalkFrame();
 
     ThermalMuseView* moodView() const { return mood_; }
-    PetMotionFrameView* motionView() const { return motionFrame_; }
     // The walking frames scaled (and mirrored) to the device size they are drawn at, so that
     // each is scaled once: kept while she walks and for a while after (walks that follow each
     // other show the same frames), then let go.

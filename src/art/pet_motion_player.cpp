@@ -5,6 +5,7 @@
 #include "art/dressup_tint.h"
 #include "art/pet_outfit_store.h"
 #include "art/unpooled_image.h"
+#include "core/enum_names.h"
 #include "growth/dressup_store.h"
 #include "platform/resource_bundle.h"
 
@@ -15,24 +16,13 @@ namespace pellwick {
 
 namespace PetMotions {
 
-const std::array<PetMotion, 2>& allCases()
-{
-    static const std::array<PetMotion, 2> cases{PetMotion::wave, PetMotion::stretch};
-    return cases;
-}
+namespace {
+constexpr auto names = enumNames<PetMotion>({"wave", "stretch"});
+}  // namespace
 
-QString rawValue(PetMotion motion)
-{
-    return motion == PetMotion::wave ? QStringLiteral("wave") : QStringLiteral("stretch");
-}
-
-std::optional<PetMotion> fromRawValue(const QString& raw)
-{
-    for (PetMotion m : allCases())
-        if (rawValue(m) == raw)
-            return m;
-    return std::nullopt;
-}
+const std::array<PetMotion, 2>& allCases() { return names.cases(); }
+QString rawValue(PetMotion motion) { return names.name(motion); }
+std::optional<PetMotion> fromRawValue(const QString& raw) { return names.value(raw); }
 
 const std::vector<int>& sequence(PetMotion motion)
 {

@@ -50,16 +50,6 @@ PetOutfitStore& PetOutfitStore::shared()
     return *store;
 }
 
-void PetOutfitStore::setLevelProvider(LevelProvider level)
-{
-    level_ = std::move(level);
-}
-
-void PetOutfitStore::setGiftedProvider(GiftedProvider gifted)
-{
-    gifted_ = std::move(gifted);
-}
-
 bool PetOutfitStore::isUnlocked(PetOutfit outfit, MuseCharacter character) const
 {
     if (!PetOutfits::isOffered(outfit, character))

@@ -30,8 +30,6 @@ public:
 
     // Standard defaults, each companion's growth level and the gift store's answers.
     static PetOutfitStore& shared();
-    void setLevelProvider(LevelProvider level);
-    void setGiftedProvider(GiftedProvider gifted);
 
     // As stored: entries naming no companion or outfit stay and are ignored by the readers.
     const QMap<QString, QString>& selections() const { return selections_; }

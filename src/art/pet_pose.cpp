@@ -2,35 +2,19 @@
 // that draw them.
 #include "art/pet_pose.h"
 
+#include "core/enum_names.h"
 #include "growth/vessa_rewards.h"
 #include "platform/resource_bundle.h"
 
 namespace pellwick::PetPoses {
 
-const std::array<PetPose, 4>& allCases()
-{
-    static const std::array<PetPose, 4> cases{PetPose::crouch, PetPose::lie, PetPose::shower, PetPose::cat};
-    return cases;
-}
+namespace {
+constexpr auto names = enumNames<PetPose>({"crouch", "lie", "shower", "cat"});
+}  // namespace
 
-QString rawValue(PetPose pose)
-{
-    switch (pose) {
-    case PetPose::crouch: return QStringLiteral("crouch");
-    case PetPose::lie: return QStringLiteral("lie");
-    case PetPose::shower: return QStringLiteral("shower");
-    case PetPose::cat: return QStringLiteral("cat");
-    }
-    return QString();
-}
-
-std::optional<PetPose> fromRawValue(const QString& raw)
-{
-    for (PetPose pose : allCases())
-        if (rawValue(pose) == raw)
-            return pose;
-    return std::nullopt;
-}
+const std::array<PetPose, 4>& allCases() { return names.cases(); }
+QString rawValue(PetPose pose) { return names.name(pose); }
+std::optional<PetPose> fromRawValue(const QString& raw) { return names.value(raw); }
 
 ThermalMood mood(PetPose pose)
 {

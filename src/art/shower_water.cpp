@@ -450,12 +450,6 @@ void ShowerWaterView::setHead(QPointF head)
     update();
 }
 
-void ShowerWaterView::setLayer(ShowerLayer layer)
-{
-    layer_ = layer;
-    update();
-}
-
 void ShowerWaterView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

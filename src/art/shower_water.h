@@ -67,7 +67,6 @@ public:
                     QWidget* parent = nullptr);
 
     void setHead(QPointF head);
-    void setLayer(ShowerLayer layer);
     void setTimeSource(std::function<double()> time) { time_ = std::move(time); }
     ShowerLayer layer() const { return layer_; }
     Kind kind() const { return kind_; }

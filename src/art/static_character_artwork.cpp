@@ -102,4 +102,10 @@ QImage render(const QImage& sheet, int pose, const std::optional<SpritePoseLayou
     return out;
 }
 
+QRectF headSquare(QPointF headPoint)
+{
+    const QPointF centre = headPoint * pixelsPerLayoutUnit;
+    return QRectF(centre.x() - headSquareSide / 2.0, centre.y() - headSquareReach, headSquareSide, headSquareSide);
+}
+
 }  // namespace pellwick::StaticCharacterArtwork

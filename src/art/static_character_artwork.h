@@ -6,6 +6,8 @@
 #include "art/premium_character_art.h"
 
 #include <QImage>
+#include <QPointF>
+#include <QRectF>
 
 #include <optional>
 
@@ -28,6 +30,16 @@ double artPixel(MuseCharacter character, int pose);
 int truncated(double value, int fallback = 0);
 // The part of `rect` (rounded outwards to whole pixels) inside the picture; empty when it misses.
 QRect clippedCut(const QImage& image, const QRectF& rect);
+
+// The head square cut from a picture for her portrait and the tray icon: this many pixels a
+// side, centred across on the head point and reaching `headSquareReach` pixels above it.
+inline constexpr int headSquareSide = 85;
+inline constexpr double headSquareReach = 41;
+// Picture pixels per unit of the layout space (twice the picture's resolution) in which head
+// points are given.
+inline constexpr double pixelsPerLayoutUnit = 0.5;
+// The head square for a head point of the layout space, in the picture's pixels, unclipped.
+QRectF headSquare(QPointF headPoint);
 }  // namespace StaticCharacterArtwork
 
 }  // namespace pellwick

@@ -4,6 +4,8 @@
 // keeps its state for the next opening.
 #pragma once
 
+#include "companion/pet_window.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
@@ -14,8 +16,6 @@
 #include <optional>
 
 namespace pellwick {
-
-class PetWindow;
 
 // Where the panel goes. Rectangles are Qt global coordinates (top-left origin, y downward).
 namespace FloatingDashboardPlacement {

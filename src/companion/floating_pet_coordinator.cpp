@@ -127,13 +127,6 @@ FloatingPetCoordinator& FloatingPetCoordinator::shared()
     return *coordinator;
 }
 
-void FloatingPetCoordinator::setDesktop(Desktop desktop)
-{
-    desktop_ = std::move(desktop);
-    if (panel_ && desktop_.compositorPresent)
-        panel_->setCompositorProvider(desktop_.compositorPresent);
-}
-
 FloatingPetCoordinator::Desktop FloatingPetCoordinator::qtDesktop()
 {
     Desktop d;

@@ -119,13 +119,11 @@ public:
     void setWalkHooks(WalkHooks hooks) { walk_ = std::move(hooks); }
     void setDashboardHooks(DashboardHooks hooks) { dashboard_ = std::move(hooks); }
     void setOpenedHook(OpenedHook hook) { opened_ = std::move(hook); }
-    void setDesktop(Desktop desktop);
     // The companion's held mood (cool when not installed).
     void setMood(std::function<ThermalMood()> mood) { mood_ = std::move(mood); }
     // Run once when the window is first created: hands the motion player its providers
     // (the running program's hook calls driveMotions with the shared player).
     void setMotionHook(std::function<void(FloatingPetCoordinator&)> hook) { motionHook_ = std::move(hook); }
-    const WalkHooks& walkHooks() const { return walk_; }
     // The monitor whose total CPU the companion shows (set before the first show()).
     void setMonitor(MonitorEngine* monitor) { monitor_ = monitor; }
     MonitorEngine* monitor() const { return monitor_; }

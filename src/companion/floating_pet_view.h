@@ -152,7 +152,7 @@ private:
     std::set<GrowthMission> seenMissions_;
     int patCount_ = 0;
     std::optional<QString> moodLine_;
-    double lastMoodLine_ = -62135596800.0;  // the distant past
+    double lastMoodLine_ = PetBehaviorState::distantPast;
 
     // The task keyed on the held mood: waiting to settle, or showing its line.
     std::optional<ThermalMood> moodKey_;

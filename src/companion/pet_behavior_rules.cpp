@@ -59,7 +59,7 @@ StepResult step(const PetBehaviorState& s, double cpu, const Thresholds& t, doub
     const ThermalMood target = ThermalMoods::from(n.smoothed, t.warm, t.hot, t.overload);
 
     // 4. Startle: a jump far above the smoothed reading, never on the very first sample.
-    if (cpu >= t.warm && cpu >= 1.6 * s.smoothed + 40 && now - s.lastStartle >= startleCooldown && s.lastSample) {
+    if (cpu >= t.warm && cpu >= startleFactor * s.smoothed + startleMargin && now - s.lastStartle >= startleCooldown && s.lastSample) {
         event = PetBehaviorEvent::startled;
         n.lastStartle = now;
         startled = true;

@@ -52,6 +52,9 @@ inline constexpr double fallHold = 20;
 inline constexpr double fallMargin = 0.9;
 inline constexpr double idleAfter = 360;
 inline constexpr double startleCooldown = 600;
+// A startle is a raw reading of at least startleFactor × the smoothed one + startleMargin.
+inline constexpr double startleFactor = 1.6;
+inline constexpr double startleMargin = 40;
 inline constexpr double hotSpellAfter = 60;
 inline constexpr double maximumStepSeconds = 60;  // longer gaps count as this much smoothing
 inline constexpr double defaultIdleGap = 540;

@@ -87,7 +87,6 @@ public:
     PetWalkRules::Heading heading() const { return heading_; }
     std::optional<double> homeX() const { return homeX_; }
     PetWalkTiming timing() const { return timing_; }
-    void setTiming(PetWalkTiming timing) { timing_ = timing; }
     // The current walk's planned length in seconds (0 when none).
     double walkDuration() const { return walking_ ? duration_ : 0; }
     // Where the walk has put the window so far, while she walks (the toolkit may not know).

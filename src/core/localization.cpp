@@ -3,6 +3,7 @@
 #include "core/localization.h"
 
 #include "core/english_catalogue.h"
+#include "core/enum_names.h"
 #include "platform/key_value_store.h"
 
 #include <QHash>
@@ -16,10 +17,13 @@
 namespace pellwick {
 
 namespace AppLanguages {
-QString rawValue(AppLanguage language)
-{
-    return language == AppLanguage::korean ? QStringLiteral("ko") : QStringLiteral("en");
-}
+namespace {
+constexpr auto names = enumNames<AppLanguage>({"en", "ko"});
+}  // namespace
+
+const std::vector<AppLanguage>& allCases() { return names.caseList(); }
+QString rawValue(AppLanguage language) { return names.name(language); }
+std::optional<AppLanguage> fromRawValue(const QString& raw) { return names.value(raw); }
 
 QString title(AppLanguage language)
 {
@@ -28,23 +32,9 @@ QString title(AppLanguage language)
 
 QLocale locale(AppLanguage language)
 {
-    return QLocale(language == AppLanguage::korean ? QStringLiteral("ko") : QStringLiteral("en"));
+    return QLocale(rawValue(language));
 }
 
-std::optional<AppLanguage> fromRawValue(const QString& raw)
-{
-    if (raw == QLatin1String("en"))
-        return AppLanguage::english;
-    if (raw == QLatin1String("ko"))
-        return AppLanguage::korean;
-    return std::nullopt;
-}
-
-const std::vector<AppLanguage>& allCases()
-{
-    static const std::vector<AppLanguage> cases{AppLanguage::english, AppLanguage::korean};
-    return cases;
-}
 }  // namespace AppLanguages
 
 LocalizedCopy::StringInterpolation::StringInterpolation(qsizetype literalCapacity, qsizetype interpolationCount)

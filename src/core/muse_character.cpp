@@ -2,45 +2,20 @@
 // every view that shows her.
 #include "core/muse_character.h"
 
+#include "core/enum_names.h"
 #include "core/localization.h"
 
 namespace pellwick {
 
 namespace MuseCharacters {
 
-const std::vector<MuseCharacter>& allCases()
-{
-    static const std::vector<MuseCharacter> cases{MuseCharacter::blonde, MuseCharacter::midnight,
-                                                  MuseCharacter::lavender, MuseCharacter::chestnut,
-                                                  MuseCharacter::rose};
-    return cases;
-}
+namespace {
+constexpr auto names = enumNames<MuseCharacter>({"blonde", "midnight", "lavender", "chestnut", "rose"});
+}  // namespace
 
-QString rawValue(MuseCharacter character)
-{
-    switch (character) {
-    case MuseCharacter::blonde:
-        return QStringLiteral("blonde");
-    case MuseCharacter::midnight:
-        return QStringLiteral("midnight");
-    case MuseCharacter::lavender:
-        return QStringLiteral("lavender");
-    case MuseCharacter::chestnut:
-        return QStringLiteral("chestnut");
-    case MuseCharacter::rose:
-        return QStringLiteral("rose");
-    }
-    return QStringLiteral("blonde");
-}
-
-std::optional<MuseCharacter> fromRawValue(const QString& raw)
-{
-    for (const MuseCharacter c : allCases()) {
-        if (rawValue(c) == raw)
-            return c;
-    }
-    return std::nullopt;
-}
+const std::vector<MuseCharacter>& allCases() { return names.caseList(); }
+QString rawValue(MuseCharacter character) { return names.name(character); }
+std::optional<MuseCharacter> fromRawValue(const QString& raw) { return names.value(raw); }
 
 bool isPremium(MuseCharacter character)
 {

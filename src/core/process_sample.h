@@ -1,5 +1,5 @@
-// One row of a process snapshot: what ps printed for a process, its executable path
-// and, when verified, its kernel identity.
+// One row of a process snapshot: what the process list gives for a process (ps's columns),
+// its executable path and, when verified, its kernel identity.
 #pragma once
 
 #include "core/process_instance.h"

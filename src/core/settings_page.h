@@ -16,7 +16,6 @@ QString rawValue(SettingsPage page);  // also the id
 inline QString id(SettingsPage page) { return rawValue(page); }
 std::optional<SettingsPage> fromRawValue(const QString& raw);
 QString title(SettingsPage page);  // rendered in the interface language each time
-QString icon(SettingsPage page);   // symbol name
 }  // namespace SettingsPages
 
 }  // namespace pellwick

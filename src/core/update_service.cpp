@@ -2,6 +2,8 @@
 // page's update section.
 #include "core/update_service.h"
 
+#include "core/json_object.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -64,11 +66,10 @@ QStringList splitHosts(const QString& list)
 
 std::optional<ReleaseInfo> ReleaseInfo::fromJson(const QByteArray& json)
 {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
+    const std::optional<QJsonObject> parsed = jsonObject(json);
+    if (!parsed)
         return std::nullopt;
-    const QJsonObject object = doc.object();
+    const QJsonObject& object = *parsed;
     const QJsonValue version = object.value(QLatin1String("version"));
     const QJsonValue download = object.value(QLatin1String("downloadURL"));
     const QJsonValue notes = object.value(QLatin1String("notes"));

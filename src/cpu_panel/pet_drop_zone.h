@@ -19,7 +19,6 @@ public:
     PetDropZone(QString icon, QString title, QColor color, std::function<void(const ProcessDragPayload&)> action,
                 QWidget* parent = nullptr);
 
-    bool isTargeted() const { return targeted_; }
     void setTitle(const QString& title);
 
     // Whether a drag of `data` from `source` (null: from another program) may drop here.

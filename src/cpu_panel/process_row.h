@@ -56,7 +56,6 @@ public:
     void setCompositorProvider(std::function<bool()> compositor) { compositor_ = std::move(compositor); }
 
     SymbolButton* stopButton() const { return stop_; }
-    SymbolButton* menuButton() const { return menuButton_; }
     QMenu* menu() const { return menu_; }
     QAction* terminateAction() const { return terminateAction_; }
     QAction* ignoreAction() const { return ignoreAction_; }

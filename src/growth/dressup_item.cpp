@@ -2,6 +2,7 @@
 // the dress-up page.
 #include "growth/dressup_item.h"
 
+#include "core/enum_names.h"
 #include "core/localization.h"
 #include "growth/item_id.h"
 #include "platform/random.h"
@@ -76,31 +77,13 @@ const std::vector<DressupItem>& DressupItem::allItems()
 }
 
 namespace DressupBoxes {
-const std::vector<DressupBox>& allCases()
-{
-    static const std::vector<DressupBox> cases{DressupBox::work, DressupBox::surf, DressupBox::streak,
-                                               DressupBox::weekly};
-    return cases;
-}
+namespace {
+constexpr auto names = enumNames<DressupBox>({"work", "surf", "streak", "weekly"});
+}  // namespace
 
-QString rawValue(DressupBox box)
-{
-    switch (box) {
-    case DressupBox::work: return QStringLiteral("work");
-    case DressupBox::surf: return QStringLiteral("surf");
-    case DressupBox::streak: return QStringLiteral("streak");
-    case DressupBox::weekly: return QStringLiteral("weekly");
-    }
-    return QStringLiteral("work");
-}
-
-std::optional<DressupBox> fromRawValue(const QString& raw)
-{
-    for (DressupBox b : allCases())
-        if (rawValue(b) == raw)
-            return b;
-    return std::nullopt;
-}
+const std::vector<DressupBox>& allCases() { return names.caseList(); }
+QString rawValue(DressupBox box) { return names.name(box); }
+std::optional<DressupBox> fromRawValue(const QString& raw) { return names.value(raw); }
 
 QString title(DressupBox box)
 {

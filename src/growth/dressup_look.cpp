@@ -2,6 +2,7 @@
 // dress-up store, the recolouring of the sheets and the walk rules.
 #include "growth/dressup_look.h"
 
+#include "core/enum_names.h"
 #include "core/localization.h"
 
 #include <algorithm>
@@ -9,19 +10,12 @@
 namespace pellwick {
 
 namespace DressupRarities {
-QString rawValue(DressupRarity rarity)
-{
-    return rarity == DressupRarity::rare ? QStringLiteral("rare") : QStringLiteral("common");
-}
+namespace {
+constexpr auto names = enumNames<DressupRarity>({"common", "rare"});
+}  // namespace
 
-std::optional<DressupRarity> fromRawValue(const QString& raw)
-{
-    if (raw == QLatin1String("common"))
-        return DressupRarity::common;
-    if (raw == QLatin1String("rare"))
-        return DressupRarity::rare;
-    return std::nullopt;
-}
+QString rawValue(DressupRarity rarity) { return names.name(rarity); }
+std::optional<DressupRarity> fromRawValue(const QString& raw) { return names.value(raw); }
 
 QString title(DressupRarity rarity)
 {
@@ -65,35 +59,13 @@ QColor DressupRamp::swatch() const
 }
 
 namespace HairColors {
-const std::vector<HairColor>& allCases()
-{
-    static const std::vector<HairColor> cases{HairColor::blonde, HairColor::ash,   HairColor::rose,
-                                              HairColor::platinum, HairColor::black, HairColor::cherry,
-                                              HairColor::lavender};
-    return cases;
-}
+namespace {
+constexpr auto names = enumNames<HairColor>({"blonde", "ash", "rose", "platinum", "black", "cherry", "lavender"});
+}  // namespace
 
-QString rawValue(HairColor color)
-{
-    switch (color) {
-    case HairColor::blonde: return QStringLiteral("blonde");
-    case HairColor::ash: return QStringLiteral("ash");
-    case HairColor::rose: return QStringLiteral("rose");
-    case HairColor::platinum: return QStringLiteral("platinum");
-    case HairColor::black: return QStringLiteral("black");
-    case HairColor::cherry: return QStringLiteral("cherry");
-    case HairColor::lavender: return QStringLiteral("lavender");
-    }
-    return QStringLiteral("blonde");
-}
-
-std::optional<HairColor> fromRawValue(const QString& raw)
-{
-    for (HairColor c : allCases())
-        if (rawValue(c) == raw)
-            return c;
-    return std::nullopt;
-}
+const std::vector<HairColor>& allCases() { return names.caseList(); }
+QString rawValue(HairColor color) { return names.name(color); }
+std::optional<HairColor> fromRawValue(const QString& raw) { return names.value(raw); }
 
 QString displayName(HairColor color)
 {
@@ -151,33 +123,13 @@ QColor swatch(HairColor color)
 }  // namespace HairColors
 
 namespace ShoeColors {
-const std::vector<ShoeColor>& allCases()
-{
-    static const std::vector<ShoeColor> cases{ShoeColor::original, ShoeColor::white, ShoeColor::black,
-                                              ShoeColor::blush,    ShoeColor::red,   ShoeColor::sky};
-    return cases;
-}
+namespace {
+constexpr auto names = enumNames<ShoeColor>({"original", "white", "black", "blush", "red", "sky"});
+}  // namespace
 
-QString rawValue(ShoeColor color)
-{
-    switch (color) {
-    case ShoeColor::original: return QStringLiteral("original");
-    case ShoeColor::white: return QStringLiteral("white");
-    case ShoeColor::black: return QStringLiteral("black");
-    case ShoeColor::blush: return QStringLiteral("blush");
-    case ShoeColor::red: return QStringLiteral("red");
-    case ShoeColor::sky: return QStringLiteral("sky");
-    }
-    return QStringLiteral("original");
-}
-
-std::optional<ShoeColor> fromRawValue(const QString& raw)
-{
-    for (ShoeColor c : allCases())
-        if (rawValue(c) == raw)
-            return c;
-    return std::nullopt;
-}
+const std::vector<ShoeColor>& allCases() { return names.caseList(); }
+QString rawValue(ShoeColor color) { return names.name(color); }
+std::optional<ShoeColor> fromRawValue(const QString& raw) { return names.value(raw); }
 
 QString displayName(ShoeColor color)
 {

@@ -1,6 +1,7 @@
 // The wardrobe's stored state and its JSON form, for the dress-up store.
 #include "growth/dressup_state.h"
 
+#include "core/json_object.h"
 #include "growth/dressup_item.h"
 
 #include <QJsonArray>
@@ -128,11 +129,10 @@ std::optional<QByteArray> DressupState::encode() const
 
 std::optional<DressupState> DressupState::decode(const QByteArray& json)
 {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const std::optional<QJsonObject> parsed = jsonObject(json);
+    if (!parsed)
         return std::nullopt;
-    const QJsonObject o = document.object();
+    const QJsonObject& o = *parsed;
     auto field = [&o](const char* key) { return o.value(QLatin1String(key)); };
 
     DressupState s;

@@ -84,16 +84,6 @@ DressupStore& DressupStore::shared()
     return *store;
 }
 
-void DressupStore::setLevelProvider(LevelProvider level)
-{
-    level_ = std::move(level);
-}
-
-void DressupStore::setGiftedProvider(GiftedProvider gifted)
-{
-    gifted_ = std::move(gifted);
-}
-
 void DressupStore::setDayKeyProvider(DayKeyProvider dayKey)
 {
     dayKey_ = std::move(dayKey);
@@ -118,11 +108,11 @@ void DressupStore::onGrowthReward(const QString& object)
 {
     if (!boxesEnabled_)
         return;
-    if (object == QLatin1String("streak")) {
+    if (object == EventHub::streakReward()) {
         grant(DressupBox::streak);
-    } else if (object == QLatin1String("weekly")) {
+    } else if (object == EventHub::weeklyReward()) {
         grant(DressupBox::weekly);
-    } else if (object == QLatin1String("cooldown")) {
+    } else if (object == EventHub::coolDownReward()) {
         state_.shards = saturatingAdd(state_.shards, std::int64_t{1});
         changed();
     }

@@ -47,8 +47,6 @@ public:
     // companion and the gift store's answers.
     static DressupStore& shared();
 
-    void setLevelProvider(LevelProvider level);
-    void setGiftedProvider(GiftedProvider gifted);
     // The growth store's day key in the clock's time zone unless set.
     void setDayKeyProvider(DayKeyProvider dayKey);
     void setSensors(Sensors sensors);

@@ -12,10 +12,6 @@ namespace pellwick {
 class EventHub : public QObject {
     Q_OBJECT
 public:
-    // Notification names as the rest of the program knows them.
-    static constexpr const char* growthRewardName = "pellwickDressupGrowthReward";
-    static constexpr const char* lookChangedName = "pellwickDressupLookChanged";
-
     // The objects that go with a growth reward.
     static QString streakReward() { return QStringLiteral("streak"); }
     static QString weeklyReward() { return QStringLiteral("weekly"); }

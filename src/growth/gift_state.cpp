@@ -1,6 +1,7 @@
 // The stored state of the first companion's gifts and its JSON form, for the gift store.
 #include "growth/gift_state.h"
 
+#include "core/json_object.h"
 #include "growth/stored_value.h"
 
 #include <QJsonArray>
@@ -92,11 +93,10 @@ QByteArray GiftState::encode() const
 
 std::optional<GiftState> GiftState::decode(const QByteArray& json)
 {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const std::optional<QJsonObject> parsed = jsonObject(json);
+    if (!parsed)
         return std::nullopt;
-    const QJsonObject o = document.object();
+    const QJsonObject& o = *parsed;
     auto field = [&](const char* key) { return o.value(QLatin1String(key)); };
 
     GiftState s;

@@ -2,6 +2,7 @@
 // milestones), for the growth store, her chatter and the growth page.
 #include "growth/growth_rules.h"
 
+#include "core/enum_names.h"
 #include "core/localization.h"
 
 #include <algorithm>
@@ -9,31 +10,13 @@
 namespace pellwick {
 
 namespace GrowthMissions {
-const std::array<GrowthMission, 4>& allCases()
-{
-    static const std::array<GrowthMission, 4> cases{GrowthMission::companionTime, GrowthMission::reviewProcesses,
-                                                    GrowthMission::coolDown, GrowthMission::pat};
-    return cases;
-}
+namespace {
+constexpr auto names = enumNames<GrowthMission>({"companionTime", "reviewProcesses", "coolDown", "pat"});
+}  // namespace
 
-QString rawValue(GrowthMission mission)
-{
-    switch (mission) {
-    case GrowthMission::companionTime: return QStringLiteral("companionTime");
-    case GrowthMission::reviewProcesses: return QStringLiteral("reviewProcesses");
-    case GrowthMission::coolDown: return QStringLiteral("coolDown");
-    case GrowthMission::pat: return QStringLiteral("pat");
-    }
-    return {};
-}
-
-std::optional<GrowthMission> fromRawValue(const QString& raw)
-{
-    for (GrowthMission m : allCases())
-        if (rawValue(m) == raw)
-            return m;
-    return std::nullopt;
-}
+const std::array<GrowthMission, 4>& allCases() { return names.cases(); }
+QString rawValue(GrowthMission mission) { return names.name(mission); }
+std::optional<GrowthMission> fromRawValue(const QString& raw) { return names.value(raw); }
 
 QString title(GrowthMission mission)
 {
@@ -59,30 +42,13 @@ int xp(GrowthMission mission)
 }  // namespace GrowthMissions
 
 namespace WeeklyMissions {
-const std::array<WeeklyMission, 3>& allCases()
-{
-    static const std::array<WeeklyMission, 3> cases{WeeklyMission::daysTogether, WeeklyMission::coolDowns,
-                                                    WeeklyMission::pats};
-    return cases;
-}
+namespace {
+constexpr auto names = enumNames<WeeklyMission>({"daysTogether", "coolDowns", "pats"});
+}  // namespace
 
-QString rawValue(WeeklyMission mission)
-{
-    switch (mission) {
-    case WeeklyMission::daysTogether: return QStringLiteral("daysTogether");
-    case WeeklyMission::coolDowns: return QStringLiteral("coolDowns");
-    case WeeklyMission::pats: return QStringLiteral("pats");
-    }
-    return {};
-}
-
-std::optional<WeeklyMission> fromRawValue(const QString& raw)
-{
-    for (WeeklyMission m : allCases())
-        if (rawValue(m) == raw)
-            return m;
-    return std::nullopt;
-}
+const std::array<WeeklyMission, 3>& allCases() { return names.cases(); }
+QString rawValue(WeeklyMission mission) { return names.name(mission); }
+std::optional<WeeklyMission> fromRawValue(const QString& raw) { return names.value(raw); }
 
 QString title(WeeklyMission mission)
 {

@@ -2,6 +2,7 @@
 // page.
 #include "growth/growth_state.h"
 
+#include "core/json_object.h"
 #include "growth/stored_value.h"
 
 #include <QJsonArray>
@@ -103,11 +104,10 @@ QByteArray GrowthState::encode() const
 
 std::optional<GrowthState> GrowthState::decode(const QByteArray& json)
 {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const std::optional<QJsonObject> parsed = jsonObject(json);
+    if (!parsed)
         return std::nullopt;
-    const QJsonObject o = document.object();
+    const QJsonObject& o = *parsed;
     GrowthState s;
 
     auto readString = [&](const char* key, QString& into) {

@@ -2,56 +2,21 @@
 // her window and the settings pages.
 #include "growth/pet_outfit.h"
 
+#include "core/enum_names.h"
 #include "core/localization.h"
 #include "growth/vessa_rewards.h"
 
 namespace pellwick::PetOutfits {
 
-const std::vector<PetOutfit>& allCases()
-{
-    static const std::vector<PetOutfit> cases = [] {
-        std::vector<PetOutfit> out;
-        for (int i = 0; i <= static_cast<int>(PetOutfit::champagne); ++i)
-            out.push_back(static_cast<PetOutfit>(i));
-        return out;
-    }();
-    return cases;
-}
+namespace {
+constexpr auto names = enumNames<PetOutfit>({"classic", "coral", "navy", "campus", "lace", "knit", "nurse", "pleats",
+                                             "teacher", "office", "attendant", "halter", "maid", "satin",
+                                             "offshoulder", "lemon", "roselace", "velvet", "redcarpet", "champagne"});
+}  // namespace
 
-QString rawValue(PetOutfit outfit)
-{
-    switch (outfit) {
-    case PetOutfit::classic: return QStringLiteral("classic");
-    case PetOutfit::coral: return QStringLiteral("coral");
-    case PetOutfit::navy: return QStringLiteral("navy");
-    case PetOutfit::campus: return QStringLiteral("campus");
-    case PetOutfit::lace: return QStringLiteral("lace");
-    case PetOutfit::knit: return QStringLiteral("knit");
-    case PetOutfit::nurse: return QStringLiteral("nurse");
-    case PetOutfit::pleats: return QStringLiteral("pleats");
-    case PetOutfit::teacher: return QStringLiteral("teacher");
-    case PetOutfit::office: return QStringLiteral("office");
-    case PetOutfit::attendant: return QStringLiteral("attendant");
-    case PetOutfit::halter: return QStringLiteral("halter");
-    case PetOutfit::maid: return QStringLiteral("maid");
-    case PetOutfit::satin: return QStringLiteral("satin");
-    case PetOutfit::offshoulder: return QStringLiteral("offshoulder");
-    case PetOutfit::lemon: return QStringLiteral("lemon");
-    case PetOutfit::roselace: return QStringLiteral("roselace");
-    case PetOutfit::velvet: return QStringLiteral("velvet");
-    case PetOutfit::redcarpet: return QStringLiteral("redcarpet");
-    case PetOutfit::champagne: return QStringLiteral("champagne");
-    }
-    return QStringLiteral("classic");
-}
-
-std::optional<PetOutfit> fromRawValue(const QString& raw)
-{
-    for (PetOutfit o : allCases())
-        if (rawValue(o) == raw)
-            return o;
-    return std::nullopt;
-}
+const std::vector<PetOutfit>& allCases() { return names.caseList(); }
+QString rawValue(PetOutfit outfit) { return names.name(outfit); }
+std::optional<PetOutfit> fromRawValue(const QString& raw) { return names.value(raw); }
 
 QString displayName(PetOutfit outfit)
 {

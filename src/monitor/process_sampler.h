@@ -28,7 +28,8 @@ namespace pellwick {
 struct SamplingError {
     enum class Kind {
         launch,  // ps could not be started; `message` is the system's error text
-        failed,  // ps ended with a failure; `message` is what it wrote to its standard error
+        failed,  // the listing failed; `message` is what ps wrote to its standard error, or
+                 // why the kernel's process list could not be read
     };
     Kind kind = Kind::failed;
     QString message;
@@ -39,17 +40,19 @@ struct SamplingError {
 };
 
 struct SamplingResult {
-    std::vector<ProcessSample> samples;  // in the order ps printed them; empty on failure
+    std::vector<ProcessSample> samples;  // in the order the process list gave them; empty on failure
     std::optional<SamplingError> error;
 
     bool ok() const { return !error.has_value(); }
 };
 
-// What the monitor engine samples through; tests script it.
+// What the monitor engine samples through (the kernel's process list or a ps run); tests
+// script it.
 class ProcessSampling {
 public:
     virtual ~ProcessSampling() = default;
-    // Blocks until ps has finished. Safe to call from any thread, also concurrently.
+    // Blocks until the whole list has been read. Safe to call from any thread, also
+    // concurrently.
     virtual SamplingResult sample() = 0;
 };
 

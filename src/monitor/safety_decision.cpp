@@ -2,6 +2,7 @@
 // the termination gate.
 #include "monitor/safety_decision.h"
 
+#include "core/enum_names.h"
 #include "core/localization.h"
 
 #include <QHashFunctions>
@@ -10,37 +11,14 @@ namespace pellwick {
 
 namespace ProtectionKinds {
 
-const std::array<ProtectionKind, 8>& allCases()
-{
-    static const std::array<ProtectionKind, 8> cases{
-        ProtectionKind::none,  ProtectionKind::system,       ProtectionKind::foreground,  ProtectionKind::recentlyUsed,
-        ProtectionKind::audio, ProtectionKind::remoteAccess, ProtectionKind::development, ProtectionKind::ignored,
-    };
-    return cases;
-}
+namespace {
+constexpr auto names = enumNames<ProtectionKind>({"none", "system", "foreground", "recentlyUsed", "audio",
+                                                  "remoteAccess", "development", "ignored"});
+}  // namespace
 
-QString rawValue(ProtectionKind kind)
-{
-    switch (kind) {
-    case ProtectionKind::none: return QStringLiteral("none");
-    case ProtectionKind::system: return QStringLiteral("system");
-    case ProtectionKind::foreground: return QStringLiteral("foreground");
-    case ProtectionKind::recentlyUsed: return QStringLiteral("recentlyUsed");
-    case ProtectionKind::audio: return QStringLiteral("audio");
-    case ProtectionKind::remoteAccess: return QStringLiteral("remoteAccess");
-    case ProtectionKind::development: return QStringLiteral("development");
-    case ProtectionKind::ignored: return QStringLiteral("ignored");
-    }
-    return QStringLiteral("none");
-}
-
-std::optional<ProtectionKind> fromRawValue(const QString& raw)
-{
-    for (ProtectionKind k : allCases())
-        if (rawValue(k) == raw)
-            return k;
-    return std::nullopt;
-}
+const std::array<ProtectionKind, 8>& allCases() { return names.cases(); }
+QString rawValue(ProtectionKind kind) { return names.name(kind); }
+std::optional<ProtectionKind> fromRawValue(const QString& raw) { return names.value(raw); }
 
 QString title(ProtectionKind kind)
 {

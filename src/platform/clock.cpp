@@ -49,11 +49,6 @@ QDate localDate(double seconds, const QTimeZone& zone)
     return date;
 }
 
-QDateTime Clock::nowDateTime() const
-{
-    return dateTimeFromSeconds(now(), timeZone());
-}
-
 double SystemClock::now() const
 {
     using namespace std::chrono;

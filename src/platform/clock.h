@@ -17,8 +17,6 @@ public:
     // Seconds since some fixed point before the program started; never goes backwards.
     virtual double uptime() const = 0;
     virtual QTimeZone timeZone() const = 0;
-
-    QDateTime nowDateTime() const;  // now() in timeZone()
 };
 
 class SystemClock : public Clock {

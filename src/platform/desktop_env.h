@@ -3,10 +3,11 @@
 // translucent windows, and which windows are on screen (for the full-screen test).
 #pragma once
 
+#include "platform/change_notifier.h"
+
 #include <QRect>
 #include <QtGlobal>
 
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -29,7 +30,8 @@ struct ScreenWindow {
     bool operator==(const ScreenWindow&) const = default;
 };
 
-class DesktopEnv {
+// Calls its change handler on the main thread after reduceMotion() or lowPower() changed.
+class DesktopEnv : public ChangeNotifier {
 public:
     virtual ~DesktopEnv() = default;
     // Cached answers: none of these waits on another process.
@@ -40,19 +42,6 @@ public:
     // Mapped, visible windows, bottom to top, excluding the desktop's own background windows.
     // Read from the display server when asked; empty without one.
     virtual std::vector<ScreenWindow> onScreenWindows() const = 0;
-
-    // Called on the main thread after reduceMotion() or lowPower() changed.
-    void setChangeHandler(std::function<void()> handler) { changed_ = std::move(handler); }
-
-protected:
-    void notifyChanged()
-    {
-        if (changed_)
-            changed_();
-    }
-
-private:
-    std::function<void()> changed_;
 };
 
 }  // namespace pellwick

@@ -12,6 +12,8 @@
 #include <cstdlib>
 
 #ifdef PELLWICK_HAVE_XSS
+#include "platform/xcb_calls.h"
+
 #include <xcb/screensaver.h>
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
@@ -61,18 +63,12 @@ struct SystemIdleSource::X11 {
             return nullptr;
         auto x = std::make_unique<X11>();
         int screenNumber = 0;
-        x->connection = xcb_connect(nullptr, &screenNumber);
-        if (!x->connection || xcb_connection_has_error(x->connection))
+        x->connection = Xcb::connect(nullptr, screenNumber, x->root);
+        if (!x->connection)
             return nullptr;
         const xcb_query_extension_reply_t* ext = xcb_get_extension_data(x->connection, &xcb_screensaver_id);
         if (!ext || !ext->present)
             return nullptr;
-        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(x->connection));
-        for (int i = 0; it.rem && i < screenNumber; ++i)
-            xcb_screen_next(&it);
-        if (!it.rem)
-            return nullptr;
-        x->root = it.data->root;
         return x;
     }
 

@@ -2,6 +2,8 @@
 // cached and refreshed asynchronously; for the companion's walks and motions.
 #include "platform/linux_desktop_env.h"
 
+#include "platform/xcb_calls.h"
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -62,11 +64,7 @@ bool isPowerSaver(const QVariant& raw)
     return value.metaType() == QMetaType::fromType<QString>() && value.toString() == QStringLiteral("power-saver");
 }
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+using Xcb::Reply;
 
 std::vector<quint32> atomsOf(const xcb_get_property_reply_t* reply)
 {
@@ -246,26 +244,16 @@ void LinuxDesktopEnv::setLowPower(bool on)
 
 quint32 LinuxDesktopEnv::atom(const char* name) const
 {
-    const auto cookie = xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name);
-    Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection_, cookie, nullptr));
-    return reply ? reply->atom : 0;
+    return Xcb::internAtom(connection_, name);
 }
 
 void LinuxDesktopEnv::connectDisplay(const QByteArray& display)
 {
-    connection_ = xcb_connect(display.isEmpty() ? nullptr : display.constData(), &screenNumber_);
-    if (xcb_connection_has_error(connection_)) {
+    connection_ = Xcb::connect(display.isEmpty() ? nullptr : display.constData(), screenNumber_, root_);
+    if (!connection_) {
         disconnectDisplay();
         return;
     }
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection_));
-    for (int i = 0; i < screenNumber_ && it.rem > 0; ++i)
-        xcb_screen_next(&it);
-    if (it.rem == 0) {
-        disconnectDisplay();
-        return;
-    }
-    root_ = it.data->root;
     atoms_.clientListStacking = atom("_NET_CLIENT_LIST_STACKING");
     atoms_.pid = atom("_NET_WM_PID");
     atoms_.windowType = atom("_NET_WM_WINDOW_TYPE");

@@ -2,6 +2,8 @@
 // monitor.
 #include "platform/x11_foreground_source.h"
 
+#include "platform/xcb_calls.h"
+
 #include <QSocketNotifier>
 
 #include <xcb/xcb.h>
@@ -20,18 +22,8 @@ namespace pellwick {
 
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
-
-quint32 internAtom(xcb_connection_t* c, const char* name)
-{
-    const auto cookie = xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name);
-    Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr));
-    return reply ? reply->atom : 0;
-}
+using Xcb::internAtom;
+using Xcb::Reply;
 
 Reply<xcb_get_property_reply_t> readProperty(xcb_connection_t* c, quint32 window, quint32 atom, quint32 type,
                                              uint32_t longLength)
@@ -80,19 +72,11 @@ X11ForegroundSource::X11ForegroundSource(const QByteArray& display, Options opti
     if (display.isEmpty() && isWaylandSession())
         return;
     int screenNumber = 0;
-    connection_ = xcb_connect(display.isEmpty() ? nullptr : display.constData(), &screenNumber);
-    if (xcb_connection_has_error(connection_)) {
+    connection_ = Xcb::connect(display.isEmpty() ? nullptr : display.constData(), screenNumber, root_);
+    if (!connection_) {
         disconnectFromServer();
         return;
     }
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection_));
-    for (int i = 0; i < screenNumber && it.rem > 0; ++i)
-        xcb_screen_next(&it);
-    if (it.rem == 0) {
-        disconnectFromServer();
-        return;
-    }
-    root_ = it.data->root;
     activeWindowAtom_ = internAtom(connection_, "_NET_ACTIVE_WINDOW");
     pidAtom_ = internAtom(connection_, "_NET_WM_PID");
 #ifdef PELLWICK_HAVE_XCB_RES

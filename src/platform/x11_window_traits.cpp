@@ -2,6 +2,8 @@
 // floating panel and the tray's pop-up.
 #include "platform/x11_window_traits.h"
 
+#include "platform/xcb_calls.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QCoreApplication>
@@ -50,23 +52,7 @@ Connection x11()
 
 xcb_screen_t* screenOf(const Connection& c)
 {
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c.connection));
-    for (int i = 0; it.rem; ++i, xcb_screen_next(&it)) {
-        if (i == c.screen)
-            return it.data;
-    }
-    return nullptr;
-}
-
-xcb_atom_t atom(xcb_connection_t* connection, const char* name)
-{
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    if (!reply)
-        return XCB_ATOM_NONE;
-    const xcb_atom_t result = reply->atom;
-    std::free(reply);
-    return result;
+    return Xcb::screen(c.connection, c.screen);
 }
 
 bool isMapped(xcb_connection_t* connection, xcb_window_t window)
@@ -178,13 +164,13 @@ void makeFloating(QWindow* window)
     if (!screen)
         return;
     const auto id = static_cast<xcb_window_t>(window->winId());
-    const xcb_atom_t netWmState = atom(c.connection, "_NET_WM_STATE");
-    const xcb_atom_t netWmDesktop = atom(c.connection, "_NET_WM_DESKTOP");
+    const xcb_atom_t netWmState = Xcb::internAtom(c.connection, "_NET_WM_STATE");
+    const xcb_atom_t netWmDesktop = Xcb::internAtom(c.connection, "_NET_WM_DESKTOP");
     const std::vector<xcb_atom_t> states = {
-        atom(c.connection, "_NET_WM_STATE_ABOVE"),
-        atom(c.connection, "_NET_WM_STATE_STICKY"),
-        atom(c.connection, "_NET_WM_STATE_SKIP_TASKBAR"),
-        atom(c.connection, "_NET_WM_STATE_SKIP_PAGER"),
+        Xcb::internAtom(c.connection, "_NET_WM_STATE_ABOVE"),
+        Xcb::internAtom(c.connection, "_NET_WM_STATE_STICKY"),
+        Xcb::internAtom(c.connection, "_NET_WM_STATE_SKIP_TASKBAR"),
+        Xcb::internAtom(c.connection, "_NET_WM_STATE_SKIP_PAGER"),
     };
     constexpr uint32_t allDesktops = 0xFFFFFFFF;
 
@@ -236,7 +222,7 @@ bool declareFixedSize(QWindow* window)
     xcb_connection_t* connection = topLevelConnection(window);
     if (!connection)
         return false;
-    const xcb_atom_t motif = atom(connection, "_MOTIF_WM_HINTS");
+    const xcb_atom_t motif = Xcb::internAtom(connection, "_MOTIF_WM_HINTS");
     if (motif == XCB_ATOM_NONE)
         return false;
     // The Motif window manager hints: flags, functions, decorations, input mode, status.
@@ -275,7 +261,7 @@ quint32 compositorOwnerWindow()
     static xcb_atom_t selection = XCB_ATOM_NONE;
     if (cachedFor != c.connection) {
         const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(c.screen);
-        selection = atom(c.connection, name.constData());
+        selection = Xcb::internAtom(c.connection, name.constData());
         cachedFor = c.connection;
     }
     if (selection == XCB_ATOM_NONE)
@@ -348,7 +334,7 @@ void watchSelection(QObject* context, const QByteArray& name, bool select, std::
     std::free(fixes);
     if (!present)
         return;
-    const xcb_atom_t selection = atom(c.connection, name.constData());
+    const xcb_atom_t selection = Xcb::internAtom(c.connection, name.constData());
     if (selection == XCB_ATOM_NONE)
         return;
     if (select) {

@@ -358,12 +358,6 @@ SettingsWindow::SettingsWindow(AppSettings& settings, QWidget* parent)
 
 SettingsWindow::~SettingsWindow() = default;
 
-SettingsSidebarRow* SettingsWindow::sidebarRow(SettingsPage page) const
-{
-    const auto it = rows_.find(page);
-    return it == rows_.end() ? nullptr : it->second;
-}
-
 void SettingsWindow::setPageFactory(SettingsPage page, SettingsPageFactory factory)
 {
     factories_[page] = std::move(factory);

@@ -75,7 +75,6 @@ public:
 
     SettingsPage shownPage() const { return shownPage_; }
     QWidget* pageWidget() const { return page_; }
-    SettingsSidebarRow* sidebarRow(SettingsPage page) const;
 
 private:
     void showPage(SettingsPage page);

@@ -228,13 +228,11 @@ const QString& VelmControlStyle::styleSheet()
         const QString line = hex(VelmTheme::line());
         const QString lavender = hex(VelmTheme::lavender());
         const QString speech = hex(VelmTheme::speech());
-        const QString hot = hex(VelmTheme::hot());
         QString s;
         s += QStringLiteral("QDialog, QMessageBox { background: %1; color: %2; }\n").arg(sky, ink);
         s += QStringLiteral("QDialog[velmPaper=\"true\"] { background: %1; }\n").arg(paper);
         s += QStringLiteral("QLabel { color: %1; background: transparent; }\n").arg(ink);
         s += QStringLiteral("QLabel[velmSecondary=\"true\"] { color: %1; }\n").arg(muted);
-        s += QStringLiteral("QLabel[velmError=\"true\"] { color: %1; }\n").arg(hot);
         s += QStringLiteral("QToolTip { color: %1; background: %2; border: 1px solid %3; padding: 3px; }\n")
                  .arg(ink, speech, edge);
         s += QStringLiteral(
@@ -314,14 +312,6 @@ void VelmControlStyle::setSecondary(QWidget* widget, bool secondary)
     if (!widget || widget->property("velmSecondary").toBool() == secondary)
         return;
     widget->setProperty("velmSecondary", secondary);
-    repolish(widget);
-}
-
-void VelmControlStyle::setError(QWidget* widget, bool error)
-{
-    if (!widget || widget->property("velmError").toBool() == error)
-        return;
-    widget->setProperty("velmError", error);
     repolish(widget);
 }
 
@@ -755,14 +745,6 @@ QWidget* VelmFormSection::addRow(const QString& label, QWidget* content)
         content->setAccessibleName(label);
     l->setBuddy(content);
     return row;
-}
-
-QHBoxLayout* VelmFormSection::addRowLayout()
-{
-    QWidget* row = newRow();
-    auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(12, 7, 12, 7);
-    return h;
 }
 
 // ---- VelmFormPage / VelmScrollList ---------------------------------------------------------

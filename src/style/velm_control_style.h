@@ -46,9 +46,8 @@ void apply(QWidget* window);
 // A label of plain text in a text style; `secondary` dims it to VelmTheme::muted.
 QLabel* label(const QString& text, VelmTextStyle style = VelmTextStyle::body, bool secondary = false,
               QWidget* parent = nullptr);
-// Marks a label (or any widget with text) as dimmed or as an error line after the fact.
+// Marks a label (or any widget with text) as dimmed after the fact.
 void setSecondary(QWidget* widget, bool secondary);
-void setError(QWidget* widget, bool error);
 
 // A pixel-drawn symbol by name, in `color`, `pixelSize` square. Known names: "general",
 // "companions", "growth", "dressup", "ignored", "rules" (the settings pages), "trash",
@@ -202,8 +201,6 @@ public:
     QWidget* addRow(QWidget* content);
     // A labelled row: `label` on the leading side, `content` at the trailing edge.
     QWidget* addRow(const QString& label, QWidget* content);
-    // A row of several widgets laid out by the caller.
-    QHBoxLayout* addRowLayout();
 
     QLabel* header() const { return header_; }
 

@@ -16,7 +16,6 @@ public:
     explicit VelmButton(const QString& text = QString(), QWidget* parent = nullptr);
     VelmButton(const QString& text, VelmButtonStyle style, QWidget* parent = nullptr);
 
-    const VelmButtonStyle& buttonStyle() const { return style_; }
     void setButtonStyle(VelmButtonStyle style);
 
     QSize sizeHint() const override;
@@ -36,7 +35,6 @@ public:
     explicit VelmPanel(QWidget* parent = nullptr);
     explicit VelmPanel(const QColor& fill, QWidget* parent = nullptr);
 
-    const VelmPanelStyle& panelStyle() const { return style_; }
     void setFill(const QColor& fill);
 
 protected:

@@ -5,6 +5,7 @@
 #include "art/character_artwork_store.h"
 #include "art/picture_scaling.h"
 #include "art/premium_character_art.h"
+#include "art/static_character_artwork.h"
 #include "art/system_symbols.h"
 #include "core/whole_number.h"
 #include "platform/resource_bundle.h"
@@ -48,9 +49,11 @@ QImage MenuBarArtwork::menuSheetColumn(const QImage& sheet, ThermalMood mood)
 
 QRect MenuBarArtwork::premiumHeadSquare(QPointF head)
 {
-    const double x = std::floor(std::clamp((head.x() - 85) * 0.5, -1e6, 1e6));
-    const double y = std::floor(std::clamp((head.y() - 82) * 0.5, -1e6, 1e6));
-    return QRect(static_cast<int>(x), static_cast<int>(y), 85, 85);
+    const QRectF square = StaticCharacterArtwork::headSquare(head);
+    const double x = std::floor(std::clamp(square.x(), -1e6, 1e6));
+    const double y = std::floor(std::clamp(square.y(), -1e6, 1e6));
+    return QRect(static_cast<int>(x), static_cast<int>(y), StaticCharacterArtwork::headSquareSide,
+                 StaticCharacterArtwork::headSquareSide);
 }
 
 MenuBarArtwork::Picture MenuBarArtwork::image(MuseCharacter character, ThermalMood mood, CharacterArtworkStore& artwork,

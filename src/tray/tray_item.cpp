@@ -27,6 +27,14 @@
 
 namespace pellwick {
 
+namespace {
+// A click on the icon this soon after the panel closed on losing the focus is the click that
+// took the focus from it: it leaves the panel closed.
+constexpr qint64 clickThatClosedItMs = 300;
+// The usable area assumed when no screen is known at all.
+constexpr QRect fallbackScreenArea(0, 0, 1440, 900);
+}  // namespace
+
 DashboardPopup::DashboardPopup(PellwickAppModel& model, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
@@ -265,7 +273,7 @@ void TrayItem::togglePanel()
         return;
     }
     // The click on the icon that took the focus from the open panel closed it already.
-    if (popup_ && QDateTime::currentMSecsSinceEpoch() - popup_->lastAutoCloseMs() < 300)
+    if (popup_ && QDateTime::currentMSecsSinceEpoch() - popup_->lastAutoCloseMs() < clickThatClosedItMs)
         return;
     openPanel();
 }
@@ -305,7 +313,7 @@ void TrayItem::placePopup()
     QScreen* screen = QGuiApplication::screenAt(icon.isValid() && !icon.isEmpty() ? icon.center() : cursor);
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1440, 900);
+    const QRect available = screen ? screen->availableGeometry() : fallbackScreenArea;
     const QRect placed = panelGeometry(icon, cursor, available,
                                        QSize(DashboardView::panelWidth, DashboardView::panelHeight));
     if (popup_->size() != placed.size())

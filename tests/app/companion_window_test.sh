@@ -9,7 +9,7 @@ set -u
 program="$1"
 shots="${2:-$PELLWICK_SESSION_DIR/shots}"
 mkdir -p "$shots"
-fail() { echo "FAIL: $*" >&2; [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null; exit 1; }
+. "$(dirname "$0")/e2e_common.sh"
 background="3a7bd5"
 xsetroot -solid "#$background"
 # The panel reserves its strip of the screen a moment after it starts.

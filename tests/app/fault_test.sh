@@ -397,7 +397,8 @@ case_settings_fifo() {
   mkfifo "$settings"
   start
   defaults_written 5 || { cat "$root/$current/program.log" >&2; fail "no settings with the defaults within five seconds"; }
-  sleep 1; shot settings-fifo-running
+  embedded_icon 10 >/dev/null || true  # up, for the screenshot
+  shot settings-fifo-running
   [ -p "$settings.unreadable-1" ] || fail "the named pipe was not kept aside as it was: $(ls -lA "$settings_dir")"
   stop
   [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
@@ -469,7 +470,8 @@ case_absurd_thresholds() {
   local calls="$root/$current/notify-calls" shown
   dbus-monitor --session "type='method_call',interface='org.freedesktop.Notifications',member='Notify'" >"$calls" 2>/dev/null &
   helpers+=($!)
-  sleep 0.5
+  # It watches once it has become a monitor: the bus then takes its name away.
+  for _ in $(seq 1 50); do grep -q 'member=NameLost' "$calls" 2>/dev/null && break; sleep 0.1; done
   start
   busy
   alive_for 12 || { cat "$root/$current/program.log" >&2; fail "the program did not keep running"; }

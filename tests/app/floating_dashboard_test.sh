@@ -9,7 +9,7 @@ set -u
 program="$1"
 shots="${2:-$PELLWICK_SESSION_DIR/shots}"
 mkdir -p "$shots"
-fail() { echo "FAIL: $*" >&2; [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null; exit 1; }
+. "$(dirname "$0")/e2e_common.sh"
 xsetroot -solid "#3a7bd5"
 for _ in $(seq 1 50); do
   xprop -root _NET_WORKAREA 2>/dev/null | grep -qv ', 900$' && xprop -root _NET_WORKAREA | grep -q '=' && break

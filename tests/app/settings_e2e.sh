@@ -9,8 +9,8 @@ program="$1"
 shots="$2"
 language="${3:-en}"
 mkdir -p "$shots"
+. "$(dirname "$0")/e2e_common.sh"
 pid=""
-fail() { echo "FAIL: $*" >&2; [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; exit 1; }
 shot() { import -window root "$shots/$language-$1.png"; }
 
 # The visible window of the program with this size, if any.

@@ -14,15 +14,8 @@ probe="$2"
 out="$3"
 language="$4"
 mkdir -p "$out"
-pids=()
-fail() {
-  echo "FAIL ($language): $*" >&2
-  import -window root "$out/failure-$language.png" 2>/dev/null
-  cat "$PELLWICK_SESSION_DIR/pellwick.log" >&2 2>/dev/null
-  for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null; done
-  [ -n "${bus_pid:-}" ] && kill "$bus_pid" 2>/dev/null
-  exit 1
-}
+. "$(dirname "$0")/e2e_common.sh"
+e2e_label="$language" e2e_out="$out" e2e_log="$PELLWICK_SESSION_DIR/pellwick.log"
 # The busy child's name is this session's own: another test's child may be listed beside it.
 busy_name="busy-${PELLWICK_SESSION_DIR##*.}"
 if [ "$language" = ko ]; then
@@ -59,10 +52,8 @@ cp /usr/bin/yes "$work_dir/$busy_name"
 chmod 755 "$work_dir/$busy_name"
 "${as[@]}" "$work_dir/$busy_name" >/dev/null &
 busy=$!
-pids+=("$busy")
 "${as[@]}" env QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >"$PELLWICK_SESSION_DIR/pellwick.log" 2>&1 &
 app=$!
-pids+=("$app")
 
 # frame WINDOW: the outer frame "x y w h" (the client less the window manager's extents).
 frame() {
@@ -306,6 +297,4 @@ kill -TERM "$app"
 wait "$app"
 kill -TERM "$busy" 2>/dev/null
 wait "$busy" 2>/dev/null
-[ -n "${bus_pid:-}" ] && kill "$bus_pid" 2>/dev/null
-[ -n "${user_dir:-}" ] && rm -rf "$user_dir"
 echo "small screen ($language): ok"

@@ -5,7 +5,7 @@
 # Usage (inside scripts/desktop-session.sh): smoke_test.sh <path to pellwick>
 set -u
 program="$1"
-fail() { echo "FAIL: $*" >&2; [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null; exit 1; }
+. "$(dirname "$0")/e2e_common.sh"
 
 # Copies of the program in this session: its file, run with this session's private runtime
 # folder. Copies elsewhere on the machine (other sessions, other users) are none of ours.

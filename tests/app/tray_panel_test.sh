@@ -12,14 +12,8 @@ probe="$2"
 out="$3"
 language="$4"
 mkdir -p "$out"
-pids=()
-fail() {
-  echo "FAIL ($language): $*" >&2
-  import -window root "$out/failure-$language.png" 2>/dev/null
-  for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null; done
-  [ -n "${bus_pid:-}" ] && kill "$bus_pid" 2>/dev/null
-  exit 1
-}
+. "$(dirname "$0")/e2e_common.sh"
+e2e_label="$language" e2e_out="$out"
 # The busy child's name is this session's own: another test's child may be listed beside it.
 busy_name="busy-${PELLWICK_SESSION_DIR##*.}"
 if [ "$language" = ko ]; then
@@ -43,11 +37,9 @@ chmod 755 "$work_dir/$busy_name"
 [ "$(id -u)" -eq 0 ] && chown -R 65534:65534 "$XDG_CONFIG_HOME"
 "${as[@]}" "$work_dir/$busy_name" >/dev/null &
 busy=$!
-pids+=("$busy")
 
 "${as[@]}" env QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >"$PELLWICK_SESSION_DIR/pellwick.log" 2>&1 &
 app=$!
-pids+=("$app")
 
 # The tray icon: a small window of ours embedded in the panel.
 icon=""
@@ -139,6 +131,4 @@ import -window root "$out/tray-$language.png"
 
 kill -TERM "$app"
 wait "$app"
-[ -n "${bus_pid:-}" ] && kill "$bus_pid" 2>/dev/null
-[ -n "${user_dir:-}" ] && rm -rf "$user_dir"
 echo "tray panel ($language): ok"

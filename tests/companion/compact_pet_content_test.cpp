@@ -9,6 +9,7 @@
 #include "support/fakes.h"
 #include "support/test_application.h"
 
+#include <QAbstractAnimation>
 #include <QCoreApplication>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -28,6 +29,21 @@ void expectNear(QPointF actual, QPointF expected, const char* what, double scale
 {
     EXPECT_NEAR(actual.x(), expected.x(), 1e-9) << what << " at " << scale;
     EXPECT_NEAR(actual.y(), expected.y(), 1e-9) << what << " at " << scale;
+}
+
+// Waits until every transition of `content` (bubble, badge, gift button) has ended: they run
+// on Qt's animation timer, so a loaded machine only makes the wait longer.
+void waitForTransitions(const QWidget& content)
+{
+    const bool ended = QTest::qWaitFor(
+        [&] {
+            const auto animations = content.findChildren<QAbstractAnimation*>();
+            return std::none_of(animations.begin(), animations.end(), [](const QAbstractAnimation* a) {
+                return a->state() == QAbstractAnimation::Running;
+            });
+        },
+        30'000);
+    EXPECT_TRUE(ended) << "a transition was still running";
 }
 
 TEST(CompactPetLayoutTest, PartsFollowTheScale)
@@ -120,7 +136,7 @@ TEST_F(ContentTest, TheBubbleAtRestShowsItsFillOutlineAndText)
     const QRgb ink = qRgb(0x37, 0x37, 0x54);
     const auto shown = [&](const QString& message) {
         content.setMessage(message);
-        QTest::qWait(450);  // past the fade
+        waitForTransitions(content);  // past the fade
         QImage drawn(content.size(), QImage::Format_ARGB32);
         drawn.fill(Qt::transparent);
         content.render(&drawn, QPoint(), QRegion(QRect(0, 0, content.width(), 30)), QWidget::DrawChildren);
@@ -320,39 +336,39 @@ int alphaAt(CompactPetContent& content, QPointF point)
 TEST_F(CutTest, BubbleGiftAndBadgeLeaveThroughTheirTransitions)
 {
     content->setMessage(QStringLiteral("a rather long first line"));
-    QTest::qWait(450);
+    waitForTransitions(*content);
     const QPointF oldEdge = content->bubbleRect().topLeft() + QPointF(6, 11);  // beyond the next one
     ASSERT_GT(alphaAt(*content, oldEdge), 0);
     content->setMessage(QStringLiteral("hi"));
     ASSERT_FALSE(content->bubbleRect().contains(oldEdge));
     EXPECT_GT(alphaAt(*content, oldEdge), 0) << "the old bubble left at once";
-    QTest::qWait(450);
+    waitForTransitions(*content);
     EXPECT_EQ(alphaAt(*content, oldEdge), 0);
     const QPointF centre = content->bubbleRect().center();
     content->setMessage(std::nullopt);
     EXPECT_GT(alphaAt(*content, centre), 0) << "the last bubble left at once";
-    QTest::qWait(450);
+    waitForTransitions(*content);
     EXPECT_EQ(alphaAt(*content, centre), 0);
 
     const QPointF gift = QRectF(content->giftButton()->geometry()).center() + QPointF(0, 5);
     content->setGift(true);
     EXPECT_EQ(alphaAt(*content, gift), 0) << "the gift button appeared at once";
-    QTest::qWait(800);
+    waitForTransitions(*content);
     EXPECT_GT(alphaAt(*content, gift), 0);
     content->setGift(false);
     EXPECT_GT(alphaAt(*content, gift), 0) << "the gift button went at once";
     EXPECT_FALSE(content->giftButton()->isEnabled());
-    QTest::qWait(800);
+    waitForTransitions(*content);
     EXPECT_FALSE(content->giftButton()->isVisible());
 
     const QPointF badge = content->badgeRect().center();
     content->setAlwaysShowCPU(false);
     EXPECT_GT(alphaAt(*content, badge), 0) << "the badge snapped away";
-    QTest::qWait(300);
+    waitForTransitions(*content);
     EXPECT_EQ(alphaAt(*content, badge), 0);
     content->setAlwaysShowCPU(true);
     EXPECT_EQ(alphaAt(*content, badge), 0) << "the badge snapped in";
-    QTest::qWait(300);
+    waitForTransitions(*content);
     EXPECT_GT(alphaAt(*content, badge), 0);
 }
 

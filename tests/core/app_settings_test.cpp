@@ -718,7 +718,7 @@ TEST_F(SettingsTest, BecomingActiveRefreshesLaunchAtLogin)
     EXPECT_EQ(login.statusCalls, calls);
 }
 
-TEST(SettingsPage, RawValuesTitlesAndIcons)
+TEST(SettingsPage, RawValuesAndTitles)
 {
     QStringList raws;
     for (const SettingsPage p : SettingsPages::allCases()) {
@@ -728,6 +728,5 @@ TEST(SettingsPage, RawValuesTitlesAndIcons)
     }
     EXPECT_EQ(raws, (QStringList{"general", "companions", "growth", "dressup", "ignored", "rules"}));
     EXPECT_FALSE(SettingsPages::fromRawValue(QStringLiteral("General")));
-    EXPECT_EQ(SettingsPages::icon(SettingsPage::rules), QStringLiteral("bolt.shield"));
     EXPECT_EQ(L10n::render(LocalizedCopy("무시 목록"), AppLanguage::korean), QStringLiteral("무시 목록"));
 }

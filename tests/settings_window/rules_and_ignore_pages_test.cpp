@@ -239,7 +239,8 @@ TEST_F(RulesPageTest, NamesFromOutsideShowAsWrittenAndTakeNoShortcut)
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(&window, Qt::Key_Y, Qt::AltModifier);
-    QTest::qWait(300);  // a mnemonic clicks like a mouse press, released a moment later
+    // A mnemonic presses its button at once and releases it, clicked, a moment later.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !first->isDown(); }, 30'000)) << "the switch stayed pressed";
     EXPECT_EQ(first->isChecked(), was);
 }
 
