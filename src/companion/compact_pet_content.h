@@ -47,6 +47,9 @@ public:
     // its centre and faded (a spring may carry the value a little past either end).
     void setAppearance(double appearance);
     double appearance() const { return appearance_; }
+    // Where the gift symbol is drawn, in the button's coordinates.
+    QRect symbolRect() const;
+    static constexpr int padding = 6;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -2,11 +2,13 @@
 // sit, the bubble and the CPU badge.
 #include "companion/compact_pet_content.h"
 
+#include "art/system_symbols.h"
 #include "core/velm_theme.h"
 #include "companion/pet_character_interaction.h"
 #include "companion/pet_window.h"
 #include "platform/resource_bundle.h"
 #include "support/fakes.h"
+#include "support/grid_pixel_art.h"
 #include "support/test_application.h"
 
 #include <QCoreApplication>
@@ -104,6 +106,30 @@ TEST_F(ContentTest, PartsSitWhereTheLayoutSays)
     content.giftButton()->click();
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(gifts, 1);
+}
+
+// The gift button draws the program's own gift picture (the one every other place shows), in
+// the accent colour on the bubble's cream, pixel for pixel: not a glyph of its own.
+TEST_F(ContentTest, TheGiftButtonDrawsTheProgramsGiftPicture)
+{
+    const QImage symbol = SystemSymbols::shared().image(QStringLiteral("gift.fill"), VelmTheme::accent(), SystemSymbols::side);
+    ASSERT_FALSE(opaqueColours(symbol).empty()) << "no gift picture among the resources";
+    PetGiftButton button;
+    button.resize(button.sizeHint());
+    EXPECT_EQ(button.size(), QSize(28, 28));
+    QImage drawn(button.size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    button.render(&drawn);
+    const QRect at = button.symbolRect();
+    EXPECT_EQ(at, QRect(6, 6, 16, 16));
+    int wrong = 0;
+    for (int y = 0; y < SystemSymbols::side; ++y)
+        for (int x = 0; x < SystemSymbols::side; ++x) {
+            const QRgb s = symbol.pixel(x, y);
+            const QRgb expected = qAlpha(s) == 255 ? s : qRgb(0xFF, 0xF8, 0xE7);  // the symbol, or the cream
+            wrong += drawn.pixel(at.x() + x, at.y() + y) != expected;
+        }
+    EXPECT_EQ(wrong, 0);
 }
 
 // The bubble at rest, read pixel by pixel against the design's own numbers (not against a
@@ -280,6 +306,26 @@ TEST_F(CutTest, TakesThePointerOnlyWhereSheDraws)
     EXPECT_EQ(*window->inputRegion(), content->inputRegion());
 }
 
+// The gift button coming or going is enough, all by itself, to cut where she takes the pointer
+// again: nothing else of her changes meanwhile.
+TEST_F(CutTest, TheGiftButtonAloneCutsAgain)
+{
+    // (Only the cut the change asks for runs before the check: the repaint of her picture
+    // under the button, which would cut again too, comes later.)
+    const auto cutAskedFor = [this] { QCoreApplication::sendPostedEvents(content, QEvent::MetaCall); };
+    const QPoint gift = content->giftButton()->geometry().center();
+    content->setGift(true);
+    cutAskedFor();
+    EXPECT_TRUE(takes(gift));
+    settle();
+    EXPECT_EQ(*window->inputRegion(), content->inputRegion());
+    content->setGift(false);
+    cutAskedFor();
+    EXPECT_FALSE(takes(gift)) << "a leaving button takes no press";
+    settle();
+    EXPECT_EQ(*window->inputRegion(), content->inputRegion());
+}
+
 // A tick that changes nothing of her outline does not cut again; a change of what she shows does.
 TEST_F(CutTest, CutsAgainOnlyWhenWhatSheShowsChanges)
 {
@@ -354,6 +400,45 @@ TEST_F(CutTest, BubbleGiftAndBadgeLeaveThroughTheirTransitions)
     EXPECT_EQ(alphaAt(*content, badge), 0) << "the badge snapped in";
     QTest::qWait(300);
     EXPECT_GT(alphaAt(*content, badge), 0);
+}
+
+// Without a compositor her window is drawn solid, where a fade would show nothing until half-way
+// and then everything at once: the bubble, the badge, the drag handle and the gift button come
+// and go at once with what they show.
+TEST_F(ContentTest, WithoutACompositorHerPartsComeAndGoAtOnce)
+{
+    PetWindow window(QStringLiteral("Pellwick.pet"));
+    window.setCompositorProvider([] { return false; });
+    auto* content = new CompactPetContent(new QWidget, props);
+    window.setContent(content);
+    window.resize(content->geometry().panel.toSize());
+    window.move(500, 300);
+    window.orderFront();
+    ASSERT_TRUE(waitFor([&] { return window.shape().has_value(); }));
+    content->setAlwaysShowCPU(false);
+    content->setHoveringForTesting(false);
+    // What her window shows at a point now (drawn solid, as without a compositor).
+    const auto shown = [&](QPointF at) { return window.grab().toImage().pixel(at.toPoint() + content->pos()); };
+
+    content->setMessage(QStringLiteral("안녕!"));
+    const QPointF bubble(content->bubbleRect().left() + 4, content->bubbleRect().center().y());
+    EXPECT_EQ(shown(bubble), qRgb(0xFF, 0xF8, 0xE7)) << "the bubble faded in";
+    content->setMessage(std::nullopt);
+    EXPECT_EQ(qAlpha(shown(bubble)), 0) << "the bubble faded out";
+
+    content->setHoveringForTesting(true);
+    EXPECT_EQ(shown(content->badgeRect().topLeft() + QPointF(3, 3)), VelmTheme::lavender().rgb()) << "the badge faded in";
+    const QPointF handle = content->geometry().handle;
+    EXPECT_EQ(shown(handle), VelmTheme::edge().rgb()) << "the drag handle is not drawn solid";
+    content->setHoveringForTesting(false);
+    EXPECT_EQ(qAlpha(shown(content->badgeRect().center())), 0) << "the badge faded out";
+    EXPECT_EQ(qAlpha(shown(handle)), 0);
+
+    const QPointF gift = QRectF(content->giftButton()->geometry()).center() + QPointF(0, 9);
+    content->setGift(true);
+    EXPECT_EQ(shown(gift), qRgb(0xFF, 0xF8, 0xE7)) << "the gift button sprang in";
+    content->setGift(false);
+    EXPECT_EQ(qAlpha(shown(gift)), 0) << "the gift button sprang out";
 }
 
 }  // namespace
