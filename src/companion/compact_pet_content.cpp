@@ -2,6 +2,7 @@
 // CPU badge, gift button and drag handle, for her floating view.
 #include "companion/compact_pet_content.h"
 
+#include "art/character_views.h"
 #include "art/system_symbols.h"
 #include "core/localization.h"
 #include "core/pet_sizing.h"
@@ -41,6 +42,16 @@ Geometry geometry(double scale)
     g.badge = {W / 2, h + 50};
     g.handle = {W / 2, H - 10};
     return g;
+}
+
+std::optional<double> pictureScale(double scale)
+{
+    const std::int64_t percent = WholeNumber::rounded(PetSizing::clamped(scale) * 100, 1e6);
+    if (percent == 100)
+        return 0.25;
+    if (percent == 200)
+        return 0.5;
+    return std::nullopt;
 }
 
 }  // namespace CompactPetLayout
@@ -413,6 +424,10 @@ void CompactPetContent::setOpenGift(std::function<void()> action)
 void CompactPetContent::place()
 {
     geometry_ = CompactPetLayout::geometry(scale_);
+    const std::optional<double> exact = CompactPetLayout::pictureScale(scale_);
+    if (auto* pose = qobject_cast<PetPoseView*>(picture_))
+        pose->setPictureScale(exact);
+    prop_->setWholeArtPixels(exact.has_value());
     setFixedSize(geometry_.panel.toSize());
     const QRect box = pixelRect(centred(geometry_.companion, geometry_.canvas));
     if (picture_)

@@ -33,6 +33,11 @@ struct Geometry {
     QPointF handle;
 };
 Geometry geometry(double scale);
+// Points per picture pixel at which her pictures are shown exactly, so that each art pixel
+// (4 × 4 picture pixels) is one or two whole screen pixels: a quarter at 100 % and a half at
+// 200 % (as the size control shows the scale, rounded to whole percent); none at any other
+// size, where they are fitted to her box.
+std::optional<double> pictureScale(double scale);
 inline constexpr double handleWidth = 34;
 inline constexpr double handleHeight = 3;
 }  // namespace CompactPetLayout

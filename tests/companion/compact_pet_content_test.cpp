@@ -2,10 +2,16 @@
 // sit, the bubble and the CPU badge.
 #include "companion/compact_pet_content.h"
 
+#include "art/character_artwork_store.h"
+#include "art/character_views.h"
+#include "art/pet_motion_player.h"
+#include "art/pet_pose_art.h"
 #include "art/system_symbols.h"
+#include "core/pet_sizing.h"
 #include "core/velm_theme.h"
 #include "companion/pet_character_interaction.h"
 #include "companion/pet_window.h"
+#include "platform/key_value_store.h"
 #include "platform/resource_bundle.h"
 #include "support/fakes.h"
 #include "support/grid_pixel_art.h"
@@ -439,6 +445,113 @@ TEST_F(ContentTest, WithoutACompositorHerPartsComeAndGoAtOnce)
     EXPECT_EQ(shown(gift), qRgb(0xFF, 0xF8, 0xE7)) << "the gift button sprang in";
     content->setGift(false);
     EXPECT_EQ(qAlpha(shown(gift)), 0) << "the gift button sprang out";
+}
+
+// Her picture and her prop at 100 % and 200 %: a quarter and a half of the picture, so each art
+// pixel (4 × 4 picture pixels) is one or two whole screen pixels, and inside her outline there
+// is no colour but the sprite's own, free and premium companions alike. Her height moves by
+// less than 15 % for it.
+class FloatingPictureTest : public ContentTest {
+protected:
+    void SetUp() override
+    {
+        ContentTest::SetUp();
+        write(QStringLiteral("thermal-muse-sprites-v2"), freeSheet());
+        const SpritePoseLayout preview(QRectF(0, 0, 344, 1000), {},
+                                       PremiumCharacterArt::info(MuseCharacter::lavender, 0).layout.scale());
+        write(QStringLiteral("premium-lavender-preview"),
+              sheetSampledOnto(gridPicture(gridFigure(preview)), preview, QSize(344, 1000)));
+        QImage sheet(1536, 1024, QImage::Format_ARGB32_Premultiplied);
+        sheet.fill(Qt::transparent);
+        for (int pose = 1; pose < 4; ++pose) {
+            const SpritePoseLayout layout = PremiumCharacterArt::info(MuseCharacter::lavender, pose).layout;
+            const QImage part = sheetSampledOnto(gridPicture(gridFigure(layout)), layout, sheet.size());
+            QPainter(&sheet).drawImage(layout.sourceRect.topLeft(), part.copy(layout.sourceRect.toRect()));
+        }
+        write(QStringLiteral("premium-lavender-sprites-v3"), sheet);
+        QImage propSheet(768, 256, QImage::Format_ARGB32_Premultiplied);  // props in art pixels of 8
+        propSheet.fill(Qt::transparent);
+        for (int y = 64; y < 192; ++y)
+            for (int x = 0; x < 768; ++x)
+                if (x % 256 >= 64 && x % 256 < 192)
+                    propSheet.setPixel(x, y, spriteColour(x / 8, y / 8));
+        write(PetProps::resource(), propSheet);
+    }
+    void write(const QString& name, const QImage& image) { image.save(folder.filePath(name + QStringLiteral(".png"))); }
+    static QImage freeSheet()
+    {
+        const QImage cell = gridPicture(QRect(32, 40, 192, 464));
+        QImage sheet(1024, 512, QImage::Format_ARGB32_Premultiplied);
+        sheet.fill(Qt::transparent);
+        QPainter p(&sheet);
+        for (int i = 0; i < 4; ++i)
+            p.drawImage(i * 256, 0, cell);
+        return sheet;
+    }
+
+    PetPoseArt poses{bundle};
+    PetMotionPlayer player{scheduler, bundle, [](MuseCharacter) { return PetOutfit::classic; }, [] { return DressupLook(); },
+                           [] {}};
+    CharacterArtworkStore artwork{bundle, [](MuseCharacter) { return PetOutfit::classic; }, [] { return DressupLook(); }};
+    MemoryKeyValueStore settings;
+};
+
+TEST_F(FloatingPictureTest, AtOneAndTwoHundredPercentOnlyTheSpritesOwnColoursShow)
+{
+    // Every colour the sprites hold, the prop's included.
+    QImage sprites(1024, 512, QImage::Format_ARGB32_Premultiplied);
+    sprites.fill(Qt::transparent);
+    for (int y = 0; y < sprites.height(); ++y)
+        for (int x = 0; x < sprites.width(); ++x)
+            sprites.setPixel(x, y, spriteColour(x, y));
+    struct Case {
+        MuseCharacter character;
+        ThermalMood mood;
+    };
+    const Case cases[] = {{MuseCharacter::blonde, ThermalMood::cool}, {MuseCharacter::blonde, ThermalMood::hot},
+                          {MuseCharacter::lavender, ThermalMood::cool}, {MuseCharacter::lavender, ThermalMood::warm},
+                          {MuseCharacter::lavender, ThermalMood::overload}};
+    for (const double scale : {1.0, 2.0}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << MuseCharacters::rawValue(c.character).toStdString() << " "
+                                            << ThermalMoods::spriteIndex(c.mood) << " at " << scale);
+            settings.setValue(QStringLiteral("characterStyle"), MuseCharacters::rawValue(c.character));
+            PetPoseSources sources;
+            sources.mood = [&] { return c.mood; };
+            auto* picture = new PetPoseView(sources, player, poses, artwork, settings, 20);
+            CompactPetContent content(picture, props);
+            content.setScale(scale);
+            content.resize(content.geometry().panel.toSize());
+            content.setAlwaysShowCPU(false);
+            content.setProp(PetProp::mug);
+            QImage drawn(content.size(), QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(Qt::transparent);
+            content.render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+            const QImage shown = drawn.copy(picture->geometry());
+            EXPECT_GT(opaqueColours(shown).size(), 6u) << "she is drawn";
+            EXPECT_TRUE(onlySpriteColours(shown, sprites)) << "a colour averaged from her pixels";
+
+            // Her art pixels are squares of one or two screen pixels from her picture's corner.
+            const int each = static_cast<int>(scale);
+            const StaticCharacterView::Content placed =
+                picture->moodView()->picture()->content(QSizeF(picture->moodView()->picture()->size()));
+            const QPoint corner = placed.target.topLeft().toPoint();
+            const QRect prop = PetPropView::propRect(QSizeF(picture->size())).toAlignedRect().adjusted(-2, -2, 2, 2);
+            int broken = 0;
+            for (int y = corner.y(); y + each <= shown.height(); y += each)
+                for (int x = corner.x(); x + each <= shown.width(); x += each)
+                    for (int d = 1; d < each * each && !prop.intersects(QRect(x, y, each, each)); ++d)
+                        broken += shown.pixel(x + d % each, y + d / each) != shown.pixel(x, y);
+            EXPECT_EQ(broken, 0);
+        }
+    }
+    // A free companion is 128 screen pixels tall at 100 % where her box is 148: 13.5 % less.
+    EXPECT_EQ(CompactPetLayout::pictureScale(1.0), 0.25);
+    EXPECT_EQ(CompactPetLayout::pictureScale(2.0), 0.5);
+    EXPECT_EQ(CompactPetLayout::pictureScale(1.5), std::nullopt);
+    EXPECT_EQ(CompactPetLayout::pictureScale(0.7), std::nullopt);
+    EXPECT_GE(512 * 0.25, 0.85 * PetSizing::canvas(1.0).height());
+    EXPECT_GE(512 * 0.5, 0.85 * PetSizing::canvas(2.0).height());
 }
 
 }  // namespace
