@@ -85,22 +85,26 @@ sleep 1
 xdotool mousemove $((X + 90)) $((Y + 120)) click 1
 sleep 0.5
 
-# A pat: her bubble is on screen within 100 ms of the menu's "Pat" and stays for the line's
-# four seconds; nothing in her window is pure black meanwhile, the menu leaving included.
+# A pat: her bubble is on screen within 100 ms of the menu's "Pat" (the moment the menu
+# closes on it) and stays for the line's four seconds (or longer, when another line follows);
+# nothing in her window is pure black meanwhile, the menu leaving included.
 pat() {
   xdotool mousemove $((X + 90)) $((Y + 120)) click 3
   sleep 0.8
   xdotool key Down; sleep 0.1; xdotool key Down; sleep 0.1
-  "$probe" "${bubble[@]}" "$speech" 40 4800 --wait-absent 20000 --black "$X" "$Y" "$WIDTH" "$HEIGHT" -- xdotool key Return
+  "$probe" "${bubble[@]}" "$speech" 40 4800 --wait-absent 20000 --black "$X" "$Y" "$WIDTH" "$HEIGHT" --unmaps \
+    -- xdotool key Return
 }
 for round in 1 2 3; do
   report=$(pat)
-  came=$(first_at "$report" present)
-  went=$(awk '$2 == "absent" && NR > 1 { print $1; exit }' <<<"$report")
   echo "pat $round: $(tr '\n' ' ' <<<"$report")"
+  picked=$(first_at "$report" unmap)
+  came=$(first_at "$report" present)
+  went=$(awk -v c="${came:-0}" '$2 == "absent" && $1 > c { print $1; exit }' <<<"$report")
   [ "$(sed -n 1p <<<"$report" | awk '{ print $2 }')" = absent ] || fail "pat $round: a bubble was up before the pat: $report"
-  [ -n "$came" ] && [ "$came" -le 100 ] || fail "pat $round: the bubble came after ${came:-never} ms: $report"
-  [ -n "$went" ] && [ "$went" -ge 3800 ] || fail "pat $round: the bubble left after ${went:-?} ms, before its four seconds: $report"
+  [ -n "$picked" ] || fail "pat $round: the menu did not close: $report"
+  [ -n "$came" ] && [ $((came - picked)) -le 100 ] || fail "pat $round: the bubble came ${came:-never} ms after the start, the menu closed after $picked: $report"
+  [ -z "$went" ] || [ $((went - came)) -ge 3800 ] || fail "pat $round: the bubble left after $((went - came)) ms, before its four seconds: $report"
   [ "$(black_of "$report")" -eq 0 ] || fail "pat $round: pure-black pixels in her window: $report"
   [ "$round" -eq 1 ] && { sleep 0.5; import -window root "$shots/no-compositor-bubble.png"; }
 done

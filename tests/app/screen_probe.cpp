@@ -3,7 +3,7 @@
 // when it goes, to the millisecond, where a screenshot tool takes a tenth of a second a shot.
 //
 //   pellwick_screen_probe X Y W H RRGGBB MIN MILLISECONDS [--wait-absent MS] [--black X Y W H]
-//                         [-- command...]
+//                         [--unmaps] [-- command...]
 //
 // A frame "shows" the colour when at least MIN pixels of the rectangle are within 2 of RRGGBB
 // in every channel. With --wait-absent it first waits (up to MS) until a frame does not show
@@ -12,7 +12,9 @@
 // "<ms> present" or "<ms> absent" (the first frame always prints one), and "<ms> black <n> at
 // X,Y WxH" whenever a frame holds more pure-black pixels than any before. At the end it prints
 // "frames <n> black <most pure-black pixels in one frame>", counted in the rectangle --black
-// names (the watched one without it). Exits 2 without an X display.
+// names (the watched one without it). With --unmaps it also prints "<ms> unmap" when a window
+// on the root (a menu closing, say) is unmapped: the moment a menu's item was chosen, taken
+// from the server rather than from when the command started. Exits 2 without an X display.
 #include <xcb/xcb.h>
 
 #include <sys/wait.h>
@@ -98,6 +100,7 @@ int main(int argc, char** argv)
     int waitAbsent = -1;
     int bx = x, by = y, bw = w, bh = h;
     bool blackApart = false;
+    bool unmaps = false;
     std::vector<char*> command;
     for (int i = 8; i < argc; ++i) {
         if (std::strcmp(argv[i], "--wait-absent") == 0 && i + 1 < argc) {
@@ -109,6 +112,8 @@ int main(int argc, char** argv)
             bh = std::atoi(argv[i + 4]);
             blackApart = bw > 0 && bh > 0;
             i += 4;
+        } else if (std::strcmp(argv[i], "--unmaps") == 0) {
+            unmaps = true;
         } else if (std::strcmp(argv[i], "--") == 0) {
             for (int j = i + 1; j < argc; ++j)
                 command.push_back(argv[j]);
@@ -138,6 +143,11 @@ int main(int argc, char** argv)
         }
     }
 
+    if (unmaps) {
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(c);
+    }
     const Clock::time_point start = Clock::now();
     pid_t child = -1;
     if (!command.empty()) {
@@ -156,6 +166,11 @@ int main(int argc, char** argv)
         const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count();
         if (ms >= duration)
             break;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+            if ((event->response_type & 0x7f) == XCB_UNMAP_NOTIFY)
+                std::printf("%lld unmap\n", ms);
+            free(event);
+        }
         const Frame f = readFrame(c, root, x, y, w, h, colour);
         if (!f.ok)
             return 2;
