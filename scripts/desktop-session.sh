@@ -3,9 +3,11 @@
 # tint2 (tray host) and dunst (notification daemon) under a private D-Bus session bus.
 # Everything it starts is stopped again, the Xvfb last; the command's exit status is returned.
 #
-#   scripts/desktop-session.sh [--screen WIDTHxHEIGHT] <command> [args...]
+#   scripts/desktop-session.sh [--screen WIDTHxHEIGHT] [--no-compositor] <command> [args...]
 #
 # The screen is 1440x900 unless --screen asks for another size (1024x600 for a small laptop).
+# --no-compositor leaves xcompmgr out: translucent windows then show their pixels as they are,
+# as on a desktop without compositing.
 # Inside the command: DISPLAY, DBUS_SESSION_BUS_ADDRESS, XDG_RUNTIME_DIR, XDG_CONFIG_HOME and
 # HOME (private temporary folders) are set; PELLWICK_SESSION_DIR names the session's folder,
 # PELLWICK_SESSION_TRAY_PID and PELLWICK_SESSION_NOTIFIER_PID the tray host's and the
@@ -13,7 +15,7 @@
 set -u
 
 usage() {
-  echo "usage: $0 [--screen WIDTHxHEIGHT] <command> [args...]" >&2
+  echo "usage: $0 [--screen WIDTHxHEIGHT] [--no-compositor] <command> [args...]" >&2
   exit 64
 }
 [ "$#" -eq 0 ] && usage
@@ -22,7 +24,9 @@ if [ "${1:-}" = "--inner" ]; then
   shift
   pids=()
   openbox --sm-disable >/dev/null 2>&1 & pids+=($!)
-  xcompmgr >/dev/null 2>&1 & pids+=($!)
+  if [ "${PELLWICK_SESSION_COMPOSITOR:-1}" = 1 ]; then
+    xcompmgr >/dev/null 2>&1 & pids+=($!)
+  fi
   tint2 >/dev/null 2>&1 & pids+=($!)
   export PELLWICK_SESSION_TRAY_PID=$!
   dunst >/dev/null 2>&1 & pids+=($!)
@@ -33,7 +37,7 @@ if [ "${1:-}" = "--inner" ]; then
   height="$(xwininfo -root | awk '/Height:/ { print $2 }')"
   conditions=(
     "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"
-    "xwininfo -root -tree | grep -q '\"xcompmgr\"'"
+    "[ \"\${PELLWICK_SESSION_COMPOSITOR:-1}\" != 1 ] || xwininfo -root -tree | grep -q '\"xcompmgr\"'"
     "xwininfo -root -tree | grep -q '\"tint2\"'"
     "xprop -root _NET_WORKAREA | grep -q '=' && ! xprop -root _NET_WORKAREA | grep -q ', $height\$'"
     "dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications | grep -q 'boolean true'"
@@ -53,12 +57,22 @@ if [ "${1:-}" = "--inner" ]; then
 fi
 
 screen=1440x900
-if [ "${1:-}" = "--screen" ]; then
-  [[ "${2:-}" =~ ^[0-9]{3,5}x[0-9]{3,5}$ ]] || usage
-  screen="$2"
-  shift 2
-  [ "$#" -eq 0 ] && usage
-fi
+export PELLWICK_SESSION_COMPOSITOR=1
+while :; do
+  case "${1:-}" in
+    --screen)
+      [[ "${2:-}" =~ ^[0-9]{3,5}x[0-9]{3,5}$ ]] || usage
+      screen="$2"
+      shift 2
+      ;;
+    --no-compositor)
+      PELLWICK_SESSION_COMPOSITOR=0
+      shift
+      ;;
+    *) break ;;
+  esac
+done
+[ "$#" -eq 0 ] && usage
 
 session_dir="$(mktemp -d /tmp/pellwick-session.XXXXXX)"
 chmod 700 "$session_dir"

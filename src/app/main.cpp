@@ -4,6 +4,7 @@
 #include "core/app_settings.h"
 #include "core/velm_theme.h"
 #include "companion/floating_pet_coordinator.h"
+#include "app/companion_reachability.h"
 #include "app/pellwick_app_delegate.h"
 #include "cpu_panel/pellwick_app_model.h"
 #include "companion/pet_behavior.h"
@@ -190,11 +191,7 @@ int main(int argc, char** argv)
     });
     // She may be hidden only while the tray icon can bring her back; a tray host that goes
     // away while she is hidden brings her back at once.
-    FloatingPetCoordinator::shared().setHideAllowed([t = QPointer<TrayItem>(tray.get())] { return t && t->iconShown(); });
-    QObject::connect(tray.get(), &TrayItem::iconShownChanged, &app, [&model](bool shown) {
-        if (!shown)
-            model.requestShowPet();
-    });
+    keepCompanionReachable(FloatingPetCoordinator::shared(), *tray, [&model] { model.requestShowPet(); });
 
     // "show" from a second start (the application menu, say): the companion comes to the
     // front and the CPU panel opens, so the program is reachable without a tray.

@@ -120,6 +120,7 @@ void StaticCharacterView::setCharacter(MuseCharacter character) { setAndRedraw(t
 void StaticCharacterView::setMood(ThermalMood mood) { setAndRedraw(this, mood_, mood); }
 void StaticCharacterView::setPortrait(bool portrait) { setAndRedraw(this, portrait_, portrait); }
 void StaticCharacterView::setSilhouette(bool silhouette) { setAndRedraw(this, silhouette_, silhouette); }
+void StaticCharacterView::setPictureScale(std::optional<double> scale) { setAndRedraw(this, pictureScale_, scale); }
 
 QRect StaticCharacterView::portraitSquare(QPointF head)
 {
@@ -144,24 +145,35 @@ StaticCharacterView::Content StaticCharacterView::content(QSizeF size) const
     if (picture.isNull())
         return {QImage(), area};
     const int pose = ThermalMoods::spriteIndex(mood_);
+    // At an exact scale a cut keeps its pixels' size and stands at the view's centre.
+    const double ratio = devicePixelRatioF();
+    const auto exact = [&](QSizeF cut) { return PictureScaling::centred(size, cut, *pictureScale_, ratio); };
     if (portrait_) {
         const QRect square = portraitSquare(MuseCharacters::headCenter(character_, pose));
         if (!square.isEmpty()) {
             const QImage cut = picture.copy(square);
-            return {cut, fitted(QSizeF(cut.size()), area), picture.cacheKey(), square};
+            const QRectF target = pictureScale_ ? exact(QSizeF(cut.size())) : fitted(QSizeF(cut.size()), area);
+            return {cut, target, picture.cacheKey(), square};
         }
     }
     if (MuseCharacters::isPremium(character_)) {
-        const QRect crop = StaticCharacterArtwork::clippedCut(
+        QRect crop = StaticCharacterArtwork::clippedCut(
             picture, PremiumCharacterArt::info(character_, pose).presentationCrop());
         if (!crop.isEmpty()) {
-            const QSizeF frame = PremiumCharacterArt::presentationSize(character_, pose, size);
-            const QRectF target(size.width() / 2 - frame.width() / 2, size.height() / 2 - frame.height() / 2,
+            QRectF target;
+            if (pictureScale_) {
+                crop = PictureScaling::alignedToGrid(crop, StaticCharacterArtwork::artGrid) & picture.rect();
+                target = exact(QSizeF(crop.size()));
+            } else {
+                const QSizeF frame = PremiumCharacterArt::presentationSize(character_, pose, size);
+                target = QRectF(size.width() / 2 - frame.width() / 2, size.height() / 2 - frame.height() / 2,
                                 frame.width(), frame.height());
+            }
             return {picture.copy(crop), target, picture.cacheKey(), crop};
         }
     }
-    return {picture, fitted(QSizeF(picture.size()), area), picture.cacheKey(), picture.rect()};
+    const QRectF target = pictureScale_ ? exact(QSizeF(picture.size())) : fitted(QSizeF(picture.size()), area);
+    return {picture, target, picture.cacheKey(), picture.rect()};
 }
 
 void StaticCharacterView::paintEvent(QPaintEvent*)
@@ -245,6 +257,12 @@ void ThermalMuseView::setCpu(double cpu) { cpu_ = cpu; refresh(); }
 void ThermalMuseView::setCharacterOverride(std::optional<MuseCharacter> c) { characterOverride_ = c; refresh(); }
 void ThermalMuseView::setMoodOverride(std::optional<ThermalMood> m) { moodOverride_ = m; refresh(); }
 
+void ThermalMuseView::setPictureScale(std::optional<double> scale)
+{
+    picture_->setPictureScale(scale);
+    place();
+}
+
 void ThermalMuseView::refresh()
 {
     const MuseCharacter character = shownCharacter();
@@ -282,7 +300,11 @@ void ThermalMuseView::place()
 void ThermalMuseView::place(MuseCharacter character)
 {
     const double ratio = aspectRatio(character);
-    const QRect fitted = StaticCharacterView::fitted(QSizeF(ratio * 1000, 1000), QRectF(rect())).toRect();
+    // At an exact scale the picture centres itself in the whole view, as the pose, walk and
+    // motion pictures over it do.
+    const QRect fitted = picture_->pictureScale()
+                             ? rect()
+                             : StaticCharacterView::fitted(QSizeF(ratio * 1000, 1000), QRectF(rect())).toRect();
     // Every tick's refresh comes here: the same box again must not invalidate her fade effect.
     if (picture_->geometry() != fitted)
         picture_->setGeometry(fitted);
@@ -306,9 +328,25 @@ PetPoseView::PetPoseView(PetPoseSources sources, PetMotionPlayer& motion, PetPos
     picture->paint = [this, picture](QPainter& p) {
         if (posePicture_.isNull())
             return;
-        drawImageSmoothly(p, posePictureRect(QSizeF(picture->size()), QSizeF(posePicture_.size()),
-                                             shownPose_ == PetPose::shower),
-                          posePicture_);
+        const bool shower = shownPose_ == PetPose::shower;
+        const double ratio = picture->devicePixelRatioF();
+        if (pictureScale_) {
+            const QRectF target = posePictureRect(QSizeF(picture->size()), QSizeF(posePicture_.size()), *pictureScale_, ratio);
+            const QSize device = WholeNumber::size(target.size() * ratio);
+            const double scale = device.isEmpty() ? 0 : static_cast<double>(device.height()) / posePicture_.height();
+            if (PictureScaling::landsOnWholePixels(scale, StaticCharacterArtwork::artGrid)) {
+                if (scaledPose_.key != posePicture_.cacheKey() || scaledPose_.device != device) {
+                    QImage image = PictureScaling::scaled(posePicture_, device, PictureScaling::Sampling::nearest);
+                    image.setDevicePixelRatio(ratio);
+                    scaledPose_ = {posePicture_.cacheKey(), device, std::move(image)};
+                }
+                p.drawImage(target.topLeft(), scaledPose_.image);
+                return;
+            }
+            drawImageSmoothly(p, target, posePicture_);
+            return;
+        }
+        drawImageSmoothly(p, posePictureRect(QSizeF(picture->size()), QSizeF(posePicture_.size()), shower), posePicture_);
     };
     posePictureView_ = picture;
     showerFront_ = new ShowerWaterView(ShowerWaterView::Kind::overhead, ShowerLayer::inFront, ShowerGeometry::defaultHead(), this);
@@ -336,6 +374,27 @@ void PetPoseView::setCpu(double cpu) { cpu_ = cpu; mood_->setCpu(cpu); }
 void PetPoseView::setCharacterOverride(std::optional<MuseCharacter> c) { characterOverride_ = c; refresh(); }
 void PetPoseView::setMoodOverride(std::optional<ThermalMood> m) { moodOverride_ = m; refresh(); }
 
+void PetPoseView::setPictureScale(std::optional<double> scale)
+{
+    if (scale == pictureScale_)
+        return;
+    pictureScale_ = scale;
+    scaledWalkFrames_.clear();
+    scaledPose_ = {};
+    mood_->setPictureScale(scale);
+    motionFrame_->setPictureScale(scale);
+    place();
+    posePictureView_->update();
+    update();
+}
+
+QRectF PetPoseView::pictureBox() const
+{
+    const QSizeF area(size());
+    return pictureScale_ ? PictureScaling::centred(area, PetMotionLayout::canvas, *pictureScale_, devicePixelRatioF())
+                         : PetMotionFrameView::canvasBox(area);
+}
+
 ShowerWaterView* PetPoseView::showerView(ShowerLayer layer) const
 {
     return layer == ShowerLayer::behind ? showerBehind_ : showerFront_;
@@ -350,6 +409,11 @@ QRectF PetPoseView::posePictureRect(QSizeF viewSize, QSizeF pictureSize, bool sh
         r = QRectF(r.center().x() - w / 2, r.top(), w, r.height());
     }
     return r;
+}
+
+QRectF PetPoseView::posePictureRect(QSizeF viewSize, QSizeF pictureSize, double scale, double devicePixelRatio)
+{
+    return PictureScaling::centred(viewSize, pictureSize, scale, devicePixelRatio);
 }
 
 void PetPoseView::refresh()
@@ -449,16 +513,16 @@ void PetPoseView::refreshWalkFrame()
         refresh();
         return;
     }
-    const QRectF before = StaticCharacterView::fitted(QSizeF(walkFrame_.size()), QRectF(rect()));
+    const QRectF before = walkFrameRect(walkFrame_);
     walkFrame_ = std::move(next);
     facingLeft_ = sources_.facingLeft && sources_.facingLeft();
-    const QRectF after = StaticCharacterView::fitted(QSizeF(walkFrame_.size()), QRectF(rect()));
+    const QRectF after = walkFrameRect(walkFrame_);
     update(before.united(after).toAlignedRect());
 }
 
 void PetPoseView::place()
 {
-    const QRect box = PetMotionFrameView::canvasBox(QSizeF(size())).toRect();
+    const QRect box = pictureBox().toRect();
     for (QWidget* w : {static_cast<QWidget*>(showerBehind_), posePictureView_, static_cast<QWidget*>(showerFront_)})
         w->setGeometry(box);
     mood_->setGeometry(rect());
@@ -477,7 +541,7 @@ void PetPoseView::paintEvent(QPaintEvent*)
         return;
     // Eight frames at eight a second: each is scaled once to the pixels it covers, then
     // copied as it is.
-    const QRectF target = StaticCharacterView::fitted(QSizeF(walkFrame_.size()), QRectF(rect()));
+    const QRectF target = walkFrameRect(walkFrame_);
     const double ratio = devicePixelRatioF();
     const QSize device = WholeNumber::size(target.size() * ratio);
     if (device.isEmpty())
@@ -486,6 +550,13 @@ void PetPoseView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const QPointF corner(std::round(target.left() * ratio) / ratio, std::round(target.top() * ratio) / ratio);
     painter.drawImage(corner, picture);
+}
+
+QRectF PetPoseView::walkFrameRect(const QImage& frame) const
+{
+    if (pictureScale_)
+        return PictureScaling::centred(QSizeF(size()), QSizeF(frame.size()), *pictureScale_, devicePixelRatioF());
+    return StaticCharacterView::fitted(QSizeF(frame.size()), QRectF(rect()));
 }
 
 const QImage& PetPoseView::scaledWalkFrame(QSize deviceSize)
@@ -503,9 +574,20 @@ const QImage& PetPoseView::scaledWalkFrame(QSize deviceSize)
     constexpr size_t keep = 16;
     if (scaledWalkFrames_.size() >= keep)
         scaledWalkFrames_.erase(scaledWalkFrames_.begin());
+    const double scale = static_cast<double>(deviceSize.height()) / walkFrame_.height();
+    QImage scaled;
+    if (pictureScale_ && PictureScaling::landsOnWholePixels(scale, StaticCharacterArtwork::artGrid)) {
+        // At an exact scale each art pixel becomes whole screen pixels: nearest sampling.
+        scaled = PictureScaling::scaled(walkFrame_, deviceSize, PictureScaling::Sampling::nearest);
+        if (facingLeft_)
+            scaled = scaled.mirrored(true, false);
+        scaled.setDevicePixelRatio(devicePixelRatioF());
+        scaledWalkFrames_.push_back({key, facingLeft_, std::move(scaled)});
+        return scaledWalkFrames_.back().image;
+    }
     // Drawn as the frame was always drawn (smooth sampling, no averaging that would turn the
     // art's fine patterns into a grain), once.
-    QImage scaled(deviceSize, QImage::Format_ARGB32_Premultiplied);
+    scaled = QImage(deviceSize, QImage::Format_ARGB32_Premultiplied);
     scaled.fill(Qt::transparent);
     {
         QPainter painter(&scaled);

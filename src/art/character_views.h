@@ -43,6 +43,12 @@ public:
     void setMood(ThermalMood mood);
     void setPortrait(bool portrait);
     void setSilhouette(bool silhouette);
+    // Shows the picture at exactly `scale` points per picture pixel, centred in the view,
+    // instead of fitted to it: a premium companion's presentation crop (grown out to the art's
+    // grid, so the grid stays on the screen's) as much as the whole picture. None (the
+    // default) fits it.
+    void setPictureScale(std::optional<double> scale);
+    std::optional<double> pictureScale() const { return pictureScale_; }
     MuseCharacter character() const { return character_; }
     ThermalMood mood() const { return mood_; }
 
@@ -69,6 +75,7 @@ private:
     ThermalMood mood_;
     bool portrait_ = false;
     bool silhouette_ = false;
+    std::optional<double> pictureScale_;
     // The picture scaled to the device pixels it covers, kept until it or the size changes,
     // so that a repaint (her fade repaints many times a second) only copies it.
     struct Scaled {
@@ -90,6 +97,9 @@ public:
     void setCpu(double cpu);
     void setCharacterOverride(std::optional<MuseCharacter> character);
     void setMoodOverride(std::optional<ThermalMood> mood);
+    // The picture at exactly `scale` points per picture pixel, centred (see StaticCharacterView).
+    void setPictureScale(std::optional<double> scale);
+    StaticCharacterView* picture() const { return picture_; }
 
     MuseCharacter shownCharacter() const;
     ThermalMood shownMood() const;
@@ -148,6 +158,14 @@ public:
     void setCpu(double cpu);
     void setCharacterOverride(std::optional<MuseCharacter> character);
     void setMoodOverride(std::optional<ThermalMood> mood);
+    // Shows every picture (mood, pose, walk and motion) at exactly `scale` points per picture
+    // pixel, centred, and samples it by nearest pixel where its art then lands on whole
+    // screen pixels; none (the default) fits each into the view.
+    void setPictureScale(std::optional<double> scale);
+    std::optional<double> pictureScale() const { return pictureScale_; }
+    // Where the 256 × 512 still picture stands in the view (pose, walk and motion pictures are
+    // drawn over the same box).
+    QRectF pictureBox() const;
 
     Branch branch() const { return branch_; }
     bool playing() const { return playing_; }
@@ -167,6 +185,9 @@ public:
     ShowerWaterView* showerView(ShowerLayer layer) const;
     // The pose picture's rectangle: fitted into the 1 : 2 box, narrowed to 97 % except for the shower.
     static QRectF posePictureRect(QSizeF viewSize, QSizeF pictureSize, bool shower);
+    // The same at an exact scale: the picture's own size times `scale`, centred in the view,
+    // not narrowed (a narrowed column would be averaged away from the art's grid).
+    static QRectF posePictureRect(QSizeF viewSize, QSizeF pictureSize, double scale, double devicePixelRatio);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -177,6 +198,8 @@ private:
     void place();
     void setPlaying(bool playing);
     const QImage& scaledWalkFrame(QSize deviceSize);
+    // Where a walking frame is drawn: fitted into the view, or at the exact scale.
+    QRectF walkFrameRect(const QImage& frame) const;
 
     PetPoseSources sources_;
     PetMotionPlayer& motion_;
@@ -184,6 +207,7 @@ private:
     double cpu_;
     std::optional<MuseCharacter> characterOverride_;
     std::optional<ThermalMood> moodOverride_;
+    std::optional<double> pictureScale_;
 
     Branch branch_ = Branch::mood;
     bool playing_ = false;
@@ -199,6 +223,13 @@ private:
     QTimer releaseScaled_;
     QImage posePicture_;
     std::optional<PetPose> shownPose_;
+    // The pose picture scaled by nearest pixel for the exact scale, kept while it is shown.
+    struct ScaledPose {
+        qint64 key = 0;
+        QSize device;
+        QImage image;
+    };
+    ScaledPose scaledPose_;
 
     ShowerWaterView* showerBehind_;
     QWidget* posePictureView_;

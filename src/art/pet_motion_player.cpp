@@ -4,8 +4,11 @@
 
 #include "art/dressup_tint.h"
 #include "art/pet_outfit_store.h"
+#include "art/picture_scaling.h"
+#include "art/static_character_artwork.h"
 #include "art/unpooled_image.h"
 #include "core/enum_names.h"
+#include "core/whole_number.h"
 #include "growth/dressup_store.h"
 #include "platform/resource_bundle.h"
 
@@ -227,6 +230,24 @@ void PetMotionFrameView::setOpacity(double opacity)
     update();
 }
 
+void PetMotionFrameView::setPictureScale(std::optional<double> scale)
+{
+    if (scale == pictureScale_)
+        return;
+    pictureScale_ = scale;
+    scaled_ = QImage();
+    update();
+}
+
+QRectF PetMotionFrameView::shownCellRect() const
+{
+    const QSizeF area(size());
+    const QRectF box = pictureScale_
+                           ? PictureScaling::centred(area, PetMotionLayout::canvas, *pictureScale_, devicePixelRatioF())
+                           : canvasBox(area);
+    return box.isEmpty() ? QRectF() : cellRect(box);
+}
+
 QRectF PetMotionFrameView::canvasBox(QSizeF area)
 {
     const double ratio = PetMotionLayout::canvas.width() / PetMotionLayout::canvas.height();
@@ -253,7 +274,20 @@ void PetMotionFrameView::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     painter.setOpacity(opacity_);
-    drawImageSmoothly(painter, cellRect(canvasBox(QSizeF(size()))), frame_);
+    const QRectF cell = shownCellRect();
+    const double ratio = devicePixelRatioF();
+    const QSize device = WholeNumber::size(cell.size() * ratio);
+    const double scale = static_cast<double>(device.height()) / frame_.height();
+    if (!pictureScale_ || device.isEmpty() || !PictureScaling::landsOnWholePixels(scale, StaticCharacterArtwork::artGrid)) {
+        drawImageSmoothly(painter, cell, frame_);
+        return;
+    }
+    if (scaledKey_ != frame_.cacheKey() || scaled_.size() != device) {
+        scaled_ = PictureScaling::scaled(frame_, device, PictureScaling::Sampling::nearest);
+        scaled_.setDevicePixelRatio(ratio);
+        scaledKey_ = frame_.cacheKey();
+    }
+    painter.drawImage(cell.topLeft(), scaled_);
 }
 
 }  // namespace pellwick

@@ -131,6 +131,12 @@ public:
     void setFrame(const QImage& frame);
     const QImage& frame() const { return frame_; }
     void setOpacity(double opacity);
+    // Draws the frame at exactly `scale` points per pixel, its canvas part centred in the view
+    // (where the still picture stands at that scale), sampled by nearest pixel where the art
+    // lands on whole screen pixels; none (the default) fits the canvas into the 1 : 2 box.
+    void setPictureScale(std::optional<double> scale);
+    // Where the whole cell is drawn in the view now.
+    QRectF shownCellRect() const;
 
     // The 1 : 2 box fitted and centred in `area`.
     static QRectF canvasBox(QSizeF area);
@@ -143,6 +149,11 @@ protected:
 private:
     QImage frame_;
     double opacity_ = 1.0;
+    std::optional<double> pictureScale_;
+    // The frame scaled by nearest pixel for the exact scale (a motion shows each frame a few
+    // times; one is kept).
+    qint64 scaledKey_ = 0;
+    QImage scaled_;
 };
 
 }  // namespace pellwick

@@ -2,7 +2,9 @@
 // its view; for her compact content and floating view.
 #include "art/pet_prop_store.h"
 
+#include "art/picture_scaling.h"
 #include "art/unpooled_image.h"
+#include "core/whole_number.h"
 #include "growth/vessa_rewards.h"
 #include "platform/resource_bundle.h"
 
@@ -151,6 +153,34 @@ QRectF PetPropView::propRect(QSizeF size)
     return QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side);
 }
 
+void PetPropView::setWholeArtPixels(bool whole)
+{
+    if (whole == wholeArtPixels_)
+        return;
+    wholeArtPixels_ = whole;
+    update();
+}
+
+QRectF PetPropView::wholePixelRect(QSizeF size, QSize pictureSize, int artPixel, double devicePixelRatio)
+{
+    const QRectF square = propRect(size);
+    const double ratio = std::isfinite(devicePixelRatio) && devicePixelRatio > 0 ? devicePixelRatio : 1;
+    if (pictureSize.isEmpty() || artPixel < 1 || square.isEmpty())
+        return QRectF();
+    // Screen pixels per art pixel: the whole number nearest to what the square asks for.
+    const double artPixels = static_cast<double>(pictureSize.width()) / artPixel;
+    const double wanted = square.width() * ratio / artPixels;
+    const double each = std::round(wanted);
+    if (!(each >= 1) || std::abs(each - wanted) > 0.15 * wanted)
+        return QRectF();
+    const QSizeF shown(artPixels * each / ratio, static_cast<double>(pictureSize.height()) / artPixel * each / ratio);
+    const auto corner = [ratio](double centre, double extent) {
+        return WholeNumber::coordinate((centre - extent / 2) * ratio) / ratio;
+    };
+    return QRectF(corner(square.center().x(), shown.width()), corner(square.center().y(), shown.height()), shown.width(),
+                  shown.height());
+}
+
 void PetPropView::paintEvent(QPaintEvent*)
 {
     if (!prop_)
@@ -160,6 +190,25 @@ void PetPropView::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     painter.setOpacity(opacity_);
+    if (wholeArtPixels_) {
+        const double ratio = devicePixelRatioF();
+        if (scaled_.key != picture.cacheKey()) {
+            // Props are drawn enlarged by a whole number; the art pixel is read off the picture
+            // once, so a redrawn sheet of another grid still lands on whole pixels.
+            scaled_ = {picture.cacheKey(), PictureScaling::artGrid(picture, 16), QSize(), QImage()};
+        }
+        const QRectF target = wholePixelRect(QSizeF(size()), picture.size(), scaled_.artPixel, ratio);
+        const QSize device = WholeNumber::size(target.size() * ratio);
+        if (!device.isEmpty()) {
+            if (scaled_.device != device) {
+                scaled_.image = PictureScaling::scaled(picture, device, PictureScaling::Sampling::nearest);
+                scaled_.image.setDevicePixelRatio(ratio);
+                scaled_.device = device;
+            }
+            painter.drawImage(target.topLeft(), scaled_.image);
+            return;
+        }
+    }
     drawImageSmoothly(painter, propRect(QSizeF(size())), picture);
 }
 

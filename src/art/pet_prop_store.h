@@ -72,6 +72,14 @@ public:
     void setProp(std::optional<PetProp> prop);
     // The square the prop is drawn in for a view of `size`.
     static QRectF propRect(QSizeF size);
+    // Whether the prop keeps each of its art pixels on whole screen pixels (where the
+    // companion beside it does): then it is drawn at the nearest such size, at most 15 % from
+    // its square and about the same centre, sampled by nearest pixel. Off by default.
+    void setWholeArtPixels(bool whole);
+    // Where a prop picture of `pictureSize` drawn in art pixels of `artPixel` picture pixels
+    // stands for a view of `size` with whole art pixels on a screen of `devicePixelRatio`;
+    // empty when no size within 15 % of the square gives whole screen pixels.
+    static QRectF wholePixelRect(QSizeF size, QSize pictureSize, int artPixel, double devicePixelRatio = 1);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -81,6 +89,15 @@ private:
     std::optional<PetProp> prop_;
     double opacity_ = 1.0;
     QVariantAnimation* fade_ = nullptr;
+    bool wholeArtPixels_ = false;
+    // The prop picture scaled by nearest pixel, with the art pixel found in it.
+    struct Scaled {
+        qint64 key = 0;
+        int artPixel = 1;
+        QSize device;
+        QImage image;
+    };
+    Scaled scaled_;
 };
 
 }  // namespace pellwick

@@ -1,6 +1,7 @@
 #include "art/picture_scaling.h"
 
 #include "art/unpooled_image.h"
+#include "core/whole_number.h"
 
 #include <algorithm>
 #include <cmath>
@@ -143,6 +144,57 @@ bool landsOnWholePixels(double scale, double artPixel)
 Sampling samplingFor(double scale, double artPixel)
 {
     return landsOnWholePixels(scale, artPixel) ? Sampling::nearest : Sampling::area;
+}
+
+QRectF centred(QSizeF area, QSizeF pictureSize, double scale, double devicePixelRatio)
+{
+    const double ratio = std::isfinite(devicePixelRatio) && devicePixelRatio > 0 ? devicePixelRatio : 1;
+    if (!std::isfinite(scale) || !(scale > 0) || pictureSize.isEmpty() || !std::isfinite(area.width()) ||
+        !std::isfinite(area.height()))
+        return QRectF();
+    const QSizeF size = pictureSize * scale;
+    const auto corner = [ratio](double free, double extent) {
+        return WholeNumber::coordinate((free - extent) / 2 * ratio) / ratio;
+    };
+    return QRectF(corner(area.width(), size.width()), corner(area.height(), size.height()), size.width(), size.height());
+}
+
+QRect alignedToGrid(const QRect& rect, int grid)
+{
+    if (grid <= 1 || rect.isEmpty())
+        return rect;
+    const auto down = [grid](int v) { return v >= 0 ? v / grid * grid : -((-v + grid - 1) / grid * grid); };
+    const int left = down(rect.left());
+    const int top = down(rect.top());
+    const int right = -down(-(rect.left() + rect.width()));
+    const int bottom = -down(-(rect.top() + rect.height()));
+    return QRect(left, top, right - left, bottom - top);
+}
+
+int artGrid(const QImage& picture, int largest)
+{
+    if (picture.isNull())
+        return 1;
+    const QImage image = convertedUnpooled(picture, QImage::Format_ARGB32_Premultiplied);
+    int grid = 1;
+    while (grid * 2 <= largest)
+        grid *= 2;
+    for (; grid > 1; grid /= 2) {
+        bool blocks = true;
+        for (int y = 0; blocks && y < image.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            const auto* first = reinterpret_cast<const QRgb*>(image.constScanLine(y / grid * grid));
+            for (int x = 0; x < image.width(); ++x) {
+                if (line[x] != first[x / grid * grid]) {
+                    blocks = false;
+                    break;
+                }
+            }
+        }
+        if (blocks)
+            return grid;
+    }
+    return 1;
 }
 
 }  // namespace pellwick::PictureScaling

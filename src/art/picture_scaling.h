@@ -6,6 +6,8 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
+#include <QRectF>
 #include <QSize>
 
 namespace pellwick::PictureScaling {
@@ -23,5 +25,18 @@ bool landsOnWholePixels(double scale, double artPixel);
 
 // Nearest when the art lands on whole pixels at `scale`, area sampling otherwise.
 Sampling samplingFor(double scale, double artPixel);
+
+// Where a picture of `pictureSize` shown at exactly `scale` (points per picture pixel) stands
+// when centred in `area`: pictureSize × scale, its corner on a whole device pixel of a screen
+// of `devicePixelRatio`. Empty for a scale or size that is not positive and finite.
+QRectF centred(QSizeF area, QSizeF pictureSize, double scale, double devicePixelRatio = 1);
+
+// `rect` grown outwards to the lines of a grid of `grid` pixels that starts at (0, 0).
+QRect alignedToGrid(const QRect& rect, int grid);
+
+// The side of the largest square blocks, from the top-left corner, that each hold a single
+// colour throughout the picture (a power of two up to `largest`): the art pixel of pixel art
+// drawn enlarged. 1 for a picture drawn pixel by pixel, or for a null one.
+int artGrid(const QImage& picture, int largest);
 
 }  // namespace pellwick::PictureScaling

@@ -1,6 +1,6 @@
 // Composes the 256 × 512 still picture of a companion from a sprite sheet: the cell of a pose
-// (or a premium figure's rectangle) scaled into the layout space and copied, not blended,
-// into a transparent picture.
+// (or a premium figure's rectangle, sampled by nearest pixel) scaled into the layout space and
+// copied, not blended, into a transparent picture.
 #pragma once
 
 #include "art/premium_character_art.h"
@@ -21,10 +21,10 @@ inline constexpr int height = 512;
 // the sheet is null. Without a layout the sheet is read as four equal columns.
 QImage render(const QImage& sheet, int pose, const std::optional<SpritePoseLayout>& layout);
 
-// Picture pixels per art pixel of a companion's still picture in a pose: the free companions
-// are drawn in art pixels of 4 × 4 picture pixels; a premium figure in art pixels of 2 × 2
-// sheet pixels, placed at the pose's scale into a layout space of twice the picture's size.
+// Picture pixels per art pixel of a companion's still picture in a pose: every companion's
+// picture is drawn on a grid of 4 × 4 picture pixels from its top-left corner.
 double artPixel(MuseCharacter character, int pose);
+inline constexpr int artGrid = 4;
 
 // Whole part of a finite value inside the int range, toward zero; `fallback` otherwise.
 int truncated(double value, int fallback = 0);

@@ -2,6 +2,8 @@
 // CPU badge, gift button and drag handle, for her floating view.
 #include "companion/compact_pet_content.h"
 
+#include "art/character_views.h"
+#include "art/system_symbols.h"
 #include "core/localization.h"
 #include "core/pet_sizing.h"
 #include "core/velm_theme.h"
@@ -40,6 +42,16 @@ Geometry geometry(double scale)
     g.badge = {W / 2, h + 50};
     g.handle = {W / 2, H - 10};
     return g;
+}
+
+std::optional<double> pictureScale(double scale)
+{
+    const std::int64_t percent = WholeNumber::rounded(PetSizing::clamped(scale) * 100, 1e6);
+    if (percent == 100)
+        return 0.25;
+    if (percent == 200)
+        return 0.5;
+    return std::nullopt;
 }
 
 }  // namespace CompactPetLayout
@@ -117,7 +129,9 @@ PetGiftButton::PetGiftButton(QWidget* parent) : QAbstractButton(parent)
 
 QSize PetGiftButton::sizeHint() const
 {
-    return {27, 27};  // a 15-point symbol with 6 points of padding on every side
+    // The 16-pixel gift symbol with 6 points of padding on every side.
+    const int side = SystemSymbols::side + 2 * padding;
+    return {side, side};
 }
 
 void PetGiftButton::setAppearance(double appearance)
@@ -126,6 +140,12 @@ void PetGiftButton::setAppearance(double appearance)
         return;
     appearance_ = appearance;
     update();
+}
+
+QRect PetGiftButton::symbolRect() const
+{
+    return QRect((width() - SystemSymbols::side) / 2, (height() - SystemSymbols::side) / 2, SystemSymbols::side,
+                 SystemSymbols::side);
 }
 
 void PetGiftButton::paintEvent(QPaintEvent*)
@@ -143,16 +163,10 @@ void PetGiftButton::paintEvent(QPaintEvent*)
     }
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     paintPixelFrame(p, frame, 3, VelmTheme::speech(), VelmTheme::edge(), 1);
-    // A gift box drawn in whole pixels: lid, body and the ribbon crossing both.
-    const QColor accent = VelmTheme::accent();
-    const int s = 15;
-    const int ox = (width() - s) / 2;
-    const int oy = (height() - s) / 2;
-    p.fillRect(ox + 1, oy + 4, 13, 4, accent);        // lid
-    p.fillRect(ox + 2, oy + 8, 11, 7, accent);        // body
-    p.fillRect(ox + 6, oy + 4, 3, 11, VelmTheme::speech());  // ribbon
-    p.fillRect(ox + 3, oy + 1, 3, 3, accent);         // bow
-    p.fillRect(ox + 9, oy + 1, 3, 3, accent);
+    // The program's own gift picture, as every other place that shows a gift draws it.
+    p.drawPixmap(symbolRect().topLeft(),
+                 SystemSymbols::shared().pixmap(QStringLiteral("gift.fill"), VelmTheme::accent(), SystemSymbols::side,
+                                                devicePixelRatioF()));
     if (hasFocus()) {
         p.setPen(QPen(VelmTheme::accent(), 1, Qt::DotLine));
         p.drawRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5));
@@ -306,11 +320,20 @@ void CompactPetContent::setMessage(const std::optional<QString>& message)
     message_ = message;
     bubblePicture_ = QImage();
     bubbleWidth_ = message_ ? std::ceil(QFontMetricsF(bubbleFont()).horizontalAdvance(*message_)) + 20 : 0;
-    bubbleOpacity_ = message_ ? 0 : 1;
-    if (isVisible() || message_) {
-        bubbleFade_->setStartValue(0.0);
-        bubbleFade_->setEndValue(1.0);
-        bubbleFade_->start();
+    if (windowCutToDrawing()) {
+        // Drawn solid, a fade would show nothing until half-way and then all at once: the
+        // bubble comes and goes with its line.
+        leavingBubble_ = QImage();
+        leavingRect_ = QRectF();
+        leavingOpacity_ = 0;
+        bubbleOpacity_ = 1;
+    } else {
+        bubbleOpacity_ = message_ ? 0 : 1;
+        if (isVisible() || message_) {
+            bubbleFade_->setStartValue(0.0);
+            bubbleFade_->setEndValue(1.0);
+            bubbleFade_->start();
+        }
     }
     update(before.united(pixelRect(bubbleRect())).adjusted(-4, -4, 4, 4));
     scheduleCut();
@@ -343,8 +366,9 @@ void CompactPetContent::fadeBadge()
     if (badgeFade_->state() == QAbstractAnimation::Running && badgeFade_->endValue().toDouble() == target)
         return;
     badgeFade_->stop();
-    if (!isVisible()) {
-        // Nothing shown yet: the badge simply is as it should be.
+    if (!isVisible() || windowCutToDrawing()) {
+        // Nothing shown yet, or drawn solid (where a fade would only show as a late jump):
+        // the badge simply is as it should be.
         badgeOpacity_ = target;
         update(pixelRect(badgeRect()).adjusted(-2, -2, 2, 2));
     } else if (badgeOpacity_ != target) {
@@ -374,7 +398,7 @@ void CompactPetContent::setGift(bool gift)
         gift_->show();
         gift_->raise();
     }
-    if (!isVisible()) {
+    if (!isVisible() || windowCutToDrawing()) {
         gift_->setAppearance(gift ? 1 : 0);
         gift_->setVisible(gift);
     } else {
@@ -400,6 +424,10 @@ void CompactPetContent::setOpenGift(std::function<void()> action)
 void CompactPetContent::place()
 {
     geometry_ = CompactPetLayout::geometry(scale_);
+    const std::optional<double> exact = CompactPetLayout::pictureScale(scale_);
+    if (auto* pose = qobject_cast<PetPoseView*>(picture_))
+        pose->setPictureScale(exact);
+    prop_->setWholeArtPixels(exact.has_value());
     setFixedSize(geometry_.panel.toSize());
     const QRect box = pixelRect(centred(geometry_.companion, geometry_.canvas));
     if (picture_)
@@ -484,8 +512,10 @@ void CompactPetContent::paintEvent(QPaintEvent*)
         p.setOpacity(1);
     }
     if (hoverOpacity_ > 0) {
+        // Faint where the desktop shows through; drawn solid, a pixel under half opacity would
+        // not show at all, so the bar is drawn in its full colour there.
         QColor handle = VelmTheme::edge();
-        handle.setAlphaF(static_cast<float>(0.35 * hoverOpacity_));
+        handle.setAlphaF(static_cast<float>((windowCutToDrawing() ? 1.0 : 0.35) * hoverOpacity_));
         p.fillRect(centred(geometry_.handle, {CompactPetLayout::handleWidth, CompactPetLayout::handleHeight}), handle);
     }
 }
@@ -496,9 +526,14 @@ void CompactPetContent::setHovering(bool hovering)
         return;
     hovering_ = hovering;
     hoverFade_->stop();
-    hoverFade_->setStartValue(hoverOpacity_);
-    hoverFade_->setEndValue(hovering ? 1.0 : 0.0);
-    hoverFade_->start();
+    if (!isVisible() || windowCutToDrawing()) {
+        hoverOpacity_ = hovering ? 1.0 : 0.0;
+        update(handleArea());
+    } else {
+        hoverFade_->setStartValue(hoverOpacity_);
+        hoverFade_->setEndValue(hovering ? 1.0 : 0.0);
+        hoverFade_->start();
+    }
     fadeBadge();
 }
 

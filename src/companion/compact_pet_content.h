@@ -33,6 +33,11 @@ struct Geometry {
     QPointF handle;
 };
 Geometry geometry(double scale);
+// Points per picture pixel at which her pictures are shown exactly, so that each art pixel
+// (4 × 4 picture pixels) is one or two whole screen pixels: a quarter at 100 % and a half at
+// 200 % (as the size control shows the scale, rounded to whole percent); none at any other
+// size, where they are fitted to her box.
+std::optional<double> pictureScale(double scale);
 inline constexpr double handleWidth = 34;
 inline constexpr double handleHeight = 3;
 }  // namespace CompactPetLayout
@@ -47,6 +52,9 @@ public:
     // its centre and faded (a spring may carry the value a little past either end).
     void setAppearance(double appearance);
     double appearance() const { return appearance_; }
+    // Where the gift symbol is drawn, in the button's coordinates.
+    QRect symbolRect() const;
+    static constexpr int padding = 6;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

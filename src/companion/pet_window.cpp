@@ -234,7 +234,8 @@ void PetWindow::applyShape(bool fresh)
         if (shaped_) {
             shaped_ = false;
             shapeRegion_ = QRegion();
-            clearMask();
+            if (windowHandle())
+                X11WindowTraits::setBoundingShape(windowHandle(), std::nullopt);
             applyInputRegion();
             emit shapeChanged();
         }
@@ -254,34 +255,26 @@ void PetWindow::applyShape(bool fresh)
 void PetWindow::drawnRegionChanged(const QRegion& region)
 {
     drawnRegion_ = content_ ? region.translated(content_->pos()) : region;
-    if (maskPending_ || (shaped_ && drawnRegion_ == shapeRegion_))
-        return;
-    // Not from inside the paint: the new mask is given once the paint is over.
-    maskPending_ = true;
-    QMetaObject::invokeMethod(this, [this] {
-        maskPending_ = false;
-        applyMask();
-    }, Qt::QueuedConnection);
+    // At once, from inside the paint: the new cut reaches the server ahead of the pixels this
+    // paint is about to send, so what comes in shows the moment it is drawn, and what goes
+    // leaves with its last paint.
+    applyMask();
 }
 
 void PetWindow::applyMask()
 {
     if (!content_ || !dynamic_cast<SolidCut*>(content_->graphicsEffect()))
         return;
-    QRegion region = drawnRegion_;
-    // An entirely clear window keeps one pixel: an empty mask would mean no shape at all.
-    if (region.isEmpty())
-        region = QRegion(0, 0, 1, 1);
+    const QRegion& region = drawnRegion_;
     if (shaped_ && region == shapeRegion_)
         return;
     const bool wasShaped = std::exchange(shaped_, true);
-    // Qt paints a masked window only inside its mask: what the new cut takes in was never
-    // drawn, and is drawn now.
-    const QRegion takenIn = wasShaped ? region - shapeRegion_ : QRegion();
     shapeRegion_ = region;
-    setMask(region);
-    if (!takenIn.isEmpty())
-        update(takenIn);
+    // Cut on the server only: Qt keeps painting the whole window, so nothing drawn outside the
+    // old cut waits for a paint that Qt would have clipped away, and nothing the new cut takes
+    // in shows pixels that were never drawn.
+    if (windowHandle())
+        X11WindowTraits::setBoundingShape(windowHandle(), region);
     if (!wasShaped) {
         applyInputRegion();
         emit shapeChanged();

@@ -84,7 +84,7 @@ private:
     bool compositorPresent(bool fresh);
     void scheduleShape(bool fresh = true);
     void applyShape(bool fresh = true);
-    // What the content drew at its last paint (kept pixels, in the window's coordinates).
+    // What the content drew at the paint under way (kept pixels, in the window's coordinates).
     void drawnRegionChanged(const QRegion& region);
     void applyMask();
     void applyInputRegion();
@@ -93,7 +93,6 @@ private:
     std::function<bool()> compositorProvider_;
     bool shaped_ = false;
     bool shapePending_ = false;
-    bool maskPending_ = false;
     QRegion drawnRegion_;
     std::optional<QRegion> inputRegion_;
     bool freshPending_ = false;

@@ -405,6 +405,148 @@ quint8 shapeOpcode(xcb_connection_t* connection)
 
 }  // namespace
 
+namespace {
+
+constexpr quint8 shapeKindBounding = 0;
+constexpr quint8 shapeKindInput = 2;
+constexpr quint8 shapeSet = 0;
+constexpr quint8 shapeUnion = 1;
+constexpr quint8 shapeIntersect = 2;
+
+// The request's own fields after the opcode byte and the length, which xcb fills in.
+struct ShapeHeader {
+    quint8 major;
+    quint8 minor;
+    quint16 length;
+    quint8 op;
+    quint8 kind;
+    quint8 orderingOrPad;
+    quint8 pad;
+    quint32 window;
+    qint16 x;
+    qint16 y;
+};
+static_assert(sizeof(ShapeHeader) == 16);
+
+void sendShapeRequest(xcb_connection_t* connection, quint8 opcode, ShapeHeader header, const void* body, size_t length)
+{
+    xcb_protocol_request_t request{};
+    request.count = 2;
+    request.ext = nullptr;
+    request.opcode = opcode;
+    request.isvoid = 1;
+    iovec parts[4] = {};
+    parts[2].iov_base = &header;
+    parts[2].iov_len = sizeof header;
+    parts[3].iov_base = const_cast<void*>(body);
+    parts[3].iov_len = length;
+    xcb_send_request(connection, 0, parts + 2, &request);
+}
+
+// `region` in device pixels of a screen of `ratio`, as the SHAPE extension's rectangles.
+std::vector<xcb_rectangle_t> shapeRectangles(const QRegion& region, double ratio)
+{
+    std::vector<xcb_rectangle_t> rectangles;
+    rectangles.reserve(static_cast<size_t>(region.rectCount()));
+    for (const QRect& r : region) {
+        const auto edge = [ratio](int v) {
+            return static_cast<int>(std::clamp(std::round(v * ratio), -32768.0, 32767.0));
+        };
+        const int left = edge(r.left());
+        const int top = edge(r.top());
+        const int right = edge(r.left() + r.width());
+        const int bottom = edge(r.top() + r.height());
+        if (right <= left || bottom <= top)
+            continue;
+        rectangles.push_back({static_cast<int16_t>(left), static_cast<int16_t>(top),
+                              static_cast<uint16_t>(right - left), static_cast<uint16_t>(bottom - top)});
+    }
+    return rectangles;
+}
+
+// Combines `rectangles` into a shape of `target` with `op` (the first request; the rest are
+// added): a request longer than the server takes would end the connection, so a region of
+// many pieces goes as several.
+void sendShapeRectangles(xcb_connection_t* connection, quint8 opcode, xcb_window_t target, quint8 kind, quint8 op,
+                         const std::vector<xcb_rectangle_t>& rectangles)
+{
+    constexpr quint8 shapeRectanglesRequest = 1;
+    constexpr quint8 unsorted = 0;
+    constexpr size_t mostRectangles = 8000;
+    size_t sent = 0;
+    do {
+        const size_t count = std::min(mostRectangles, rectangles.size() - sent);
+        const ShapeHeader header{opcode, shapeRectanglesRequest, 0, sent == 0 ? op : shapeUnion, kind, unsorted, 0, target, 0, 0};
+        sendShapeRequest(connection, opcode, header, rectangles.data() + sent, count * sizeof(xcb_rectangle_t));
+        sent += count;
+    } while (sent < rectangles.size() && op != shapeIntersect);
+}
+
+// Gives `target` the whole-window shape of `kind` again (ShapeMask with no pixmap).
+void sendWholeShape(xcb_connection_t* connection, quint8 opcode, xcb_window_t target, quint8 kind)
+{
+    constexpr quint8 shapeMaskRequest = 2;
+    const quint32 none = XCB_NONE;
+    sendShapeRequest(connection, opcode, ShapeHeader{opcode, shapeMaskRequest, 0, shapeSet, kind, 0, 0, target, 0, 0},
+                     &none, sizeof none);
+}
+
+// The window a window manager put the top-level window in (its frame), when that frame is
+// exactly the window's size with the window at its corner: a frame with no border or title of
+// its own. 0 for any other frame, or none.
+xcb_window_t tightFrame(xcb_connection_t* connection, xcb_window_t window)
+{
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+    if (!tree)
+        return 0;
+    const xcb_window_t parent = tree->parent == tree->root ? 0 : tree->parent;
+    std::free(tree);
+    if (parent == 0)
+        return 0;
+    const xcb_get_geometry_cookie_t own = xcb_get_geometry(connection, window);
+    const xcb_get_geometry_cookie_t frame = xcb_get_geometry(connection, parent);
+    xcb_get_geometry_reply_t* a = xcb_get_geometry_reply(connection, own, nullptr);
+    xcb_get_geometry_reply_t* b = xcb_get_geometry_reply(connection, frame, nullptr);
+    const bool tight = a && b && a->x == 0 && a->y == 0 && a->border_width == 0 && a->width == b->width &&
+                       a->height == b->height;
+    std::free(a);
+    std::free(b);
+    return tight ? parent : 0;
+}
+
+// Gives `frame` the bounding shape `window` has now (ShapeCombine, as a window manager does
+// when it hears that its client changed its shape).
+void copyBoundingShape(xcb_connection_t* connection, quint8 opcode, xcb_window_t window, xcb_window_t frame)
+{
+    constexpr quint8 shapeCombine = 3;
+    struct Combine {
+        quint8 major;
+        quint8 minor;
+        quint16 length;
+        quint8 op;
+        quint8 destinationKind;
+        quint8 sourceKind;
+        quint8 pad;
+        quint32 destination;
+        qint16 x;
+        qint16 y;
+        quint32 source;
+    };
+    static_assert(sizeof(Combine) == 20);
+    Combine combine{opcode, shapeCombine, 0, shapeSet, shapeKindBounding, shapeKindBounding, 0, frame, 0, 0, window};
+    xcb_protocol_request_t request{};
+    request.count = 1;
+    request.ext = nullptr;
+    request.opcode = opcode;
+    request.isvoid = 1;
+    iovec parts[3] = {};
+    parts[2].iov_base = &combine;
+    parts[2].iov_len = sizeof combine;
+    xcb_send_request(connection, 0, parts + 2, &request);
+}
+
+}  // namespace
+
 bool setInputShape(QWindow* window, const std::optional<QRegion>& region)
 {
     xcb_connection_t* connection = topLevelConnection(window);
@@ -413,74 +555,43 @@ bool setInputShape(QWindow* window, const std::optional<QRegion>& region)
     const quint8 opcode = shapeOpcode(connection);
     if (opcode == 0)
         return false;
-    constexpr quint8 shapeRectangles = 1;
-    constexpr quint8 shapeMask = 2;
-    constexpr quint8 opSet = 0;
-    constexpr quint8 kindInput = 2;
-    constexpr quint8 unsorted = 0;
     const auto id = static_cast<xcb_window_t>(window->winId());
-    // The request's own fields after the opcode byte and the length, which xcb fills in.
-    struct Header {
-        quint8 major;
-        quint8 minor;
-        quint16 length;
-        quint8 op;
-        quint8 kind;
-        quint8 orderingOrPad;
-        quint8 pad;
-        quint32 window;
-        qint16 x;
-        qint16 y;
-    };
-    static_assert(sizeof(Header) == 16);
-    xcb_protocol_request_t request{};
-    request.count = 2;
-    request.ext = nullptr;
-    request.opcode = opcode;
-    request.isvoid = 1;
-    iovec parts[4] = {};
-    std::vector<xcb_rectangle_t> rectangles;
-    quint32 none = XCB_NONE;
-    Header header{opcode, shapeRectangles, 0, opSet, kindInput, unsorted, 0, id, 0, 0};
-    parts[2].iov_base = &header;
-    parts[2].iov_len = sizeof header;
     if (!region) {
-        // ShapeMask with no pixmap: the input shape is the whole window again.
-        header.minor = shapeMask;
-        header.orderingOrPad = 0;
-        parts[3].iov_base = &none;
-        parts[3].iov_len = sizeof none;
+        sendWholeShape(connection, opcode, id, shapeKindInput);
     } else {
-        // Device pixels: a scaled screen makes each logical pixel several.
-        const double ratio = window->devicePixelRatio();
-        rectangles.reserve(static_cast<size_t>(region->rectCount()));
-        for (const QRect& r : *region) {
-            const auto edge = [ratio](int v) {
-                return static_cast<int>(std::clamp(std::round(v * ratio), -32768.0, 32767.0));
-            };
-            const int left = edge(r.left());
-            const int top = edge(r.top());
-            const int right = edge(r.left() + r.width());
-            const int bottom = edge(r.top() + r.height());
-            if (right <= left || bottom <= top)
-                continue;
-            rectangles.push_back({static_cast<int16_t>(left), static_cast<int16_t>(top),
-                                  static_cast<uint16_t>(right - left), static_cast<uint16_t>(bottom - top)});
-        }
-        // A request longer than the server takes would end the connection: a region of that
-        // many pieces (none the program draws comes near) takes its bounding box instead.
-        constexpr size_t mostRectangles = 8000;
-        if (rectangles.size() > mostRectangles) {
-            const QRect box = region->boundingRect();
-            rectangles.assign(1, {static_cast<int16_t>(std::clamp(std::round(box.left() * ratio), -32768.0, 32767.0)),
-                                  static_cast<int16_t>(std::clamp(std::round(box.top() * ratio), -32768.0, 32767.0)),
-                                  static_cast<uint16_t>(std::clamp(std::round(box.width() * ratio), 0.0, 65535.0)),
-                                  static_cast<uint16_t>(std::clamp(std::round(box.height() * ratio), 0.0, 65535.0))});
-        }
-        parts[3].iov_base = rectangles.data();
-        parts[3].iov_len = rectangles.size() * sizeof(xcb_rectangle_t);
+        const std::vector<xcb_rectangle_t> rectangles = shapeRectangles(*region, window->devicePixelRatio());
+        sendShapeRectangles(connection, opcode, id, shapeKindInput, shapeSet, rectangles);
     }
-    xcb_send_request(connection, 0, parts + 2, &request);
+    xcb_flush(connection);
+    return true;
+}
+
+bool setBoundingShape(QWindow* window, const std::optional<QRegion>& region)
+{
+    xcb_connection_t* connection = topLevelConnection(window);
+    if (!connection)
+        return false;
+    const quint8 opcode = shapeOpcode(connection);
+    if (opcode == 0)
+        return false;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    // A window manager that framed the window gives its frame the new shape only once it has
+    // heard of it; until then the frame's own background (black, as a rule) would show where
+    // the window was cut away. A frame that is nothing but the window's own rectangle is cut
+    // here at once, in step: first to what both the old and the new cut hold, then the
+    // window, then the frame to the window's new cut, so that at no moment does the frame
+    // show outside the window. (Asked before anything is sent, so the three go out together.)
+    const xcb_window_t frame = tightFrame(connection, id);
+    if (!region) {
+        sendWholeShape(connection, opcode, id, shapeKindBounding);
+    } else {
+        const std::vector<xcb_rectangle_t> rectangles = shapeRectangles(*region, window->devicePixelRatio());
+        if (frame && rectangles.size() <= 8000)
+            sendShapeRectangles(connection, opcode, frame, shapeKindBounding, shapeIntersect, rectangles);
+        sendShapeRectangles(connection, opcode, id, shapeKindBounding, shapeSet, rectangles);
+    }
+    if (frame)
+        copyBoundingShape(connection, opcode, id, frame);
     xcb_flush(connection);
     return true;
 }

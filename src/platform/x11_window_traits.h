@@ -56,6 +56,17 @@ bool structureEventsQuiet(const QWindow* window);
 // window is made anew. False when nothing was sent (off X11, no native window, no SHAPE).
 bool setInputShape(QWindow* window, const std::optional<QRegion>& region);
 
+// Cuts a top-level window itself to `region` (the window's own coordinates; none gives the
+// whole window back) with the SHAPE extension's bounding shape: nothing of it shows, and it
+// takes the pointer nowhere, outside. Unlike QWidget::setMask, Qt does not hear of it and
+// still paints the whole window, so what is drawn just outside the shape is ready the moment
+// the shape takes it in. The request goes out on Qt's own connection, ahead of whatever Qt
+// draws after it. A window manager's frame that is exactly the window's rectangle is given
+// the same shape at once, where the manager would give it only a moment later (and show its
+// frame's background meanwhile). False when nothing was sent (off X11, no native window, no
+// SHAPE).
+bool setBoundingShape(QWindow* window, const std::optional<QRegion>& region);
+
 // Tells the window manager that a decorated top-level window has a size of its own: its
 // _MOTIF_WM_HINTS offer moving and closing, and minimising when the window's flags ask for a
 // minimise button, but neither resizing nor maximising (Qt's own hints offer resizing to every

@@ -75,8 +75,8 @@ takes_pointer_only_on_her() {
     got=$(pointer_window $p)
     is_hers "$got" && fail "$1: the empty corner at $p takes the pointer"
   done
-  got=$(pointer_window $((X + 90)) $((Y + 140)))
-  is_hers "$got" || fail "$1: the pointer on her at $((X + 90)),$((Y + 140)) is not hers (window $got)"
+  got=$(pointer_window $((X + 90)) $((Y + 120)))
+  is_hers "$got" || fail "$1: the pointer on her at $((X + 90)),$((Y + 120)) is not hers (window $got)"
   xdotool click 1
   wait_for role_shown Pellwick.dashboard || fail "$1: a click on her did not open the CPU panel"
   sleep 0.5
@@ -85,7 +85,7 @@ takes_pointer_only_on_her() {
   # window keeps but never drew.
   black=$(convert "$shots/companion-panel-$2.png" -crop "${WIDTH}x$HEIGHT+$X+$Y" txt:- | grep -c '#000000')
   [ "$black" -eq 0 ] || fail "$1: $black black pixels in her window"
-  xdotool mousemove $((X + 90)) $((Y + 140)); sleep 0.2
+  xdotool mousemove $((X + 90)) $((Y + 120)); sleep 0.2
   xdotool click 1
   wait_for eval '! role_shown Pellwick.dashboard' || fail "$1: a second click did not close the CPU panel"
 }
@@ -142,9 +142,9 @@ takes_pointer_only_on_her "without a compositor" no-compositor
 # A drag through her picture moves her and writes the anchors.
 import -window root "$shots/companion-before-drag.png"
 # (the press lands on her skirt: without a compositor the window is only where she is drawn)
-xdotool mousemove --sync $((X + 90)) $((Y + 140)) mousedown 1
+xdotool mousemove --sync $((X + 90)) $((Y + 120)) mousedown 1
 # (the drag's own pace: a hand moves in steps)
-for i in $(seq 1 10); do xdotool mousemove --sync $((X + 90 - i * 30)) $((Y + 140 - i * 20)); sleep 0.05; done
+for i in $(seq 1 10); do xdotool mousemove --sync $((X + 90 - i * 30)) $((Y + 120 - i * 20)); sleep 0.05; done
 xdotool mouseup 1
 dx=$((ex - 300)); dy=$((ey - 200))
 for _ in $(seq 1 50); do geometry; [ "$X" -eq "$dx" ] && [ "$Y" -eq "$dy" ] && break; sleep 0.1; done
@@ -161,7 +161,7 @@ geometry
 # Her menu from the keyboard: Up twice from the end picks the item above the separator and
 # "Quit", which is "Hide" while it is offered.
 menu_pick_above_quit() {
-  xdotool mousemove $((X + 90)) $((Y + 140)); sleep 0.3
+  xdotool mousemove $((X + 90)) $((Y + 120)); sleep 0.3
   xdotool click 3; sleep 0.8
   xdotool key Up; sleep 0.1; xdotool key Up; sleep 0.1; xdotool key Return; sleep 1
 }

@@ -86,7 +86,7 @@ check_panel() {
 }
 click_pet() {
   geo "$pet"
-  xdotool mousemove --sync $((X + 90)) $((Y + 140)) click 1
+  xdotool mousemove --sync $((X + 90)) $((Y + 120)) click 1
   xdotool mousemove --sync 20 20   # the pointer off her, or she would not walk
 }
 
@@ -112,9 +112,9 @@ wait_role Pellwick.dashboard absent || fail "a second click did not close the CP
 click_pet
 panel=$(wait_role Pellwick.dashboard present) || fail "the panel did not open for the drag"
 geo "$pet"
-xdotool mousemove --sync $((X + 90)) $((Y + 140)) mousedown 1
+xdotool mousemove --sync $((X + 90)) $((Y + 120)) mousedown 1
 # (the drag's own pace: a hand moves in steps)
-for i in $(seq 1 12); do xdotool mousemove --sync $((X + 90 - i * 80)) $((Y + 140 - i * 20)); sleep 0.05; done
+for i in $(seq 1 12); do xdotool mousemove --sync $((X + 90 - i * 80)) $((Y + 120 - i * 20)); sleep 0.05; done
 xdotool mouseup 1
 still "$pet" || fail "her window does not come to rest after the drag"
 check_panel "after dragging her left"
@@ -177,7 +177,7 @@ for _ in $(seq 1 100); do geo "$pet"; [ "$X" != "$sx" ] && break; sleep 0.05; do
 stopped=""
 for _ in $(seq 1 50); do
   geo "$pet"
-  xdotool mousemove --sync $((X + 90)) $((Y + 140))
+  xdotool mousemove --sync $((X + 90)) $((Y + 120))
   still "$pet" && { stopped=1; break; }
 done
 [ -n "$stopped" ] || fail "the pointer on her did not stop the walk"
@@ -187,7 +187,7 @@ geo "$pet"; ax=$X
 sleep 0.5
 geo "$pet"
 [ "$X" -eq "$ax" ] || fail "the pointer on her did not stop the walk ($ax -> $X)"
-xdotool mousemove --sync $((X + 90)) $((Y + 140)) click 1
+xdotool mousemove --sync $((X + 90)) $((Y + 120)) click 1
 xdotool mousemove --sync 20 20
 panel=$(wait_role Pellwick.dashboard present) || fail "a click on her after a stopped walk did not open the CPU panel"
 check_panel "after a walk stopped by the pointer"

@@ -3,6 +3,7 @@
 #include "art/static_character_artwork.h"
 #include "art_test_support.h"
 #include "growth/event_hub.h"
+#include "support/grid_pixel_art.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,62 @@ TEST(StaticCharacterArtwork, LayoutGeometry)
     for (int row = 504; row < 512; ++row)
         EXPECT_EQ(pixel(out, 128, row)[3], 0) << row;
     EXPECT_EQ(pixel(out, 128, 503), rgba(red));
+}
+
+// A premium sheet painted for the render's sampling gives back, pixel for pixel, the picture it
+// was painted from: every art pixel on the 4 × 4 grid of the picture, no colour blended. Each
+// real layout of the three premium companions, at its own fractional scale.
+TEST(StaticCharacterArtwork, PremiumFiguresAreSampledByNearestPixelOntoThePictureGrid)
+{
+    for (MuseCharacter character : {MuseCharacter::lavender, MuseCharacter::chestnut, MuseCharacter::rose}) {
+        const QSize sheetSize = character == MuseCharacter::chestnut ? QSize(1774, 887) : QSize(1536, 1024);
+        for (int pose = 0; pose < 4; ++pose) {
+            SCOPED_TRACE(::testing::Message() << MuseCharacters::rawValue(character).toStdString() << " pose " << pose);
+            // (the exclusions are left out here: they are tested on their own below)
+            const SpritePoseLayout info = PremiumCharacterArt::info(character, pose).layout;
+            const SpritePoseLayout layout(info.sourceRect, {}, info.fixedScale);
+            const QImage expected = gridPicture(gridFigure(layout));
+            const QImage out = StaticCharacterArtwork::render(sheetSampledOnto(expected, layout, sheetSize), pose, layout);
+            ASSERT_FALSE(out.isNull());
+            const QImage drawn = out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            int wrong = 0;
+            const QRect figure = gridFigure(layout);
+            for (int y = figure.top(); y <= figure.bottom(); ++y)
+                for (int x = figure.left(); x <= figure.right(); ++x)
+                    wrong += drawn.pixel(x, y) != expected.pixel(x, y);
+            EXPECT_EQ(wrong, 0) << "of " << figure.width() * figure.height() << " pixels";
+        }
+    }
+    // Pixel (c, r) takes the sheet pixel under the centre of its footprint: at a scale of one
+    // half (fixed scale 1) that is sheet pixel 2c + 1, never a blend of 2c and 2c + 1.
+    QImage stripes(200, 400, QImage::Format_ARGB32_Premultiplied);
+    for (int x = 0; x < 200; ++x)
+        for (int y = 0; y < 400; ++y)
+            stripes.setPixel(x, y, x % 2 ? qRgb(200, 40, 40) : qRgb(40, 40, 200));
+    const QImage out = StaticCharacterArtwork::render(stripes, 0, SpritePoseLayout(QRectF(0, 0, 200, 400), {}, 1.0));
+    EXPECT_EQ(opaqueColours(out), (std::set<QRgb>{qRgb(200, 40, 40)}));
+}
+
+// The pixel sampled is the pixel tested against the exclusions: where a footprint begins just
+// before an excluded strip but its centre lies in it, the strip's colour is not copied.
+TEST(StaticCharacterArtwork, NoPixelOfAnExcludedStripIsCopied)
+{
+    QImage sheet(200, 400, QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(qRgb(200, 0, 0));
+    const QRectF strip(11, 0, 10, 400);  // odd: footprints of two sheet pixels straddle its edges
+    for (int x = 11; x < 21; ++x)
+        for (int y = 0; y < 400; ++y)
+            sheet.setPixel(x, y, qRgb(0, 200, 0));  // a neighbour's arm
+    const QImage out = StaticCharacterArtwork::render(sheet, 0, SpritePoseLayout(QRectF(0, 0, 200, 400), {strip}, 1.0));
+    ASSERT_FALSE(out.isNull());
+    EXPECT_EQ(opaqueColours(out), (std::set<QRgb>{qRgb(200, 0, 0)}));
+}
+
+TEST(StaticCharacterArtwork, EveryCompanionIsDrawnInArtPixelsOfFour)
+{
+    for (MuseCharacter character : MuseCharacters::allCases())
+        for (int pose = 0; pose < 4; ++pose)
+            EXPECT_EQ(StaticCharacterArtwork::artPixel(character, pose), 4) << MuseCharacters::rawValue(character).toStdString();
 }
 
 TEST(StaticCharacterArtwork, ExclusionsAreHalfOpenOnTheSheet)

@@ -3,11 +3,14 @@
 #include "art/character_artwork_store.h"
 #include "art/pet_motion_player.h"
 #include "art/pet_pose_art.h"
+#include "art/picture_scaling.h"
+#include "art/static_character_artwork.h"
 #include "art_test_support.h"
 #include "core/app_settings.h"
 #include "core/localization.h"
 #include "platform/key_value_store.h"
 #include "support/fakes.h"
+#include "support/grid_pixel_art.h"
 #include "support/quiet_login_items.h"
 
 #include <gtest/gtest.h>
@@ -381,4 +384,120 @@ TEST_F(ViewTest, ThermalMuseViewFollowsTheSettingsStore)
     EXPECT_EQ(view.shownMood(), ThermalMood::hot) << "redrawn at once";
     app.setCharacterStyle(MuseCharacter::chestnut);
     EXPECT_EQ(view.shownCharacter(), MuseCharacter::chestnut);
+}
+
+namespace {
+
+// Four cells of the same pixel-art picture: a free companion's mood sheet.
+QImage freeSheetOf(const QImage& cell)
+{
+    QImage sheet(4 * cell.width(), cell.height(), QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(Qt::transparent);
+    QPainter p(&sheet);
+    for (int i = 0; i < 4; ++i)
+        p.drawImage(i * cell.width(), 0, cell);
+    return sheet;
+}
+
+// What a picture of pixel art on the 4 × 4 grid looks like at exactly `scale`, its corner at
+// `box`'s: each screen pixel the colour of the picture pixel it stands on, clear elsewhere.
+int wrongPixels(const QImage& shot, const QImage& art, QPointF corner, double scale)
+{
+    int wrong = 0;
+    const QImage argb = art.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const int ax = static_cast<int>(std::floor((x - corner.x()) / scale));
+            const int ay = static_cast<int>(std::floor((y - corner.y()) / scale));
+            const QRgb expected = argb.rect().contains(ax, ay) ? argb.pixel(ax, ay) : 0;
+            wrong += shot.pixel(x, y) != expected;
+        }
+    return wrong;
+}
+
+}  // namespace
+
+// At the floating companion's exact scales every picture she shows (mood, held pose, walking
+// frame, motion frame) lands each art pixel on whole screen pixels at the same place: a screen
+// pixel is always a pixel of the art, never a blend. The pose is not narrowed there.
+TEST_F(PoseViewTest, AtAnExactScaleEveryPictureKeepsWholeArtPixels)
+{
+    const QImage art = gridPicture(QRect(32, 40, 192, 464));
+    files.write(QStringLiteral("thermal-muse-sprites-v2"), freeSheetOf(art));
+    files.write(PetPoses::resource(PetPose::crouch, PetOutfit::classic), art);
+    QImage motion(2816, 560, QImage::Format_ARGB32_Premultiplied);
+    motion.fill(Qt::transparent);
+    {
+        QPainter p(&motion);
+        for (int frame = 0; frame < 8; ++frame)
+            p.drawImage(frame * 352 + 48, 48, art);
+    }
+    files.write(QStringLiteral("thermal-muse-motion-wave-v1"), motion);
+
+    struct Case {
+        const char* branch;
+        std::function<void()> set;
+    };
+    const Case cases[] = {
+        {"mood", [] {}},
+        {"pose", [this] { pose = PetPose::crouch; }},
+        {"walk", [this, &art] { walk = art; }},
+        {"motion", [this] { ASSERT_TRUE(player.play(PetMotion::wave)); }},
+    };
+    for (const double scale : {0.25, 0.5}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.branch << " at " << scale);
+            pose.reset();
+            walk = QImage();
+            player.stop();
+            PetPoseView view(sources, player, poses, artwork, settings, 20);
+            view.resize(QSize(124, 148) * (scale * 4));  // her box at 100 % and 200 %
+            view.setPictureScale(scale);
+            c.set();
+            view.refresh();
+            const QRectF box = view.pictureBox();
+            EXPECT_EQ(box.size(), QSizeF(256, 512) * scale);
+            EXPECT_EQ(box.topLeft(), QPointF(box.topLeft().toPoint()));
+            EXPECT_EQ(wrongPixels(grab(view), art, box.topLeft(), scale), 0);
+        }
+    }
+}
+
+// A size that is almost, but not quite, a whole number of screen pixels per art pixel is
+// averaged: nearest sampling there would drop or double whole rows of the art.
+TEST_F(ViewTest, AlmostWholeScalesAreAveraged)
+{
+    const QImage art = gridPicture(QRect(32, 40, 192, 464));
+    files.write(QStringLiteral("thermal-muse-sprites-v2"), freeSheetOf(art));
+    StaticCharacterView view(artwork, MuseCharacter::blonde, ThermalMood::cool);
+    view.resize(200, 256);  // exactly half: two screen pixels per art pixel
+    EXPECT_TRUE(onlySpriteColours(grab(view), art));
+    view.resize(200, 257);  // 257/512 of the picture: 2.008 screen pixels per art pixel
+    EXPECT_FALSE(onlySpriteColours(grab(view), art)) << "sampled by nearest pixel";
+    for (const double almost : {297.0 / 592, 257.0 / 512, 129.0 / 512, 0.2501})
+        EXPECT_EQ(PictureScaling::samplingFor(almost, StaticCharacterArtwork::artGrid), PictureScaling::Sampling::area)
+            << almost;
+}
+
+// At an exact scale a premium companion's presentation crop is grown out to the art's grid and
+// shown at that scale, centred, its grid on the screen's; fitted otherwise.
+TEST_F(ViewTest, PremiumCropAtAnExactScale)
+{
+    const SpritePoseLayout preview(QRectF(0, 0, 344, 1000), {}, PremiumCharacterArt::info(MuseCharacter::lavender, 0).layout.scale());
+    const QImage art = gridPicture(gridFigure(preview));
+    files.write(QStringLiteral("premium-lavender-preview"), sheetSampledOnto(art, preview, QSize(344, 1000)));
+    StaticCharacterView view(artwork, MuseCharacter::lavender, ThermalMood::cool);
+    view.resize(124, 148);
+    view.setPictureScale(0.25);
+    const StaticCharacterView::Content shown = view.content(QSizeF(view.size()));
+    // (40, 12, 176, 496) grown to the grid: (40, 12, 176, 496) already lies on it.
+    EXPECT_EQ(shown.cut, QRect(40, 12, 176, 496));
+    EXPECT_EQ(shown.target, QRectF(40, 12, 44, 124));
+    EXPECT_EQ(wrongPixels(grab(view), art.copy(shown.cut), shown.target.topLeft(), 0.25), 0);
+
+    view.setPictureScale(std::nullopt);
+    EXPECT_EQ(view.content(QSizeF(view.size())).target.size(),
+              PremiumCharacterArt::presentationSize(MuseCharacter::lavender, 0, QSizeF(124, 148)));
+    EXPECT_EQ(PictureScaling::alignedToGrid(QRect(3, 236, 250, 272), 4), QRect(0, 236, 256, 272));
+    EXPECT_EQ(PictureScaling::alignedToGrid(QRect(41, 13, 6, 6), 4), QRect(40, 12, 8, 8));
 }

@@ -2,11 +2,19 @@
 // sit, the bubble and the CPU badge.
 #include "companion/compact_pet_content.h"
 
+#include "art/character_artwork_store.h"
+#include "art/character_views.h"
+#include "art/pet_motion_player.h"
+#include "art/pet_pose_art.h"
+#include "art/system_symbols.h"
+#include "core/pet_sizing.h"
 #include "core/velm_theme.h"
 #include "companion/pet_character_interaction.h"
 #include "companion/pet_window.h"
+#include "platform/key_value_store.h"
 #include "platform/resource_bundle.h"
 #include "support/fakes.h"
+#include "support/grid_pixel_art.h"
 #include "support/test_application.h"
 
 #include <QAbstractAnimation>
@@ -120,6 +128,30 @@ TEST_F(ContentTest, PartsSitWhereTheLayoutSays)
     content.giftButton()->click();
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(gifts, 1);
+}
+
+// The gift button draws the program's own gift picture (the one every other place shows), in
+// the accent colour on the bubble's cream, pixel for pixel: not a glyph of its own.
+TEST_F(ContentTest, TheGiftButtonDrawsTheProgramsGiftPicture)
+{
+    const QImage symbol = SystemSymbols::shared().image(QStringLiteral("gift.fill"), VelmTheme::accent(), SystemSymbols::side);
+    ASSERT_FALSE(opaqueColours(symbol).empty()) << "no gift picture among the resources";
+    PetGiftButton button;
+    button.resize(button.sizeHint());
+    EXPECT_EQ(button.size(), QSize(28, 28));
+    QImage drawn(button.size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    button.render(&drawn);
+    const QRect at = button.symbolRect();
+    EXPECT_EQ(at, QRect(6, 6, 16, 16));
+    int wrong = 0;
+    for (int y = 0; y < SystemSymbols::side; ++y)
+        for (int x = 0; x < SystemSymbols::side; ++x) {
+            const QRgb s = symbol.pixel(x, y);
+            const QRgb expected = qAlpha(s) == 255 ? s : qRgb(0xFF, 0xF8, 0xE7);  // the symbol, or the cream
+            wrong += drawn.pixel(at.x() + x, at.y() + y) != expected;
+        }
+    EXPECT_EQ(wrong, 0);
 }
 
 // The bubble at rest, read pixel by pixel against the design's own numbers (not against a
@@ -296,6 +328,26 @@ TEST_F(CutTest, TakesThePointerOnlyWhereSheDraws)
     EXPECT_EQ(*window->inputRegion(), content->inputRegion());
 }
 
+// The gift button coming or going is enough, all by itself, to cut where she takes the pointer
+// again: nothing else of her changes meanwhile.
+TEST_F(CutTest, TheGiftButtonAloneCutsAgain)
+{
+    // (Only the cut the change asks for runs before the check: the repaint of her picture
+    // under the button, which would cut again too, comes later.)
+    const auto cutAskedFor = [this] { QCoreApplication::sendPostedEvents(content, QEvent::MetaCall); };
+    const QPoint gift = content->giftButton()->geometry().center();
+    content->setGift(true);
+    cutAskedFor();
+    EXPECT_TRUE(takes(gift));
+    settle();
+    EXPECT_EQ(*window->inputRegion(), content->inputRegion());
+    content->setGift(false);
+    cutAskedFor();
+    EXPECT_FALSE(takes(gift)) << "a leaving button takes no press";
+    settle();
+    EXPECT_EQ(*window->inputRegion(), content->inputRegion());
+}
+
 // A tick that changes nothing of her outline does not cut again; a change of what she shows does.
 TEST_F(CutTest, CutsAgainOnlyWhenWhatSheShowsChanges)
 {
@@ -370,6 +422,152 @@ TEST_F(CutTest, BubbleGiftAndBadgeLeaveThroughTheirTransitions)
     EXPECT_EQ(alphaAt(*content, badge), 0) << "the badge snapped in";
     waitForTransitions(*content);
     EXPECT_GT(alphaAt(*content, badge), 0);
+}
+
+// Without a compositor her window is drawn solid, where a fade would show nothing until half-way
+// and then everything at once: the bubble, the badge, the drag handle and the gift button come
+// and go at once with what they show.
+TEST_F(ContentTest, WithoutACompositorHerPartsComeAndGoAtOnce)
+{
+    PetWindow window(QStringLiteral("Pellwick.pet"));
+    window.setCompositorProvider([] { return false; });
+    auto* content = new CompactPetContent(new QWidget, props);
+    window.setContent(content);
+    window.resize(content->geometry().panel.toSize());
+    window.move(500, 300);
+    window.orderFront();
+    ASSERT_TRUE(waitFor([&] { return window.shape().has_value(); }));
+    content->setAlwaysShowCPU(false);
+    content->setHoveringForTesting(false);
+    // What her window shows at a point now (drawn solid, as without a compositor).
+    const auto shown = [&](QPointF at) { return window.grab().toImage().pixel(at.toPoint() + content->pos()); };
+
+    content->setMessage(QStringLiteral("안녕!"));
+    const QPointF bubble(content->bubbleRect().left() + 4, content->bubbleRect().center().y());
+    EXPECT_EQ(shown(bubble), qRgb(0xFF, 0xF8, 0xE7)) << "the bubble faded in";
+    content->setMessage(std::nullopt);
+    EXPECT_EQ(qAlpha(shown(bubble)), 0) << "the bubble faded out";
+
+    content->setHoveringForTesting(true);
+    EXPECT_EQ(shown(content->badgeRect().topLeft() + QPointF(3, 3)), VelmTheme::lavender().rgb()) << "the badge faded in";
+    const QPointF handle = content->geometry().handle;
+    EXPECT_EQ(shown(handle), VelmTheme::edge().rgb()) << "the drag handle is not drawn solid";
+    content->setHoveringForTesting(false);
+    EXPECT_EQ(qAlpha(shown(content->badgeRect().center())), 0) << "the badge faded out";
+    EXPECT_EQ(qAlpha(shown(handle)), 0);
+
+    const QPointF gift = QRectF(content->giftButton()->geometry()).center() + QPointF(0, 9);
+    content->setGift(true);
+    EXPECT_EQ(shown(gift), qRgb(0xFF, 0xF8, 0xE7)) << "the gift button sprang in";
+    content->setGift(false);
+    EXPECT_EQ(qAlpha(shown(gift)), 0) << "the gift button sprang out";
+}
+
+// Her picture and her prop at 100 % and 200 %: a quarter and a half of the picture, so each art
+// pixel (4 × 4 picture pixels) is one or two whole screen pixels, and inside her outline there
+// is no colour but the sprite's own, free and premium companions alike. Her height moves by
+// less than 15 % for it.
+class FloatingPictureTest : public ContentTest {
+protected:
+    void SetUp() override
+    {
+        ContentTest::SetUp();
+        write(QStringLiteral("thermal-muse-sprites-v2"), freeSheet());
+        const SpritePoseLayout preview(QRectF(0, 0, 344, 1000), {},
+                                       PremiumCharacterArt::info(MuseCharacter::lavender, 0).layout.scale());
+        write(QStringLiteral("premium-lavender-preview"),
+              sheetSampledOnto(gridPicture(gridFigure(preview)), preview, QSize(344, 1000)));
+        QImage sheet(1536, 1024, QImage::Format_ARGB32_Premultiplied);
+        sheet.fill(Qt::transparent);
+        for (int pose = 1; pose < 4; ++pose) {
+            const SpritePoseLayout layout = PremiumCharacterArt::info(MuseCharacter::lavender, pose).layout;
+            const QImage part = sheetSampledOnto(gridPicture(gridFigure(layout)), layout, sheet.size());
+            QPainter(&sheet).drawImage(layout.sourceRect.topLeft(), part.copy(layout.sourceRect.toRect()));
+        }
+        write(QStringLiteral("premium-lavender-sprites-v3"), sheet);
+        QImage propSheet(768, 256, QImage::Format_ARGB32_Premultiplied);  // props in art pixels of 8
+        propSheet.fill(Qt::transparent);
+        for (int y = 64; y < 192; ++y)
+            for (int x = 0; x < 768; ++x)
+                if (x % 256 >= 64 && x % 256 < 192)
+                    propSheet.setPixel(x, y, spriteColour(x / 8, y / 8));
+        write(PetProps::resource(), propSheet);
+    }
+    void write(const QString& name, const QImage& image) { image.save(folder.filePath(name + QStringLiteral(".png"))); }
+    static QImage freeSheet()
+    {
+        const QImage cell = gridPicture(QRect(32, 40, 192, 464));
+        QImage sheet(1024, 512, QImage::Format_ARGB32_Premultiplied);
+        sheet.fill(Qt::transparent);
+        QPainter p(&sheet);
+        for (int i = 0; i < 4; ++i)
+            p.drawImage(i * 256, 0, cell);
+        return sheet;
+    }
+
+    PetPoseArt poses{bundle};
+    PetMotionPlayer player{scheduler, bundle, [](MuseCharacter) { return PetOutfit::classic; }, [] { return DressupLook(); },
+                           [] {}};
+    CharacterArtworkStore artwork{bundle, [](MuseCharacter) { return PetOutfit::classic; }, [] { return DressupLook(); }};
+    MemoryKeyValueStore settings;
+};
+
+TEST_F(FloatingPictureTest, AtOneAndTwoHundredPercentOnlyTheSpritesOwnColoursShow)
+{
+    // Every colour the sprites hold, the prop's included.
+    QImage sprites(1024, 512, QImage::Format_ARGB32_Premultiplied);
+    sprites.fill(Qt::transparent);
+    for (int y = 0; y < sprites.height(); ++y)
+        for (int x = 0; x < sprites.width(); ++x)
+            sprites.setPixel(x, y, spriteColour(x, y));
+    struct Case {
+        MuseCharacter character;
+        ThermalMood mood;
+    };
+    const Case cases[] = {{MuseCharacter::blonde, ThermalMood::cool}, {MuseCharacter::blonde, ThermalMood::hot},
+                          {MuseCharacter::lavender, ThermalMood::cool}, {MuseCharacter::lavender, ThermalMood::warm},
+                          {MuseCharacter::lavender, ThermalMood::overload}};
+    for (const double scale : {1.0, 2.0}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << MuseCharacters::rawValue(c.character).toStdString() << " "
+                                            << ThermalMoods::spriteIndex(c.mood) << " at " << scale);
+            settings.setValue(QStringLiteral("characterStyle"), MuseCharacters::rawValue(c.character));
+            PetPoseSources sources;
+            sources.mood = [&] { return c.mood; };
+            auto* picture = new PetPoseView(sources, player, poses, artwork, settings, 20);
+            CompactPetContent content(picture, props);
+            content.setScale(scale);
+            content.resize(content.geometry().panel.toSize());
+            content.setAlwaysShowCPU(false);
+            content.setProp(PetProp::mug);
+            QImage drawn(content.size(), QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(Qt::transparent);
+            content.render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+            const QImage shown = drawn.copy(picture->geometry());
+            EXPECT_GT(opaqueColours(shown).size(), 6u) << "she is drawn";
+            EXPECT_TRUE(onlySpriteColours(shown, sprites)) << "a colour averaged from her pixels";
+
+            // Her art pixels are squares of one or two screen pixels from her picture's corner.
+            const int each = static_cast<int>(scale);
+            const StaticCharacterView::Content placed =
+                picture->moodView()->picture()->content(QSizeF(picture->moodView()->picture()->size()));
+            const QPoint corner = placed.target.topLeft().toPoint();
+            const QRect prop = PetPropView::propRect(QSizeF(picture->size())).toAlignedRect().adjusted(-2, -2, 2, 2);
+            int broken = 0;
+            for (int y = corner.y(); y + each <= shown.height(); y += each)
+                for (int x = corner.x(); x + each <= shown.width(); x += each)
+                    for (int d = 1; d < each * each && !prop.intersects(QRect(x, y, each, each)); ++d)
+                        broken += shown.pixel(x + d % each, y + d / each) != shown.pixel(x, y);
+            EXPECT_EQ(broken, 0);
+        }
+    }
+    // A free companion is 128 screen pixels tall at 100 % where her box is 148: 13.5 % less.
+    EXPECT_EQ(CompactPetLayout::pictureScale(1.0), 0.25);
+    EXPECT_EQ(CompactPetLayout::pictureScale(2.0), 0.5);
+    EXPECT_EQ(CompactPetLayout::pictureScale(1.5), std::nullopt);
+    EXPECT_EQ(CompactPetLayout::pictureScale(0.7), std::nullopt);
+    EXPECT_GE(512 * 0.25, 0.85 * PetSizing::canvas(1.0).height());
+    EXPECT_GE(512 * 0.5, 0.85 * PetSizing::canvas(2.0).height());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "support/test_application.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QWindow>
 
 #include <cstdio>
@@ -91,18 +92,23 @@ TEST(PetWindowTest, CutsItsShapeOnlyWithoutACompositor)
     window.orderFront();
     ASSERT_TRUE(pellwick::testing::waitFor([&] { return window.shape().has_value(); }));
     EXPECT_EQ(*window.shape(), QRegion(block->block));
-    EXPECT_EQ(window.mask(), QRegion(block->block));
+    // Cut on the server, not through Qt's mask, which would keep Qt from painting outside it.
+    EXPECT_TRUE(window.mask().isEmpty());
 
-    // The drawing changes: the shape follows after the repaint.
+    // The drawing changes: the shape follows the paint that draws it.
     block->block = QRect(0, 0, 8, 8);
     block->update();
     ASSERT_TRUE(pellwick::testing::waitFor([&] { return window.shape() == QRegion(0, 0, 8, 8); }));
+    // Something drawn outside the cut, by a repaint of that place alone, is taken in (and
+    // what is no longer drawn is left out).
+    block->block = QRect(40, 30, 6, 6);
+    block->update(QRect(40, 30, 6, 6));
+    ASSERT_TRUE(pellwick::testing::waitFor([&] { return window.shape() == QRegion(40, 30, 6, 6); }));
 
     // A compositor arrives: the cut is dropped.
     compositor = true;
     window.refreshShape();
     EXPECT_FALSE(window.shape().has_value());
-    EXPECT_TRUE(window.mask().isEmpty());
 
     window.orderOut();
     EXPECT_FALSE(window.isVisible());
@@ -233,4 +239,56 @@ TEST(PetWindowTest, HidingGivesBackTheStructureEventsAWalkHeldBack)
 {
     ensureApplication(ApplicationKind::widgets);
     pellwick::testing::runChildOnPrivateXServer("pet-window-hidden-while-quiet");
+}
+
+namespace {
+
+// On the private X server (no compositor there): what the window's content draws outside the
+// window's present cut shows on the screen once drawn, though nothing else of the window is
+// drawn again; and once it is gone, the screen shows what is below again.
+const pellwick::testing::ChildRoutine cutChild("pet-window-cut-follows-the-drawing", [](int argc, char** argv) {
+    QApplication app(argc, argv);
+    pellwick::testing::ChildChecks check;
+    class Parts : public QWidget {
+    public:
+        bool second = false;
+        const QRect secondRect{60, 10, 20, 20};
+
+    protected:
+        void paintEvent(QPaintEvent*) override
+        {
+            QPainter painter(this);
+            painter.fillRect(QRect(10, 10, 20, 20), QColor(200, 0, 0));
+            if (second)
+                painter.fillRect(secondRect, QColor(0, 0, 200));
+        }
+    };
+    PetWindow window(QStringLiteral("cut"));
+    window.setCompositorProvider([] { return false; });
+    auto* parts = new Parts;
+    window.setContent(parts);
+    window.setGeometry(100, 100, 100, 50);
+    window.orderFront();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const auto shown = [&](int x, int y) { return screen->grabWindow(0, 100 + x, 100 + y, 1, 1).toImage().pixel(0, 0) & 0xffffffu; };
+    check(pellwick::testing::waitFor([&] { return shown(15, 15) == 0xc80000u; }), "the first part shows");
+    const QRgb below = shown(65, 15);
+    check(below != 0xc8u, "the second part is not there yet");
+    parts->second = true;
+    parts->update(parts->secondRect);
+    check(pellwick::testing::waitFor([&] { return shown(65, 15) == 0xc8u; }), "the second part shows once drawn");
+    check(window.shape() == QRegion(10, 10, 20, 20) + QRegion(parts->secondRect), "the cut takes it in");
+    parts->second = false;
+    parts->update(parts->secondRect);
+    check(pellwick::testing::waitFor([&] { return shown(65, 15) == below; }), "its place shows what is below once it went");
+    check(shown(15, 15) == 0xc80000u, "the first part stays");
+    return check.status();
+});
+
+}  // namespace
+
+TEST(PetWindowTest, WithoutACompositorWhatIsDrawnOutsideTheCutShowsAtOnce)
+{
+    ensureApplication(ApplicationKind::widgets);
+    pellwick::testing::runChildOnPrivateXServer("pet-window-cut-follows-the-drawing");
 }
