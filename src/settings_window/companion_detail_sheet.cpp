@@ -7,6 +7,7 @@
 #include "core/localization.h"
 #include "core/thermal_mood.h"
 #include "core/velm_theme.h"
+#include "style/velm_control_style.h"
 #include "style/velm_widgets.h"
 #include "style/window_fit.h"
 #include "settings_window/companion_page_parts.h"

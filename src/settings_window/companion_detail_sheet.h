@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/muse_character.h"
-#include "style/velm_control_style.h"
+#include "style/velm_controls.h"
 
 #include <array>
 

@@ -5,6 +5,7 @@
 #include "core/localization.h"
 #include "core/velm_theme.h"
 #include "style/velm_control_style.h"
+#include "style/velm_symbols.h"
 #include "style/window_fit.h"
 #include "settings_window/settings_pages.h"
 

@@ -5,6 +5,7 @@
 #include "core/update_service.h"
 #include "core/velm_theme.h"
 #include "style/velm_control_style.h"
+#include "style/velm_symbols.h"
 #include "style/velm_widgets.h"
 
 #include <QDesktopServices>

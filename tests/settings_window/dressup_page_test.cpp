@@ -1,7 +1,7 @@
 #include "settings_window/dressup_page.h"
 
 #include "companion_pages_fixture.h"
-#include "style/velm_control_style.h"
+#include "style/velm_controls.h"
 #include "settings_window/companion_page_parts.h"
 #include "settings_window/gift_book_view.h"
 #include "settings_window/pixel_art_view.h"

@@ -2,7 +2,7 @@
 
 #include "core/update_service.h"
 #include "settings_window/launch_at_login_control.h"
-#include "style/velm_control_style.h"
+#include "style/velm_controls.h"
 #include "settings_fixture.h"
 
 #include <QComboBox>

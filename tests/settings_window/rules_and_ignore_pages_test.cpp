@@ -3,7 +3,7 @@
 #include "settings_window/lazy_row_list.h"
 #include "settings_window/rules_page.h"
 
-#include "style/velm_control_style.h"
+#include "style/velm_controls.h"
 #include "settings_fixture.h"
 #include "support/outside_names.h"
 
