@@ -3,6 +3,7 @@
 #include "style/panel_style.h"
 
 #include "art/system_symbols.h"
+#include "platform/x11_window_traits.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -276,6 +277,10 @@ void PanelAlert::present()
         const QRect frame = host->geometry();
         move(frame.center() - QPoint(width() / 2, height() / 2));
     }
+    // A part of its panel, which floats: no taskbar or pager entry of its own, and above and on
+    // every desktop as the panel is.
+    winId();
+    X11WindowTraits::makeFloating(windowHandle());
     show();
     raise();
     activateWindow();
