@@ -92,7 +92,9 @@ const QString& VelmControlStyle::styleSheet()
         QString s;
         s += QStringLiteral("QDialog, QMessageBox { background: %1; color: %2; }\n").arg(sky, ink);
         s += QStringLiteral("QDialog[velmPaper=\"true\"] { background: %1; }\n").arg(paper);
-        s += QStringLiteral("QLabel { color: %1; background: transparent; }\n").arg(ink);
+        // A label's colour is its palette's: the window's ink, or the colour a view gave it (an
+        // accent line, a tier's title). A colour here would paint over every one of them.
+        s += QStringLiteral("QLabel { background: transparent; }\n");
         s += QStringLiteral("QLabel[velmSecondary=\"true\"] { color: %1; }\n").arg(muted);
         s += QStringLiteral("QLabel[velmError=\"true\"] { color: %1; }\n").arg(hot);
         s += QStringLiteral("QToolTip { color: %1; background: %2; border: 1px solid %3; padding: 3px; }\n")
