@@ -1,5 +1,6 @@
 // A companion's detail sheet: her name, description and speech line, a preview of her four
-// CPU stages, and the one button that chooses her. Previewing writes nothing.
+// CPU stages, and the one button that chooses her, which stays in view where the screen is
+// lower than the sheet. Previewing writes nothing.
 #pragma once
 
 #include "core/muse_character.h"
@@ -55,7 +56,8 @@ private:
     VelmSegmentedPicker* picker_;
     QLabel* note_;
     VelmButton* use_;
-    QWidget* body_ = nullptr;  // the content, which scrolls inside the sheet
+    QWidget* body_ = nullptr;     // the content, which scrolls inside the sheet
+    QWidget* buttons_ = nullptr;  // the button row below it, always in view
 };
 
 }  // namespace pellwick
