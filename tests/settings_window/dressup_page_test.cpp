@@ -310,7 +310,7 @@ TEST_F(DressupPage, GiftBookNamesShowWholeAndTheRevealLineIsInTheAccentColour)
         QWidget window;
         VelmControlStyle::apply(&window);
         auto* layout = new QVBoxLayout(&window);
-        auto* page = new DressupSettingsView(*settings, stores(), &window);
+        auto* page = new DressupSettingsView(*settings, stores(), true, &window);
         layout->addWidget(page);
         window.resize(541, 540);
         window.show();
