@@ -10,7 +10,6 @@
 #include "settings_window/settings_pages.h"
 
 #include <QCoreApplication>
-#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -185,13 +184,6 @@ void SettingsSidebarRow::retranslate()
     update();
 }
 
-void SettingsSidebarRow::focusInEvent(QFocusEvent* event)
-{
-    // The focus ring only when the keyboard brought the focus here.
-    keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    QAbstractButton::focusInEvent(event);
-}
-
 QStringList SettingsSidebarRow::titleLines() const
 {
     const QFontMetrics m(font());
@@ -232,10 +224,6 @@ void SettingsSidebarRow::paintEvent(QPaintEvent*)
         QColor hover = VelmTheme::paper();
         hover.setAlphaF(0.45f);
         p.fillRect(rect(), hover);
-    }
-    if (hasFocus() && keyboardFocus_) {
-        p.setPen(QPen(VelmTheme::accent(), 1, Qt::DotLine));
-        p.drawRect(r.adjusted(2, 2, -2, -2));
     }
     const QColor ink = selected_ ? VelmTheme::accent() : VelmTheme::ink();
     const int y = (height() - kIconSize) / 2;

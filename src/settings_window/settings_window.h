@@ -45,12 +45,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
 
 private:
     SettingsPage page_;
     bool selected_ = false;
-    bool keyboardFocus_ = false;
 };
 
 class SettingsWindow : public QWidget {

@@ -3,7 +3,12 @@
 #include "style/velm_control_style.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QFocusFrame>
 #include <QFontDatabase>
+#include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QStyle>
 
 #include <algorithm>
@@ -16,6 +21,107 @@ QString hex(const QColor& c)
 {
     return c.name(QColor::HexRgb);
 }
+
+// How the ring sits: outside the control by the outset, above the widgets around it, parented
+// to the nearest scroll area's viewport or the window, so it moves with the control and is
+// clipped where the control scrolls out of view.
+class FocusRingStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_FocusFrameHMargin || metric == PM_FocusFrameVMargin)
+            return VelmControlStyle::focusRingOutset;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* answer) const override
+    {
+        if (hint == SH_FocusFrame_AboveWidget)
+            return 1;
+        if (hint == SH_FocusFrame_Mask)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+};
+
+QStyle* focusRingStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new FocusRingStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
+
+// The ring itself: a pixel frame in the accent colour, drawn only where it stands.
+class FocusRing : public QFocusFrame {
+public:
+    explicit FocusRing(QWidget* parent) : QFocusFrame(parent)
+    {
+        setObjectName(QString::fromLatin1(VelmControlStyle::focusRingName));
+        setStyle(focusRingStyle());
+        setAttribute(Qt::WA_NoSystemBackground);
+        setAutoFillBackground(false);
+        setAccessibleName(QString());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        paintPixelFrame(painter, QRectF(rect()), 3, Qt::transparent, VelmTheme::accent(),
+                        VelmControlStyle::focusRingWidth);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const bool handled = QFocusFrame::eventFilter(watched, event);
+        // Qt's frame hides itself when its control is out of view as the focus arrives, and
+        // moves, but never shows again, as the page then scrolls the control into view.
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && widget() &&
+            widget()->isVisible() && parentWidget()) {
+            const bool inView = parentWidget()->rect().intersects(geometry());
+            if (inView != isVisible())
+                setVisible(inView);
+        }
+        return handled;
+    }
+};
+
+// One window's ring: it follows the focus while the keyboard moves it there, and leaves with a
+// click, as the focus then shows itself (a field's caret, a pressed control).
+class FocusRingFollower : public QObject {
+public:
+    explicit FocusRingFollower(QWidget* window) : QObject(window), window_(window)
+    {
+        setObjectName(QStringLiteral("velm-focus-ring-follower"));
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { follow(now); });
+    }
+
+private:
+    void follow(QWidget* now)
+    {
+        if (!window_)
+            return;
+        const bool here = now && now->window() == window_ && now != window_;
+        // Qt marks a window once the keyboard has moved its focus and keeps the mark; a focus
+        // that a press of the pointer brought takes it off again.
+        if (here && QGuiApplication::mouseButtons() != Qt::NoButton)
+            window_->setAttribute(Qt::WA_KeyboardFocusChange, false);
+        const bool byKeyboard = window_->testAttribute(Qt::WA_KeyboardFocusChange);
+        if (!here || !byKeyboard || !(now->focusPolicy() & Qt::TabFocus)) {
+            if (ring_)
+                ring_->setWidget(nullptr);
+            return;
+        }
+        if (!ring_)
+            ring_ = new FocusRing(window_);
+        ring_->setWidget(now);
+    }
+
+    QPointer<QWidget> window_;
+    QPointer<FocusRing> ring_;
+};
 
 }  // namespace
 
@@ -103,7 +209,6 @@ const QString& VelmControlStyle::styleSheet()
                  "QComboBox { background: %1; color: %2; border: 1px solid %3; padding: 3px 6px 3px 8px;"
                  " min-height: 18px; }\n"
                  "QComboBox:hover { background: %4; }\n"
-                 "QComboBox:focus { border: 1px solid %5; }\n"
                  "QComboBox:disabled { color: %6; }\n"
 
                  "QComboBox QAbstractItemView { background: %1; color: %2; border: 1px solid %3;"
@@ -119,8 +224,7 @@ const QString& VelmControlStyle::styleSheet()
                  "QSlider::groove:horizontal { height: 4px; background: %1; margin: 0 2px; }\n"
                  "QSlider::sub-page:horizontal { height: 4px; background: %2; margin: 0 2px; }\n"
                  "QSlider::handle:horizontal { width: 10px; margin: -6px 0; background: %3;"
-                 " border: 1px solid %4; }\n"
-                 "QSlider::handle:horizontal:focus { border: 1px solid %2; }\n")
+                 " border: 1px solid %4; }\n")
                  .arg(line, accent, paper, edge);
         s += QStringLiteral(
                  "QScrollBar:vertical { width: 8px; background: transparent; margin: 2px; }\n"
@@ -128,15 +232,15 @@ const QString& VelmControlStyle::styleSheet()
                  "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }\n"
                  "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }\n")
                  .arg(line);
+        // The keyboard's focus shows as the ring around a button, never as a mark inside it.
         s += QStringLiteral(
-                 ".QPushButton { background: %1; color: %2; border: 1px solid %3; padding: 4px 14px; }\n"
+                 ".QPushButton { background: %1; color: %2; border: 1px solid %3; padding: 4px 14px;"
+                 " outline: none; }\n"
                  ".QPushButton:hover { background: %4; }\n"
                  ".QPushButton:default { background: %5; color: white; }\n"
-                 ".QPushButton:focus { border: 1px solid %5; }\n"
                  ".QPushButton[velmBorderless=\"true\"] { background: transparent; border: none; color: %5;"
                  " padding: 2px 4px; }\n"
-                 ".QPushButton[velmBorderless=\"true\"]:hover { text-decoration: underline; }\n"
-                 ".QPushButton[velmBorderless=\"true\"]:focus { border: 1px dotted %5; }\n")
+                 ".QPushButton[velmBorderless=\"true\"]:hover { text-decoration: underline; }\n")
                  .arg(paper, ink, edge, lavender, accent);
         s += QStringLiteral("QAbstractScrollArea[velmClear=\"true\"] { background: transparent; border: none; }\n");
         return s;
@@ -151,6 +255,8 @@ void VelmControlStyle::apply(QWidget* window)
     window->setPalette(palette());
     window->setFont(font(VelmTextStyle::body));
     window->setStyleSheet(styleSheet());
+    if (!window->findChild<QObject*>(QStringLiteral("velm-focus-ring-follower"), Qt::FindDirectChildrenOnly))
+        new FocusRingFollower(window);
 }
 
 QLabel* VelmControlStyle::label(const QString& text, VelmTextStyle style, bool secondary, QWidget* parent)

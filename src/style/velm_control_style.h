@@ -1,7 +1,7 @@
 // The house look of Qt's standard controls, in one place: the text styles, the light palette and
 // the one style sheet over the VelmTheme palette (pop-up pickers, text fields, sliders, scroll bars,
 // tool tips, message boxes, push buttons), plain-text labels and the marks the sheet reads on them
-// (dimmed, error), and the pop-up picker's entries by value.
+// (dimmed, error), the keyboard's focus ring, and the pop-up picker's entries by value.
 //
 // A window calls VelmControlStyle::apply() once on its top-level widget; its pages and panels
 // never restyle controls one by one. The painted controls are in velm_controls.h, the pixel
@@ -32,8 +32,14 @@ QFont monospaced(int pixelSize);
 QPalette palette();
 // The one style sheet for Qt's standard controls.
 const QString& styleSheet();
-// Palette, style sheet and body font on a top-level widget (a window, a dialog).
+// Palette, style sheet and body font on a top-level widget (a window, a dialog), and the
+// focus ring: wherever the keyboard moves the focus in that window, a ring in the accent
+// colour stands around the focused control, just clear of it (not after a click).
 void apply(QWidget* window);
+// The ring's object name, its distance outside the control and its width, in pixels.
+inline constexpr const char* focusRingName = "velm-focus-ring";
+inline constexpr int focusRingOutset = 3;
+inline constexpr int focusRingWidth = 2;
 
 // A label of plain text in a text style; `secondary` dims it to VelmTheme::muted.
 QLabel* label(const QString& text, VelmTextStyle style = VelmTextStyle::body, bool secondary = false,

@@ -51,7 +51,7 @@ protected:
         if (!isEnabled())
             p.setOpacity(0.4);
         const QColor fill = isDown() ? VelmTheme::lavender() : VelmTheme::paper();
-        paintPixelFrame(p, QRectF(rect()), 2, fill, hasFocus() ? VelmTheme::accent() : VelmTheme::edge(), 1);
+        paintPixelFrame(p, QRectF(rect()), 2, fill, VelmTheme::edge(), 1);
         const QPoint c = rect().center();
         p.fillRect(QRect(c.x() - 4, c.y() - 1, 9, 2), VelmTheme::ink());
         if (sign_ > 0)
@@ -88,7 +88,7 @@ protected:
         const bool on = isChecked();
         const QRectF r = QRectF(rect());
         p.fillRect(r, on ? VelmTheme::accent() : VelmTheme::paper());
-        p.setPen(QPen(hasFocus() ? VelmTheme::accent() : VelmTheme::edge(), 1));
+        p.setPen(QPen(VelmTheme::edge(), 1));
         p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
         p.setPen(on ? QColor(Qt::white) : VelmTheme::ink());
         p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
@@ -207,8 +207,7 @@ void VelmSwitch::paintEvent(QPaintEvent*)
         p.setOpacity(0.45);
     const QRectF track(width() - trackWidth - 1, (height() - trackHeight) / 2.0, trackWidth, trackHeight);
     const bool on = isChecked();
-    paintPixelFrame(p, track, 3, on ? VelmTheme::accent() : VelmTheme::line(),
-                    hasFocus() ? VelmTheme::accent() : VelmTheme::edge(), 1);
+    paintPixelFrame(p, track, 3, on ? VelmTheme::accent() : VelmTheme::line(), VelmTheme::edge(), 1);
     const double knob = trackHeight - 6;
     const QRectF knobRect(on ? track.right() - 3 - knob : track.left() + 3, track.top() + 3, knob, knob);
     paintPixelFrame(p, knobRect, 2, VelmTheme::paper(), on ? VelmTheme::accent() : VelmTheme::edge(), 1);
