@@ -81,6 +81,7 @@ PremiumCharacterDetail::PremiumCharacterDetail(MuseCharacter character, AppSetti
     picture_ = new PixelArtView;
     picture_->setObjectName(QStringLiteral("character-detail-picture"));
     picture_->setFixedSize(260, 310);
+    picture_->setFigureMargins(QMargins(0, headroom, 0, footroom));
     column->addWidget(picture_, 0, Qt::AlignHCenter);
 
     picker_ = new VelmSegmentedPicker;

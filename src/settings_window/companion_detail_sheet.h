@@ -31,6 +31,9 @@ public:
 
     // The text of stage segment `index` (0 ... 3) under the given thresholds.
     static constexpr int sheetWidth = 550;
+    // Room kept free above her head in the stage picture, and below her feet.
+    static constexpr int headroom = 12;
+    static constexpr int footroom = 4;
     static QString segmentText(const std::array<double, 4>& starts, int index);
 
     VelmSegmentedPicker* stagePicker() const { return picker_; }

@@ -361,6 +361,41 @@ TEST(PixelArtViewRules, AFigureTooLargeForWholeArtPixelsIsAveragedWholeOnesStayC
     EXPECT_EQ(wrong, 0);
 }
 
+// Whatever a picture shows above her head (a raised hand, a cue), the figure keeps room above
+// it in the detail sheet's stage picture and in the cards, and stays inside the frame below.
+TEST_F(CompanionsPage, PicturesKeepRoomAboveHerHead)
+{
+    start();
+    if (!hasArt())
+        GTEST_SKIP() << "the generated pictures are not in the build tree";
+    const auto check = [](PixelArtView* picture, int headroom, int footroom) {
+        ASSERT_TRUE(picture->showsPicture());
+        const QRect figure = picture->shownTarget();
+        const double ratio = picture->devicePixelRatioF();
+        EXPECT_GE(figure.top(), headroom * ratio);
+        EXPECT_LE(figure.bottom() + 1, (picture->height() - footroom) * ratio);
+        EXPECT_GE(figure.left(), 0);
+        EXPECT_LE(figure.right() + 1, picture->width() * ratio);
+    };
+    for (const MuseCharacter c : MuseCharacters::allCases()) {
+        PremiumCharacterDetail sheet(c, *settings, *artwork);
+        for (int stage = 0; stage < 4; ++stage) {
+            SCOPED_TRACE(MuseCharacters::rawValue(c).toStdString() + " stage " + std::to_string(stage));
+            sheet.setStage(stage);
+            sheet.stagePicture()->grab();
+            check(sheet.stagePicture(), PremiumCharacterDetail::headroom, PremiumCharacterDetail::footroom);
+        }
+    }
+    CharacterSettingsView page(*settings, *artwork);
+    page.resize(541, 560);
+    page.grab();
+    for (const MuseCharacter c : MuseCharacters::allCases()) {
+        SCOPED_TRACE(MuseCharacters::rawValue(c).toStdString() + " card");
+        check(named<PixelArtView>(page, QStringLiteral("character-card-picture-") + MuseCharacters::rawValue(c)),
+              CharacterSettingsView::cardHeadroom, CharacterSettingsView::cardFootroom);
+    }
+}
+
 TEST_F(CompanionsPage, CardPicturesAreDrawnAtWholeArtPixels)
 {
     start();
