@@ -475,7 +475,8 @@ TEST_F(RulesPageTest, LongListsHandTheirRowsOnWhileScrollingThroughHundredsOfEnt
         ASSERT_GT(start, 1);
         std::vector<QPointer<QWidget>> seen;
         int lastShown = -1;
-        for (int value = 0; value <= bar->maximum(); value += std::max(1, bar->pageStep() / 3)) {
+        const int step = std::max(1, bar->pageStep() / 3);
+        for (int value = 0;; value = std::min(value + step, bar->maximum())) {
             bar->setValue(value);
             settle();
             EXPECT_LE(rowWidgets(), start + 1) << "at " << value;
@@ -484,6 +485,8 @@ TEST_F(RulesPageTest, LongListsHandTheirRowsOnWhileScrollingThroughHundredsOfEnt
                 if (std::find(seen.begin(), seen.end(), row) == seen.end())
                     seen.emplace_back(row);
             }
+            if (value == bar->maximum())
+                break;
         }
         EXPECT_EQ(lastShown, 399) << "scrolled to the last entry";
         EXPECT_LE(static_cast<int>(seen.size()), start + 1) << "the same few rows showed every entry";
