@@ -277,13 +277,19 @@ void PanelAlert::present()
         const QRect frame = host->geometry();
         move(frame.center() - QPoint(width() / 2, height() / 2));
     }
-    // A part of its panel, which floats: no taskbar or pager entry of its own, and above and on
-    // every desktop as the panel is.
-    winId();
-    X11WindowTraits::makeFloating(windowHandle());
     show();
     raise();
     activateWindow();
+}
+
+bool PanelAlert::event(QEvent* event)
+{
+    // A part of its panel: no taskbar or pager entry of its own. Marked as its window is made,
+    // before it is mapped, where the window manager reads it. (Made any earlier, with winId()
+    // before showing, the window-modal alert leaves its panel deaf to clicks once it has gone.)
+    if (event->type() == QEvent::WinIdChange && windowHandle())
+        X11WindowTraits::keepOutOfTaskbar(windowHandle());
+    return QDialog::event(event);
 }
 
 void PanelAlert::paintEvent(QPaintEvent*)

@@ -125,8 +125,9 @@ TEST_F(DashboardLanguageTest, ARowsReasonFollowsASwitchWhileMonitoringIsPaused)
             EXPECT_EQ(language == AppLanguage::english, !containsHangul(reason));
             EXPECT_EQ(QTextDocumentFragment::fromHtml(row->toolTip()).toPlainText(), reason);
             EXPECT_EQ(row->pidAction()->text(), QStringLiteral("PID %1 · ").arg(c.pid) + reason);
-            if (row->process().safety.blocksManualTermination)
+            if (row->process().safety.blocksManualTermination) {
                 EXPECT_EQ(QTextDocumentFragment::fromHtml(row->stopButton()->toolTip()).toPlainText(), reason);
+            }
             // A refused quit names the reason the monitor gave; its alert is rendered again too.
             EXPECT_EQ(DashboardView::actionMessage(ProcessTerminationResult::protectedBy(korean[c.pid]), false),
                       L("보호된 프로세스입니다. ", reason));
