@@ -13,7 +13,7 @@
 #include "platform/key_value_store.h"
 #include "settings_window/ignore_page.h"
 #include "settings_window/rules_page.h"
-#include "style/velm_control_style.h"
+#include "style/velm_controls.h"
 #include "support/quiet_login_items.h"
 
 #include <QApplication>

@@ -9,6 +9,8 @@
 #include "core/velm_theme.h"
 #include "settings_window/launch_at_login_control.h"
 #include "style/velm_control_style.h"
+#include "style/velm_controls.h"
+#include "style/velm_symbols.h"
 #include "style/velm_widgets.h"
 #include "style/window_fit.h"
 #include "platform/key_value_store.h"

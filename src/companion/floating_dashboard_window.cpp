@@ -84,6 +84,9 @@ void FloatingDashboardWindow::create()
     auto* window = new PetWindow(QStringLiteral("Pellwick.dashboard"));
     // Where a compositor draws shadows the panel may have one, unlike the companion.
     window->setWindowFlag(Qt::NoDropShadowWindowHint, false);
+    // Its rows and buttons explain themselves under the pointer also while another window
+    // (the settings window, say) has the keyboard.
+    window->setAttribute(Qt::WA_AlwaysShowToolTips);
     if (compositor_)
         window->setCompositorProvider(compositor_);
     QWidget* content = makeContent_ ? makeContent_([this] { emit closeRequested(); }) : new QWidget();

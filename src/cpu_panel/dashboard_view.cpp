@@ -15,6 +15,7 @@
 #include "cpu_panel/pellwick_app_model.h"
 #include "cpu_panel/pet_drop_zone.h"
 #include "cpu_panel/process_row.h"
+#include "cpu_panel/rendered_text.h"
 #include "monitor/monitor_engine.h"
 #include "platform/key_value_store.h"
 
@@ -105,7 +106,8 @@ QString DashboardView::actionMessage(const ProcessTerminationResult& result, boo
         return force ? L("강제 종료 신호를 보냈습니다. 앱이 즉시 종료되며 저장되지 않은 작업은 복구하지 못할 수 있습니다.")
                      : L("종료 요청을 보냈습니다.");
     case ProcessTerminationResult::Kind::protectedBy:
-        return L("보호된 프로세스입니다. ", result.message);
+        // The reason as the monitor gave it, rendered again after a switch of the language.
+        return L("보호된 프로세스입니다. ", RenderedText::inLanguage(result.message, L10n::language()));
     case ProcessTerminationResult::Kind::failed:
         return L("종료하지 못했습니다. ", result.message);
     }

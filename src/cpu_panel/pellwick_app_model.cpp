@@ -44,4 +44,9 @@ void PellwickAppModel::openSettings(SettingsPage page)
     emit settingsRequested(page);
 }
 
+void PellwickAppModel::openSettings()
+{
+    emit settingsRequested(settings_->selectedSettingsPage());
+}
+
 }  // namespace pellwick

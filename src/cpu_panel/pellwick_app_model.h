@@ -37,6 +37,8 @@ public:
     void requestShowWelcome();
     // Selects `page` in the settings store, then asks for the settings window at that page.
     void openSettings(SettingsPage page);
+    // Asks for the settings window at the page chosen last (General after a new start).
+    void openSettings();
 
 signals:
     void showPetRequested();

@@ -9,6 +9,7 @@
 #include "core/whole_number.h"
 #include "style/panel_style.h"
 #include "cpu_panel/process_drag_payload.h"
+#include "cpu_panel/rendered_text.h"
 #include "platform/linux_desktop_env.h"
 
 #include <QApplication>
@@ -128,9 +129,14 @@ QString ProcessRow::detailText(const MonitoredProcess& process)
     return items.join(QLatin1Char(' '));
 }
 
+QString ProcessRow::shownReason(const MonitoredProcess& process)
+{
+    return RenderedText::inLanguage(process.safety.reason, L10n::language());
+}
+
 QString ProcessRow::pidLine(const MonitoredProcess& process)
 {
-    return QStringLiteral("PID ") + QString::number(process.sample.pid) + QStringLiteral(" · ") + process.safety.reason;
+    return QStringLiteral("PID ") + QString::number(process.sample.pid) + QStringLiteral(" · ") + shownReason(process);
 }
 
 ProcessRow::ProcessRow(const MonitoredProcess& process, double threshold, std::function<void()> terminate,
@@ -271,18 +277,31 @@ void ProcessRow::apply(bool force)
         setText(protection_, QStringLiteral("· ") + ProtectionKinds::title(p.safety.kind));
     protection_->setVisible(protectedRow);
 
-    setToolTipIfChanged(this, p.safety.reason);
+    setToolTipIfChanged(this, reason());
     stop_->setEnabled(!p.safety.blocksManualTermination);
-    setToolTipIfChanged(stop_, p.safety.blocksManualTermination ? p.safety.reason : L("종료 요청"));
+    setToolTipIfChanged(stop_, p.safety.blocksManualTermination ? reason() : L("종료 요청"));
     stop_->setAccessibleName(L("종료 요청") + QStringLiteral(" · ") + p.sample.name);
 
     terminateAction_->setEnabled(!p.safety.blocksManualTermination);
     ignoreAction_->setEnabled(!p.isIgnored);
     allowAction_->setEnabled(!p.hasAutomaticRule && !p.safety.blocksAutomaticTermination);
-    QString pid = pidLine(p);
+    QString pid = QStringLiteral("PID ") + QString::number(p.sample.pid) + QStringLiteral(" · ") + reason();
     pid.replace(QLatin1Char('&'), QStringLiteral("&&"));
     if (pidAction_->text() != pid)
         pidAction_->setText(pid);
+}
+
+const QString& ProcessRow::reason()
+{
+    // Rendered again only when the monitor's text or the language changed: most reasons stay
+    // the same from one tick to the next.
+    const AppLanguage language = L10n::language();
+    if (reasonSource_ != process_.safety.reason || reasonLanguage_ != language || reason_.isNull()) {
+        reasonSource_ = process_.safety.reason;
+        reasonLanguage_ = language;
+        reason_ = RenderedText::inLanguage(reasonSource_, language);
+    }
+    return reason_;
 }
 
 void ProcessRow::paintEvent(QPaintEvent*)

@@ -6,6 +6,7 @@
 // source of a process.
 #pragma once
 
+#include "core/localization.h"
 #include "monitor/monitored_process.h"
 
 #include <QWidget>
@@ -41,7 +42,10 @@ public:
     static QString cpuText(double cpuPercent);        // one decimal and "%"
     static QString detailText(const MonitoredProcess& process);  // the detail line's items joined
     static bool isWarm(const MonitoredProcess& process, double threshold);
-    static QString pidLine(const MonitoredProcess& process);     // "PID <pid> · <reason>"
+    // "PID <pid> · <reason>", the reason in the interface language.
+    static QString pidLine(const MonitoredProcess& process);
+    // The safety reason in the interface language, whatever language the monitor rendered it in.
+    static QString shownReason(const MonitoredProcess& process);
     // The picture a drag of the row carries, made from the row as drawn: see-through, so the
     // drop zones under it stay visible. With a compositor every pixel is drawn at `opacity`;
     // without one (where a half-clear pixel would show dark) every other pixel is left out
@@ -71,6 +75,7 @@ protected:
 
 private:
     void apply(bool force);
+    const QString& reason();
 
     MonitoredProcess process_;
     double threshold_;
@@ -98,6 +103,10 @@ private:
     bool pressed_ = false;
     bool hovered_ = false;
     bool warm_ = false;
+    // The reason as shown, and the monitor's text and the language it was made from.
+    QString reason_;
+    QString reasonSource_;
+    AppLanguage reasonLanguage_ = AppLanguage::english;
 };
 
 }  // namespace pellwick

@@ -155,7 +155,12 @@ bool structureEventsQuiet(const QWindow* window)
     return window && window->property(kSavedMaskProperty).isValid();
 }
 
-void makeFloating(QWindow* window)
+namespace {
+
+// Adds `names` to the window's _NET_WM_STATE and, when asked, puts it on every desktop: on an
+// unmapped window the properties (merged with what is there), which the window manager reads
+// when it maps it; on a mapped one through the root window's client messages.
+void addStates(QWindow* window, const std::vector<const char*>& names, bool everyDesktop)
 {
     const Connection c = x11();
     if (!c.connection || !window)
@@ -166,20 +171,22 @@ void makeFloating(QWindow* window)
     const auto id = static_cast<xcb_window_t>(window->winId());
     const xcb_atom_t netWmState = Xcb::internAtom(c.connection, "_NET_WM_STATE");
     const xcb_atom_t netWmDesktop = Xcb::internAtom(c.connection, "_NET_WM_DESKTOP");
-    const std::vector<xcb_atom_t> states = {
-        Xcb::internAtom(c.connection, "_NET_WM_STATE_ABOVE"),
-        Xcb::internAtom(c.connection, "_NET_WM_STATE_STICKY"),
-        Xcb::internAtom(c.connection, "_NET_WM_STATE_SKIP_TASKBAR"),
-        Xcb::internAtom(c.connection, "_NET_WM_STATE_SKIP_PAGER"),
-    };
+    std::vector<xcb_atom_t> states;
+    for (const char* name : names)
+        states.push_back(Xcb::internAtom(c.connection, name));
     constexpr uint32_t allDesktops = 0xFFFFFFFF;
 
     if (isMapped(c.connection, id)) {
         constexpr uint32_t add = 1;
         constexpr uint32_t sourceApplication = 1;
-        for (size_t i = 0; i + 1 < states.size(); i += 2)
-            sendToRoot(c.connection, screen->root, id, netWmState, {add, states[i], states[i + 1], sourceApplication});
-        sendToRoot(c.connection, screen->root, id, netWmDesktop, {allDesktops, sourceApplication});
+        for (size_t i = 0; i < states.size(); i += 2) {
+            xcb_atom_t second = XCB_ATOM_NONE;
+            if (i + 1 < states.size())
+                second = states[i + 1];
+            sendToRoot(c.connection, screen->root, id, netWmState, {add, states[i], second, sourceApplication});
+        }
+        if (everyDesktop)
+            sendToRoot(c.connection, screen->root, id, netWmDesktop, {allDesktops, sourceApplication});
     } else {
         // Keep whatever Qt or anyone else put there and add ours (Qt merges likewise on map).
         std::vector<xcb_atom_t> merged;
@@ -198,10 +205,25 @@ void makeFloating(QWindow* window)
         }
         xcb_change_property(c.connection, XCB_PROP_MODE_REPLACE, id, netWmState, XCB_ATOM_ATOM, 32,
                             static_cast<uint32_t>(merged.size()), merged.data());
-        xcb_change_property(c.connection, XCB_PROP_MODE_REPLACE, id, netWmDesktop, XCB_ATOM_CARDINAL, 32, 1,
-                            &allDesktops);
+        if (everyDesktop)
+            xcb_change_property(c.connection, XCB_PROP_MODE_REPLACE, id, netWmDesktop, XCB_ATOM_CARDINAL, 32, 1,
+                                &allDesktops);
     }
     xcb_flush(c.connection);
+}
+
+}  // namespace
+
+void makeFloating(QWindow* window)
+{
+    addStates(window,
+              {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"},
+              true);
+}
+
+void keepOutOfTaskbar(QWindow* window)
+{
+    addStates(window, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}, false);
 }
 
 namespace {

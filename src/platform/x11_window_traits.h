@@ -24,6 +24,10 @@ bool available();
 // client messages, as the window manager expects. Does nothing off X11.
 void makeFloating(QWindow* window);
 
+// Adds skip-taskbar and skip-pager alone to the window's _NET_WM_STATE, as makeFloating() does:
+// a dialog that belongs to a window out of the taskbar gets no entry of its own there.
+void keepOutOfTaskbar(QWindow* window);
+
 // Moves a shown top-level window's origin to `origin` (Qt global coordinates) with a single
 // ConfigureWindow request and nothing else: Qt would also rewrite the window's size hints on
 // every move, which makes the window manager answer with property changes. Qt learns the new

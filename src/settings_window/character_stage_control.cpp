@@ -4,6 +4,7 @@
 #include "core/app_settings.h"
 #include "core/localization.h"
 #include "style/velm_control_style.h"
+#include "style/velm_symbols.h"
 #include "style/velm_widgets.h"
 #include "settings_window/companion_page_parts.h"
 

@@ -7,6 +7,7 @@
 #include "core/localization.h"
 #include "core/thermal_mood.h"
 #include "core/velm_theme.h"
+#include "style/velm_control_style.h"
 #include "style/velm_widgets.h"
 #include "style/window_fit.h"
 #include "settings_window/companion_page_parts.h"
@@ -36,15 +37,17 @@ PremiumCharacterDetail::PremiumCharacterDetail(MuseCharacter character, AppSetti
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setPaperBackground();
 
-    // The content scrolls inside the sheet where the screen is lower than the sheet.
+    // Where the screen is lower than the sheet, the content scrolls and the button row below it
+    // stays in view.
     auto* body = new QWidget;
     body_ = body;
     body->setFixedWidth(sheetWidth);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(VelmControlStyle::scrolling(body, this));
+    outer->setSpacing(0);
+    outer->addWidget(VelmControlStyle::scrolling(body, this), 1);
     auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(24, 24, 24, 24);
+    column->setContentsMargins(24, 24, 24, 0);
     column->setSpacing(16);
 
     auto* header = new QHBoxLayout;
@@ -78,6 +81,7 @@ PremiumCharacterDetail::PremiumCharacterDetail(MuseCharacter character, AppSetti
     picture_ = new PixelArtView;
     picture_->setObjectName(QStringLiteral("character-detail-picture"));
     picture_->setFixedSize(260, 310);
+    picture_->setFigureMargins(QMargins(0, headroom, 0, footroom));
     column->addWidget(picture_, 0, Qt::AlignHCenter);
 
     picker_ = new VelmSegmentedPicker;
@@ -90,9 +94,14 @@ PremiumCharacterDetail::PremiumCharacterDetail(MuseCharacter character, AppSetti
     note_ = VelmControlStyle::label(QString(), VelmTextStyle::caption, true);
     column->addWidget(note_, 0, Qt::AlignHCenter);
 
+    buttons_ = new QWidget(this);
+    buttons_->setObjectName(QStringLiteral("character-detail-buttons"));
+    auto* buttonRow = new QHBoxLayout(buttons_);
+    buttonRow->setContentsMargins(24, 16, 24, 24);
     use_ = new VelmButton(QString(), VelmButtonStyle(true));
     use_->setObjectName(QStringLiteral("character-detail-use"));
-    column->addWidget(use_, 0, Qt::AlignHCenter);
+    buttonRow->addWidget(use_, 0, Qt::AlignHCenter);
+    outer->addWidget(buttons_);
 
     connect(close_, &QAbstractButton::clicked, this, &QDialog::reject);
     connect(use_, &QAbstractButton::clicked, this, [this] {
@@ -140,7 +149,7 @@ void PremiumCharacterDetail::refreshTexts()
     // The height follows the content, no higher than the screen's usable area.
     if (body_) {
         body_->setFixedHeight(body_->sizeHint().height());
-        WindowFit::fit(this, QSize(sheetWidth, body_->height()));
+        WindowFit::fit(this, QSize(sheetWidth, body_->height() + buttons_->sizeHint().height()));
     }
 }
 

@@ -1,9 +1,10 @@
 // A companion's detail sheet: her name, description and speech line, a preview of her four
-// CPU stages, and the one button that chooses her. Previewing writes nothing.
+// CPU stages, and the one button that chooses her, which stays in view where the screen is
+// lower than the sheet. Previewing writes nothing.
 #pragma once
 
 #include "core/muse_character.h"
-#include "style/velm_control_style.h"
+#include "style/velm_controls.h"
 
 #include <array>
 
@@ -30,6 +31,9 @@ public:
 
     // The text of stage segment `index` (0 ... 3) under the given thresholds.
     static constexpr int sheetWidth = 550;
+    // Room kept free above her head in the stage picture, and below her feet.
+    static constexpr int headroom = 12;
+    static constexpr int footroom = 4;
     static QString segmentText(const std::array<double, 4>& starts, int index);
 
     VelmSegmentedPicker* stagePicker() const { return picker_; }
@@ -55,7 +59,8 @@ private:
     VelmSegmentedPicker* picker_;
     QLabel* note_;
     VelmButton* use_;
-    QWidget* body_ = nullptr;  // the content, which scrolls inside the sheet
+    QWidget* body_ = nullptr;     // the content, which scrolls inside the sheet
+    QWidget* buttons_ = nullptr;  // the button row below it, always in view
 };
 
 }  // namespace pellwick

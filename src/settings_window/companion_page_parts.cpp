@@ -124,12 +124,6 @@ void PixelTile::paintEvent(QPaintEvent*)
     QPainter painter(this);
     if (framed_)
         paintPixelFrame(painter, QRectF(rect()), cut_, fill_, outline_, outlineWidth_, outlineOpacity_);
-    if (hasFocus()) {
-        QPen pen(VelmTheme::accent(), 1, Qt::DotLine);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5));
-    }
 }
 
 // ---- XpBar ----

@@ -85,6 +85,7 @@ PixelTile* CharacterSettingsView::makeCard(MuseCharacter c)
     picture->setSource([this, c] { return artwork_.image(c, ThermalMood::cool); },
                        PixelArtView::artPixel(c, ThermalMood::cool));
     picture->setFixedSize(MuseCharacters::isPremium(c) ? 108 : 76, 152);
+    picture->setFigureMargins(QMargins(0, cardHeadroom, 0, cardFootroom));
     stack->addWidget(picture, 0, Qt::AlignHCenter);
 
     card.name = VelmControlStyle::label(QString(), VelmTextStyle::headline);

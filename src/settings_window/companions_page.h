@@ -24,6 +24,10 @@ class CharacterSettingsView : public QWidget {
 public:
     CharacterSettingsView(AppSettings& settings, CharacterArtworkStore& artwork, QWidget* parent = nullptr);
 
+    // Room kept free above a card picture's head, and below her feet.
+    static constexpr int cardHeadroom = 8;
+    static constexpr int cardFootroom = 2;
+
     // The caption under a card: in use, choose (premium) or free · choose.
     static QString caption(MuseCharacter card, MuseCharacter selected);
 

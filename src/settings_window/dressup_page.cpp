@@ -8,6 +8,7 @@
 #include "core/localization.h"
 #include "core/velm_theme.h"
 #include "style/velm_control_style.h"
+#include "style/velm_controls.h"
 #include "growth/dressup_store.h"
 #include "growth/gift_store.h"
 #include "growth/growth_store.h"

@@ -8,6 +8,7 @@
 #include "core/whole_number.h"
 #include "settings_window/launch_at_login_control.h"
 #include "style/velm_control_style.h"
+#include "style/velm_controls.h"
 #include "settings_window/character_stage_control.h"
 #include "settings_window/update_check_control.h"
 

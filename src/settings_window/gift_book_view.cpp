@@ -26,7 +26,18 @@ namespace {
 
 constexpr int kColumns = 3;
 constexpr int kCellWidth = 100;
-constexpr int kNameWidth = kCellWidth - 8;
+// Inside the tier's outline (2 pixels at most on each side).
+constexpr int kNameWidth = kCellWidth - 4;
+
+// The name: 10 pixels, semibold, in the family's semi-condensed face where it has one, so that
+// the longer names fit the cell in families wider than the design's (a name wider still is
+// shortened, whole in its tool tip).
+QFont nameFont()
+{
+    QFont font = systemFont(10, QFont::DemiBold);
+    font.setStretch(QFont::SemiCondensed);
+    return font;
+}
 
 // A book cell: no fill, an outline in its tier's colour.
 class TierFrame : public QWidget {
@@ -132,7 +143,7 @@ GiftBookView::GiftBookView(GiftStore& gifts, PetOutfitStore& outfits, CharacterA
         cell.picture->setSource([this, o] { return artwork_.image(MuseCharacter::blonde, ThermalMood::cool, o); },
                                 PixelArtView::artPixel(MuseCharacter::blonde, ThermalMood::cool));
         stack->addWidget(cell.picture, 0, Qt::AlignHCenter);
-        cell.name = plainLabel(QString(), systemFont(10, QFont::DemiBold));
+        cell.name = plainLabel(QString(), nameFont());
         cell.name->setAlignment(Qt::AlignHCenter);
         cell.name->setFixedWidth(kNameWidth);
         stack->addWidget(cell.name, 0, Qt::AlignHCenter);

@@ -6,6 +6,7 @@
 #include "core/outside_text.h"
 #include "settings_window/lazy_row_list.h"
 #include "style/velm_control_style.h"
+#include "style/velm_controls.h"
 #include "style/velm_widgets.h"
 
 #include <QHBoxLayout>

@@ -4,6 +4,7 @@
 
 #include "core/app_settings.h"
 #include "style/velm_control_style.h"
+#include "style/velm_controls.h"
 #include "style/velm_widgets.h"
 
 #include <QLabel>

@@ -45,6 +45,8 @@ public:
     QWidget* rowAt(int index) const;
     // Scrolls the least distance that shows entry `index` whole (or its top, if taller).
     void scrollToRow(int index);
+    // The rows in view, by entry.
+    const std::map<int, QWidget*>& rowsInView() const { return bound_; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -60,6 +60,15 @@ void PixelArtView::setSilhouette(bool silhouette)
     update();
 }
 
+void PixelArtView::setFigureMargins(const QMargins& margins)
+{
+    if (margins_ == margins)
+        return;
+    margins_ = margins;
+    cachedKey_ = 0;
+    update();
+}
+
 void PixelArtView::setOpacity(double opacity)
 {
     if (opacity_ == opacity)
@@ -132,7 +141,12 @@ void PixelArtView::paintEvent(QPaintEvent*)
         cachedKey_ = picture.cacheKey();
         cachedSize_ = device;
         cachedSilhouette_ = silhouette_;
-        scale_ = scaleFor(QSizeF(figure.size()), QSizeF(device), artPixel_);
+        // The margins in whole device pixels; the figure fits and is centred between them.
+        const auto whole = [ratio](int points) { return static_cast<int>(WholeNumber::rounded(points * ratio, 1e6)); };
+        const QMargins margins(whole(margins_.left()), whole(margins_.top()), whole(margins_.right()),
+                               whole(margins_.bottom()));
+        const QSize area = device.shrunkBy(margins).expandedTo(QSize(0, 0));
+        scale_ = scaleFor(QSizeF(figure.size()), QSizeF(area), artPixel_);
         cached_ = QPixmap();
         if (scale_ > 0) {
             const QSize scaled(std::max(1, static_cast<int>(std::lround(figure.width() * scale_))),
@@ -146,8 +160,8 @@ void PixelArtView::paintEvent(QPaintEvent*)
             cached_ = QPixmap::fromImage(art);
             cached_.setDevicePixelRatio(ratio);
             // Whole device pixels, so the art grid lands on the screen's grid.
-            const int x = (device.width() - scaled.width()) / 2;
-            const int y = (device.height() - scaled.height()) / 2;
+            const int x = margins.left() + (area.width() - scaled.width()) / 2;
+            const int y = margins.top() + (area.height() - scaled.height()) / 2;
             target_ = QRect(QPoint(x, y), scaled);
         }
     }

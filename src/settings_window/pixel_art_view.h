@@ -1,6 +1,6 @@
 // A companion's still picture drawn the way pixel art must be: the figure (the picture's
 // opaque part) scaled so that every art pixel covers the same whole number of screen pixels,
-// the largest such size that fits, centred, with no smoothing. The picture comes from the
+// the largest such size that fits inside the view's margins, centred there, with no smoothing. The picture comes from the
 // artwork store's cache on each paint; the scaled copy is kept until the picture or the size
 // changes, so a repaint never scales or decodes again.
 #pragma once
@@ -9,6 +9,7 @@
 #include "core/thermal_mood.h"
 
 #include <QImage>
+#include <QMargins>
 #include <QPixmap>
 #include <QWidget>
 
@@ -28,6 +29,10 @@ public:
     // The figure filled with black (a shape not yet received).
     void setSilhouette(bool silhouette);
     void setOpacity(double opacity);
+    // Room the figure keeps free inside the view, in points: above her head, so that nothing
+    // she holds up or shows above it touches the frame's edge.
+    void setFigureMargins(const QMargins& margins);
+    const QMargins& figureMargins() const { return margins_; }
     bool silhouette() const { return silhouette_; }
     double opacity() const { return opacity_; }
 
@@ -55,6 +60,7 @@ private:
     double artPixel_ = 1;
     bool silhouette_ = false;
     double opacity_ = 1;
+    QMargins margins_;
 
     qint64 cachedKey_ = 0;
     QSize cachedSize_;

@@ -7,6 +7,8 @@
 #include "core/whole_number.h"
 #include "settings_window/lazy_row_list.h"
 #include "style/velm_control_style.h"
+#include "style/velm_controls.h"
+#include "style/velm_symbols.h"
 #include "style/velm_widgets.h"
 
 #include <QHBoxLayout>

@@ -5,11 +5,11 @@
 #include "core/localization.h"
 #include "core/velm_theme.h"
 #include "style/velm_control_style.h"
+#include "style/velm_symbols.h"
 #include "style/window_fit.h"
 #include "settings_window/settings_pages.h"
 
 #include <QCoreApplication>
-#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -184,13 +184,6 @@ void SettingsSidebarRow::retranslate()
     update();
 }
 
-void SettingsSidebarRow::focusInEvent(QFocusEvent* event)
-{
-    // The focus ring only when the keyboard brought the focus here.
-    keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    QAbstractButton::focusInEvent(event);
-}
-
 QStringList SettingsSidebarRow::titleLines() const
 {
     const QFontMetrics m(font());
@@ -231,10 +224,6 @@ void SettingsSidebarRow::paintEvent(QPaintEvent*)
         QColor hover = VelmTheme::paper();
         hover.setAlphaF(0.45f);
         p.fillRect(rect(), hover);
-    }
-    if (hasFocus() && keyboardFocus_) {
-        p.setPen(QPen(VelmTheme::accent(), 1, Qt::DotLine));
-        p.drawRect(r.adjusted(2, 2, -2, -2));
     }
     const QColor ink = selected_ ? VelmTheme::accent() : VelmTheme::ink();
     const int y = (height() - kIconSize) / 2;
@@ -357,6 +346,12 @@ SettingsWindow::SettingsWindow(AppSettings& settings, QWidget* parent)
 }
 
 SettingsWindow::~SettingsWindow() = default;
+
+SettingsSidebarRow* SettingsWindow::sidebarRow(SettingsPage page) const
+{
+    const auto it = rows_.find(page);
+    return it == rows_.end() ? nullptr : it->second;
+}
 
 void SettingsWindow::setPageFactory(SettingsPage page, SettingsPageFactory factory)
 {

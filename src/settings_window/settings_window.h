@@ -45,12 +45,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
 
 private:
     SettingsPage page_;
     bool selected_ = false;
-    bool keyboardFocus_ = false;
 };
 
 class SettingsWindow : public QWidget {
@@ -75,6 +73,7 @@ public:
 
     SettingsPage shownPage() const { return shownPage_; }
     QWidget* pageWidget() const { return page_; }
+    SettingsSidebarRow* sidebarRow(SettingsPage page) const;
 
 private:
     void showPage(SettingsPage page);

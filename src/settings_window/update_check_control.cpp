@@ -5,6 +5,7 @@
 #include "core/update_service.h"
 #include "core/velm_theme.h"
 #include "style/velm_control_style.h"
+#include "style/velm_symbols.h"
 #include "style/velm_widgets.h"
 
 #include <QDesktopServices>
@@ -65,10 +66,6 @@ void UpdateDownloadLink::paintEvent(QPaintEvent*)
     QPainter p(this);
     const QRectF r(rect());
     paintPixelFrame(p, r, 4, isDown() ? VelmTheme::accent().darker(115) : VelmTheme::accent(), VelmTheme::edge(), 1);
-    if (hasFocus()) {
-        p.setPen(QPen(QColor(Qt::white), 1, Qt::DotLine));
-        p.drawRect(r.adjusted(3.5, 3.5, -3.5, -3.5));
-    }
     const QColor white(Qt::white);
     const int left = 13;
     p.drawPixmap(left, (height() - 17) / 2, VelmControlStyle::symbol(QStringLiteral("arrow-down-line"), white, 17));

@@ -3,6 +3,7 @@
 #include "style/panel_style.h"
 
 #include "art/system_symbols.h"
+#include "platform/x11_window_traits.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -279,6 +280,16 @@ void PanelAlert::present()
     show();
     raise();
     activateWindow();
+}
+
+bool PanelAlert::event(QEvent* event)
+{
+    // A part of its panel: no taskbar or pager entry of its own. Marked as its window is made,
+    // before it is mapped, where the window manager reads it. (Made any earlier, with winId()
+    // before showing, the window-modal alert leaves its panel deaf to clicks once it has gone.)
+    if (event->type() == QEvent::WinIdChange && windowHandle())
+        X11WindowTraits::keepOutOfTaskbar(windowHandle());
+    return QDialog::event(event);
 }
 
 void PanelAlert::paintEvent(QPaintEvent*)

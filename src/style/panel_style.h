@@ -105,14 +105,16 @@ public:
 
     PanelAlert(const QString& title, const QString& message, std::vector<Button> buttons, QWidget* parent);
 
-    // Opens window-modal over the parent's window, centred on it, without blocking. Once it
-    // has been answered or dismissed, the parent's window takes the keyboard back.
+    // Opens window-modal over the parent's window, centred on it, without blocking, with no
+    // taskbar or pager entry of its own. Once it has been answered or dismissed, the parent's
+    // window takes the keyboard back.
     void present();
     // Renders its texts anew (a change of the interface language while it is open); the
     // buttons' titles in their order.
     void setTexts(const QString& title, const QString& message, const QStringList& buttonTitles);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -1,29 +1,21 @@
-// The house look of the standard controls, in one place: text styles, one style sheet over the
-// VelmTheme palette for Qt's own controls (pop-up pickers, text fields, sliders, scroll bars,
-// tool tips, message boxes), and a few painted widgets where Qt has no match (the switch, the
-// stepper, the segmented picker, the grouped form section, the sheet, the elided line).
+// The house look of Qt's standard controls, in one place: the text styles, the light palette and
+// the one style sheet over the VelmTheme palette (pop-up pickers, text fields, sliders, scroll bars,
+// tool tips, message boxes, push buttons), plain-text labels and the marks the sheet reads on them
+// (dimmed, error), the keyboard's focus ring, and the pop-up picker's entries by value.
 //
 // A window calls VelmControlStyle::apply() once on its top-level widget; its pages and panels
-// never restyle controls one by one. Every text set on these widgets is plain text.
+// never restyle controls one by one. The painted controls are in velm_controls.h, the pixel
+// symbols in velm_symbols.h.
 #pragma once
 
 #include "core/velm_theme.h"
 
-#include <QAbstractButton>
 #include <QComboBox>
-#include <QDialog>
-#include <QIcon>
+#include <QFont>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPalette>
-#include <QScrollArea>
 #include <QVariant>
 #include <QWidget>
-
-#include <vector>
-
-class QHBoxLayout;
-class QVBoxLayout;
 
 namespace pellwick {
 
@@ -40,25 +32,22 @@ QFont monospaced(int pixelSize);
 QPalette palette();
 // The one style sheet for Qt's standard controls.
 const QString& styleSheet();
-// Palette, style sheet and body font on a top-level widget (a window, a dialog).
+// Palette, style sheet and body font on a top-level widget (a window, a dialog), and the
+// focus ring: wherever the keyboard moves the focus in that window, a ring in the accent
+// colour stands around the focused control, just clear of it (not after a click).
 void apply(QWidget* window);
+// The ring's object name, its distance outside the control and its width, in pixels.
+inline constexpr const char* focusRingName = "velm-focus-ring";
+inline constexpr int focusRingOutset = 3;
+inline constexpr int focusRingWidth = 2;
 
 // A label of plain text in a text style; `secondary` dims it to VelmTheme::muted.
 QLabel* label(const QString& text, VelmTextStyle style = VelmTextStyle::body, bool secondary = false,
               QWidget* parent = nullptr);
 // Marks a label (or any widget with text) as dimmed after the fact.
 void setSecondary(QWidget* widget, bool secondary);
-
-// A pixel-drawn symbol by name, in `color`, `pixelSize` square. Known names: "general",
-// "companions", "growth", "dressup", "ignored", "rules" (the settings pages), "trash",
-// "check-seal", "exclamation", "arrow-down-line", "arrow-up-right", "shield", "close".
-// An unknown name gives an empty pixmap.
-QPixmap symbol(const QString& name, const QColor& color, int pixelSize);
-QIcon symbolIcon(const QString& name, const QColor& color = VelmTheme::ink(), int pixelSize = 16);
-
-// A frameless, see-through scroll area around `content` (vertical scrolling only): a window
-// whose design size does not fit the screen scrolls its content in one.
-QScrollArea* scrolling(QWidget* content, QWidget* parent = nullptr);
+// Has the style sheet read a widget again after a property its selectors test has changed.
+void repolish(QWidget* widget);
 
 // Adds an entry to a pop-up picker, standing for `value`.
 void addPickerEntry(QComboBox* picker, const QString& text, const QVariant& value);
@@ -67,195 +56,5 @@ void addPickerEntry(QComboBox* picker, const QString& text, const QVariant& valu
 void selectPickerValue(QComboBox* picker, const QVariant& value);
 
 }  // namespace VelmControlStyle
-
-// An on/off switch drawn as a pill with a knob, its title on the leading side and the pill at
-// the trailing edge, so a form row reads "title .......... (o )". Checkable; `toggled`
-// follows a click, Space, or setChecked.
-class VelmSwitch : public QAbstractButton {
-    Q_OBJECT
-public:
-    explicit VelmSwitch(const QString& title = QString(), QWidget* parent = nullptr);
-
-    void setTitleFont(const QFont& font);
-    // The title is drawn as written: an '&' in it (a rule's title is an executable's name)
-    // gives the switch no keyboard shortcut, as QAbstractButton::setText would.
-    void setText(const QString& title);
-    // A title too long for one line wraps onto further lines (between words where it can)
-    // instead of being cut short; the switch grows as tall as its title.
-    void setTitleWraps(bool wraps);
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override;
-    int heightForWidth(int width) const override;
-
-    // The height of a wrapping switch of `width` with this title and font, without making one.
-    static int wrappedHeight(const QString& title, const QFont& font, int width);
-
-    static constexpr int trackWidth = 34;
-    static constexpr int trackHeight = 18;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    bool hitButton(const QPoint& pos) const override;
-
-private:
-    bool wraps_ = false;
-};
-
-// A label followed by a pair of − / + buttons. A press moves the value one step and clamps it
-// into the range; a button whose press could not move the value is disabled. The value is not
-// rounded to the step. `valueStepped` is emitted only for presses, never for setValue.
-// The buttons are named after the stepper: "<name>-decrement" and "<name>-increment".
-class VelmStepper : public QWidget {
-    Q_OBJECT
-public:
-    explicit VelmStepper(QWidget* parent = nullptr);
-
-    void setRange(double minimum, double maximum, double step);
-    void setValue(double value);
-    double value() const { return value_; }
-    void setText(const QString& text);
-    QString text() const;
-    void setTextFont(const QFont& font);
-
-    QAbstractButton* decrementButton() const { return minus_; }
-    QAbstractButton* incrementButton() const { return plus_; }
-
-    // The value one press gives from `value` in direction `direction` (-1 or +1).
-    static double stepped(double value, int direction, double minimum, double maximum, double step);
-
-signals:
-    void valueStepped(double value);
-
-private:
-    void press(int direction);
-    void refreshButtons();
-
-    QLabel* label_;
-    QAbstractButton* minus_;
-    QAbstractButton* plus_;
-    double minimum_ = 0;
-    double maximum_ = 100;
-    double step_ = 1;
-    double value_ = 0;
-};
-
-// A row of joined segments of which exactly one is chosen. Segment buttons are named
-// "<name>-<index>".
-class VelmSegmentedPicker : public QWidget {
-    Q_OBJECT
-public:
-    explicit VelmSegmentedPicker(QWidget* parent = nullptr);
-
-    int addSegment(const QString& text, const QVariant& value = QVariant());
-    int count() const { return static_cast<int>(segments_.size()); }
-    int currentIndex() const { return current_; }
-    QVariant currentValue() const;
-    void setCurrentIndex(int index);  // emits nothing
-    QAbstractButton* segment(int index) const;
-
-signals:
-    void activated(int index);
-
-private:
-    QHBoxLayout* layout_;
-    std::vector<QAbstractButton*> segments_;
-    std::vector<QVariant> values_;
-    int current_ = -1;
-};
-
-// One line of plain text shortened in the middle when it does not fit; its full text is its
-// tool tip. It never asks for more width than it gets.
-class VelmElidedLabel : public QWidget {
-    Q_OBJECT
-    Q_PROPERTY(QString text READ text WRITE setText)
-public:
-    explicit VelmElidedLabel(const QString& text = QString(), QWidget* parent = nullptr);
-
-    void setText(const QString& text);
-    const QString& text() const { return text_; }
-    // What is drawn at the current width.
-    QString shownText() const;
-    void setSecondary(bool secondary);
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString text_;
-    bool secondary_ = false;
-};
-
-// A grouped form section: an optional header above a pale rounded panel whose rows are
-// separated by thin lines.
-class VelmFormSection : public QWidget {
-    Q_OBJECT
-public:
-    explicit VelmFormSection(const QString& header = QString(), QWidget* parent = nullptr);
-
-    // A full-width row.
-    QWidget* addRow(QWidget* content);
-    // A labelled row: `label` on the leading side, `content` at the trailing edge.
-    QWidget* addRow(const QString& label, QWidget* content);
-
-    QLabel* header() const { return header_; }
-
-private:
-    QWidget* newRow();
-
-    QLabel* header_ = nullptr;
-    QWidget* body_;
-    QVBoxLayout* bodyLayout_;
-    int rows_ = 0;
-};
-
-// A vertically scrolling page of form sections over the window's background.
-class VelmFormPage : public QScrollArea {
-    Q_OBJECT
-public:
-    explicit VelmFormPage(QWidget* parent = nullptr);
-
-    VelmFormSection* addSection(const QString& header = QString());
-    // A free-standing caption under the last section.
-    QLabel* addFootnote(const QString& text);
-    QWidget* content() const { return content_; }
-
-private:
-    QWidget* content_;
-    QVBoxLayout* layout_;
-};
-
-// A scroll area with no frame and a clear background, for lists on a page.
-class VelmScrollList : public QScrollArea {
-    Q_OBJECT
-public:
-    explicit VelmScrollList(QWidget* parent = nullptr);
-    QVBoxLayout* rows() const { return rows_; }
-
-private:
-    QVBoxLayout* rows_;
-};
-
-// A sheet: a modal dialog over its parent window in the house look. Escape and the window's
-// close button both reject it.
-class VelmSheet : public QDialog {
-    Q_OBJECT
-public:
-    explicit VelmSheet(QWidget* parent = nullptr);
-
-    // The sheet on the paper colour instead of the window's sky.
-    void setPaperBackground();
-};
-
-// An alert in the house look (a QMessageBox whose texts are plain text).
-class VelmAlert : public QMessageBox {
-    Q_OBJECT
-public:
-    VelmAlert(const QString& title, const QString& text, QWidget* parent = nullptr);
-};
 
 }  // namespace pellwick

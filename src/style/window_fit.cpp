@@ -124,6 +124,11 @@ private:
 
 }  // namespace
 
+QMargins knownFrameMargins()
+{
+    return lastMargins();
+}
+
 Placement place(QSize design, QMargins frame, const QRect& area, const std::optional<QRect>& avoid)
 {
     const int frameWidth = frame.left() + frame.right();

@@ -43,4 +43,8 @@ void centre(QWidget* window, QSize design, std::function<std::optional<QRect>()>
 // as long as its frame lies inside the usable area; it is pushed inside once it is shown.
 void fit(QWidget* window, QSize design);
 
+// The frame margins last seen on one of the program's decorated windows (none before any was
+// shown); used to place a new window before its own frame is known.
+QMargins knownFrameMargins();
+
 }  // namespace pellwick::WindowFit

@@ -249,7 +249,7 @@ void TrayItem::buildMenu()
     menu_->addAction(L("CPU 패널 열기"), this, &TrayItem::openPanel)->setObjectName(QStringLiteral("openPanelItem"));
     menu_->addAction(L("플로팅 캐릭터 표시"), this, [this] { model_.requestShowPet(); })
         ->setObjectName(QStringLiteral("showPetItem"));
-    menu_->addAction(L("Pellwick 설정"), this, [this] { model_.openSettings(SettingsPage::general); })
+    menu_->addAction(L("Pellwick 설정"), this, [this] { model_.openSettings(); })
         ->setObjectName(QStringLiteral("settingsItem"));
     menu_->addSeparator();
     menu_->addAction(L("Pellwick 종료"), this, [] { QApplication::quit(); })->setObjectName(QStringLiteral("quitItem"));

@@ -4,7 +4,7 @@
 
 #include "core/app_settings.h"
 #include "settings_window/launch_at_login_control.h"
-#include "style/velm_control_style.h"
+#include "style/velm_controls.h"
 #include "platform/key_value_store.h"
 
 #include "support/quiet_login_items.h"

@@ -8,6 +8,7 @@
 
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,26 @@ TEST_F(FloatingDashboardWindowTest, EscapeAndTheCloseActionAskToClose)
     close->click();
     EXPECT_EQ(closeRequests, 3);
     EXPECT_TRUE(panel.isOpen()) << "the owner decides; the request alone closes nothing";
+}
+
+// The panel beside her is not always the active window (the settings window may have the
+// keyboard): its rows and buttons still show their tool tips under the pointer.
+TEST_F(FloatingDashboardWindowTest, ShowsToolTipsWhileAnotherWindowIsActive)
+{
+    panel.open(pet);
+    QWidget other;
+    other.setGeometry(100, 100, 200, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_FALSE(panel.window()->isActiveWindow());
+    auto* button = panel.window()->findChild<QPushButton*>(QStringLiteral("closeAction"));
+    ASSERT_NE(button, nullptr);
+    button->setToolTip(QStringLiteral("close the panel"));
+    QTest::mouseMove(button, button->rect().center());
+    EXPECT_TRUE(testing::waitFor([] { return QToolTip::isVisible(); }, 3000));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("close the panel"));
+    QToolTip::hideText();
 }
 
 }  // namespace

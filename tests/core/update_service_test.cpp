@@ -462,7 +462,7 @@ TEST(UpdateService, StatusTexts)
         UpdateStatus status;
         const char* english;
     } english[] = {
-        {{Kind::idle, {}}, "Updates are checked only when you ask"},
+        {{Kind::idle, {}}, "Updates are checked only when you ask."},
         {{Kind::unconfigured, {}}, "Official updates are coming soon"},
         {{Kind::current, {}}, "You're up to date"},
         {{Kind::failed, {}}, "Could not check for updates. Your app and settings are unchanged."},
@@ -474,7 +474,7 @@ TEST(UpdateService, StatusTexts)
     ManualFetch fetch;
     UpdateService service(config(), fetch.fetch());
     EXPECT_EQ(service.message(AppLanguage::korean), "업데이트 확인은 버튼을 누를 때만 진행됩니다.");
-    EXPECT_EQ(service.message(AppLanguage::english), "Updates are checked only when you ask");
+    EXPECT_EQ(service.message(AppLanguage::english), "Updates are checked only when you ask.");
 }
 
 TEST(UpdateService, NetworkFetchRefusesAnAddressThatFailsTheRules)

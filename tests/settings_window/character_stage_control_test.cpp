@@ -3,6 +3,7 @@
 #include "style/velm_control_style.h"
 #include "settings_fixture.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>

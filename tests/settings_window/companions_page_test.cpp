@@ -9,8 +9,16 @@
 #include "settings_window/companion_page_parts.h"
 #include "settings_window/companion_size_control.h"
 #include "settings_window/pixel_art_view.h"
+#include "support/child_routine.h"
 
+#include <QFile>
+#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
+#include <QWindow>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -167,7 +175,7 @@ TEST_F(CompanionsPage, DetailSheetIsFiveHundredFiftyWideOnPaper)
             SCOPED_TRACE(MuseCharacters::rawValue(c).toStdString());
             EXPECT_EQ(sheet.width(), 550);
             // The height follows the content: the last button ends 24 above the bottom edge.
-            EXPECT_EQ(sheet.useButton()->geometry().bottom() + 1 + 24, sheet.height());
+            EXPECT_EQ(sheet.useButton()->mapTo(&sheet, QPoint(0, sheet.useButton()->height())).y() + 24, sheet.height());
             const QImage shot = sheet.grab().toImage();
             for (const QPoint p : {QPoint(4, 4), QPoint(sheet.width() - 5, sheet.height() / 2),
                                    QPoint(sheet.width() / 2, sheet.height() - 5)}) {
@@ -176,6 +184,62 @@ TEST_F(CompanionsPage, DetailSheetIsFiveHundredFiftyWideOnPaper)
             sheet.reject();
         }
     }
+}
+
+namespace {
+
+// On a screen lower than the sheet (1024 wide, 500 high), in both languages: the
+// sheet fits the screen, the content above the button row scrolls, and the button that chooses
+// her is whole in view without scrolling.
+const ChildRoutine lowScreenSheet("detail-sheet-on-a-low-screen", [](int argc, char** argv) {
+    QApplication app(argc, argv);
+    ChildChecks check;
+    MemoryKeyValueStore defaults;
+    AppSettings settings(defaults, quietLoginItems());
+    CharacterArtworkStore artwork(
+        FolderResourceBundle::shared(), [](MuseCharacter) { return PetOutfit::classic; }, [] { return DressupLook(); });
+    for (const AppLanguage language : {AppLanguage::korean, AppLanguage::english}) {
+        settings.setLanguage(language);
+        for (const MuseCharacter c : {MuseCharacter::lavender, MuseCharacter::rose}) {
+            PremiumCharacterDetail sheet(c, settings, artwork);
+            sheet.show();
+            check(waitFor([&] { return sheet.windowHandle() && sheet.windowHandle()->isExposed(); }), "shown");
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const QRect area = sheet.screen()->availableGeometry();
+            check(area.height() == 500, "the low screen");
+            check(sheet.frameGeometry().height() <= area.height(), "the sheet fits the screen");
+            auto* scroll = sheet.findChild<QScrollArea*>();
+            check(scroll && scroll->verticalScrollBar()->maximum() > 0, "the content above the buttons scrolls");
+            QWidget* use = sheet.useButton();
+            check(use->isVisible(), "the button shows");
+            check(use->visibleRegion().boundingRect() == use->rect(), "the whole button is in view");
+            const QRect inSheet(use->mapTo(&sheet, QPoint(0, 0)), use->size());
+            check(QRect(QPoint(0, 0), sheet.size()).contains(inSheet), "inside the sheet");
+            check(inSheet.bottom() + 1 + 24 == sheet.height(), "24 below it");
+            sheet.reject();
+        }
+    }
+    return check.status();
+});
+
+}  // namespace
+
+TEST(CompanionDetailSheet, OnALowScreenTheButtonRowStaysInViewAndTheContentAboveScrolls)
+{
+    ensureApplication(ApplicationKind::widgets);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString config = dir.filePath(QStringLiteral("low-screen.json"));
+    QFile file(config);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"screens": [{"name": "low", "x": 0, "y": 0, "width": 1024, "height": 500}]})");
+    file.close();
+    QProcess child;
+    startChild(child, "detail-sheet-on-a-low-screen", {QStringLiteral("QT_QPA_PLATFORM=offscreen:configfile=") + config});
+    ASSERT_TRUE(child.waitForStarted(10'000));
+    ASSERT_TRUE(child.waitForFinished(60'000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
 }
 
 TEST(CharacterSizeControlRules, PercentAndSliderPositionComeFromTheClampedScale)
@@ -295,6 +359,41 @@ TEST(PixelArtViewRules, AFigureTooLargeForWholeArtPixelsIsAveragedWholeOnesStayC
         for (int x = 0; x < 64; ++x)
             wrong += freeCard.pixel(free.shownTarget().left() + x, free.shownTarget().top() + y) != art.pixel(x * 4, y * 4);
     EXPECT_EQ(wrong, 0);
+}
+
+// Whatever a picture shows above her head (a raised hand, a cue), the figure keeps room above
+// it in the detail sheet's stage picture and in the cards, and stays inside the frame below.
+TEST_F(CompanionsPage, PicturesKeepRoomAboveHerHead)
+{
+    start();
+    if (!hasArt())
+        GTEST_SKIP() << "the generated pictures are not in the build tree";
+    const auto check = [](PixelArtView* picture, int headroom, int footroom) {
+        ASSERT_TRUE(picture->showsPicture());
+        const QRect figure = picture->shownTarget();
+        const double ratio = picture->devicePixelRatioF();
+        EXPECT_GE(figure.top(), headroom * ratio);
+        EXPECT_LE(figure.bottom() + 1, (picture->height() - footroom) * ratio);
+        EXPECT_GE(figure.left(), 0);
+        EXPECT_LE(figure.right() + 1, picture->width() * ratio);
+    };
+    for (const MuseCharacter c : MuseCharacters::allCases()) {
+        PremiumCharacterDetail sheet(c, *settings, *artwork);
+        for (int stage = 0; stage < 4; ++stage) {
+            SCOPED_TRACE(MuseCharacters::rawValue(c).toStdString() + " stage " + std::to_string(stage));
+            sheet.setStage(stage);
+            sheet.stagePicture()->grab();
+            check(sheet.stagePicture(), PremiumCharacterDetail::headroom, PremiumCharacterDetail::footroom);
+        }
+    }
+    CharacterSettingsView page(*settings, *artwork);
+    page.resize(541, 560);
+    page.grab();
+    for (const MuseCharacter c : MuseCharacters::allCases()) {
+        SCOPED_TRACE(MuseCharacters::rawValue(c).toStdString() + " card");
+        check(named<PixelArtView>(page, QStringLiteral("character-card-picture-") + MuseCharacters::rawValue(c)),
+              CharacterSettingsView::cardHeadroom, CharacterSettingsView::cardFootroom);
+    }
 }
 
 TEST_F(CompanionsPage, CardPicturesAreDrawnAtWholeArtPixels)

@@ -2,11 +2,14 @@
 
 #include "companion_pages_fixture.h"
 #include "style/velm_control_style.h"
+#include "style/velm_controls.h"
 #include "settings_window/companion_page_parts.h"
 #include "settings_window/gift_book_view.h"
 #include "settings_window/pixel_art_view.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
+#include <QVBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -287,5 +290,57 @@ TEST_F(DressupPage, OpeningTheLastGiftKeepsItsLineInView)
             EXPECT_LE(metrics.horizontalAdvance(name->text()), name->width()) << name->text().toStdString();
             EXPECT_LE(name->sizeHint().height(), metrics.height() + 2) << name->text().toStdString();
         }
+    }
+}
+
+// In the settings window's own style: every received outfit's name shows whole in its cell in
+// both languages (the name is 10 pixels high, semibold), and the reveal line is in the accent
+// colour, not the ink of other labels.
+TEST_F(DressupPage, GiftBookNamesShowWholeAndTheRevealLineIsInTheAccentColour)
+{
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::korean}) {
+        SCOPED_TRACE(AppLanguages::rawValue(language).toStdString());
+        companion.reset();  // the stores of the other language first, then their file
+        giftState.owned.clear();
+        giftState.pending.clear();
+        for (const PetOutfit outfit : PetOutfits::allCases())
+            giftState.owned.insert(ItemIds::outfit(outfit));
+        giftState.pending.push_back(PendingGift{QStringLiteral("affection"), GiftTier::common, std::nullopt});
+        start(language);
+        QWidget window;
+        VelmControlStyle::apply(&window);
+        auto* layout = new QVBoxLayout(&window);
+        auto* page = new DressupSettingsView(*settings, stores(), true, &window);
+        layout->addWidget(page);
+        window.resize(541, 540);
+        window.show();
+        GiftBookView* book = page->giftBook();
+        if (book->entryIds().empty())
+            GTEST_SKIP() << "the generated pictures are not in the build tree";
+        for (const auto& [item, tier] : gifts->collection()) {
+            const PetOutfit outfit = std::get<PetOutfit>(item.value);
+            QLabel* name = book->cellName(item.id());
+            ASSERT_NE(name, nullptr);
+            EXPECT_EQ(name->text(), PetOutfits::displayName(outfit));
+            EXPECT_EQ(QFontInfo(name->font()).pixelSize(), 10);
+            EXPECT_EQ(name->font().weight(), QFont::DemiBold);
+            EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), name->width());
+        }
+
+        book->openButton()->click();
+        QLabel* reveal = book->revealLabel();
+        ASSERT_TRUE(reveal->isVisible());
+        QImage drawn(reveal->size(), QImage::Format_RGB32);
+        drawn.fill(Qt::white);
+        reveal->render(&drawn);
+        QRgb darkest = qRgb(255, 255, 255);
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (qGray(drawn.pixel(x, y)) < qGray(darkest))
+                    darkest = drawn.pixel(x, y);
+        const QColor accent = VelmTheme::accent();
+        EXPECT_NEAR(qRed(darkest), accent.red(), 24);
+        EXPECT_NEAR(qGreen(darkest), accent.green(), 24);
+        EXPECT_NEAR(qBlue(darkest), accent.blue(), 24);
     }
 }

@@ -2,8 +2,9 @@
 
 #include "core/update_service.h"
 #include "settings_window/launch_at_login_control.h"
-#include "style/velm_control_style.h"
+#include "style/velm_controls.h"
 #include "settings_fixture.h"
+#include "support/visible_texts.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -153,6 +154,22 @@ TEST_F(GeneralPageTest, SectionsComeInOrder)
     choose(language, "English");
     EXPECT_EQ(settings->language(), AppLanguage::english);
     EXPECT_EQ(stored(L10n::preferenceKey()).toString(), "en");
+}
+
+// In English the page says what the Korean says: the default action is a notification, and the
+// idle update line is a whole sentence like the Korean one.
+TEST_F(GeneralPageTest, TheEnglishSaysWhatTheKoreanSays)
+{
+    settings->setLanguage(AppLanguage::english);
+    auto page = makePage();
+    QStringList texts;
+    for (const ShownText& shown : shownTexts(page.get(), true))
+        texts << shown.text;
+    for (const char* expected :
+         {"100% means one fully busy CPU core. By default you get a notification; auto-close applies only to "
+          "executables you allow yourself on the Auto-close rules page.",
+          "Updates are checked only when you ask."})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected;
 }
 
 // ---- Launch at login ------------------------------------------------------------------------

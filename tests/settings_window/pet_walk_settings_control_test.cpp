@@ -1,7 +1,7 @@
 #include "settings_window/pet_walk_settings_control.h"
 
 #include "companion/pet_walk_rules.h"
-#include "style/velm_control_style.h"
+#include "style/velm_controls.h"
 #include "settings_fixture.h"
 
 #include <QTest>

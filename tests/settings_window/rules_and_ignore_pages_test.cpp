@@ -3,12 +3,13 @@
 #include "settings_window/lazy_row_list.h"
 #include "settings_window/rules_page.h"
 
-#include "style/velm_control_style.h"
+#include "style/velm_controls.h"
 #include "settings_fixture.h"
 #include "support/outside_names.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -440,4 +441,57 @@ TEST_F(RulesPageTest, TenThousandIgnoredEntriesMakeRowsOnlyForTheEntriesInView)
     EXPECT_FALSE(settings->ignoredIdentities().contains("/opt/worker/09999"));
     EXPECT_EQ(find<QWidget>(&page, IgnoreSettingsPage::removeButtonName("/opt/worker/09999")), nullptr);
     EXPECT_TRUE(find<QWidget>(&page, IgnoreSettingsPage::removeButtonName("/opt/worker/09998"))->isVisible());
+}
+
+// Scrolling a few pixels at a time through hundreds of entries, on both long pages: the rows
+// that scroll out are handed on to the entries scrolling in, so the list keeps the same few row
+// widgets all the way down (none is made anew, none thrown away).
+TEST_F(RulesPageTest, LongListsHandTheirRowsOnWhileScrollingThroughHundredsOfEntries)
+{
+    settings->setRules(manyRules(400));
+    QSet<QString> identities;
+    for (int i = 0; i < 400; ++i)
+        identities.insert(QString("/opt/worker/%1").arg(i, 3, 10, QLatin1Char('0')));
+    settings->setIgnoredIdentities(identities);
+    const std::vector<std::pair<const char*, std::function<QWidget*()>>> pages = {
+        {"rules-list", [this] { return new RulesSettingsPage(*settings); }},
+        {"ignored-list", [this] { return new IgnoreSettingsPage(*settings); }},
+    };
+    for (const auto& [listName, make] : pages) {
+        SCOPED_TRACE(listName);
+        std::unique_ptr<QWidget> page(make());
+        page->resize(541, 540);
+        page->show();
+        settle();
+        auto* list = page->findChild<LazyRowList*>(listName);
+        ASSERT_NE(list, nullptr);
+        QScrollBar* bar = list->verticalScrollBar();
+        const auto rowWidgets = [list] {
+            int count = 0;
+            for (QObject* child : list->viewport()->children())
+                count += child->isWidgetType() ? 1 : 0;
+            return count;
+        };
+        const int start = rowWidgets();
+        ASSERT_GT(start, 1);
+        std::vector<QPointer<QWidget>> seen;
+        int lastShown = -1;
+        const int step = std::max(1, bar->pageStep() / 3);
+        for (int value = 0;; value = std::min(value + step, bar->maximum())) {
+            bar->setValue(value);
+            settle();
+            EXPECT_LE(rowWidgets(), start + 1) << "at " << value;
+            for (const auto& [index, row] : list->rowsInView()) {
+                lastShown = std::max(lastShown, index);
+                if (std::find(seen.begin(), seen.end(), row) == seen.end())
+                    seen.emplace_back(row);
+            }
+            if (value == bar->maximum())
+                break;
+        }
+        EXPECT_EQ(lastShown, 399) << "scrolled to the last entry";
+        EXPECT_LE(static_cast<int>(seen.size()), start + 1) << "the same few rows showed every entry";
+        EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](const QPointer<QWidget>& row) { return !row.isNull(); }))
+            << "no row was thrown away";
+    }
 }

@@ -5,6 +5,8 @@
 #include "settings_window/settings_pages.h"
 #include "settings_fixture.h"
 
+#include "style/velm_control_style.h"
+#include "style/velm_controls.h"
 #include "support/visible_texts.h"
 
 #include <QLabel>
@@ -14,12 +16,43 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <set>
+
 using namespace pellwick;
 using namespace pellwick::testing;
 
 namespace {
 
 class SettingsWindowTest : public SettingsFixture {};
+
+// Whether the focus ring stands around `control` in the window as drawn: the ring is shown
+// just outside it, and the middle of each of its sides that is not scrolled out of view is
+// drawn in the accent colour.
+::testing::AssertionResult ringAround(const QWidget& window, const QWidget* control, const QImage& shot)
+{
+    auto* ring = window.findChild<QWidget*>(QString::fromLatin1(VelmControlStyle::focusRingName));
+    if (!ring || !ring->isVisible())
+        return ::testing::AssertionFailure() << "no ring shown";
+    const int outset = VelmControlStyle::focusRingOutset;
+    const QRect around = QRect(control->mapTo(&window, QPoint(0, 0)), control->size()).adjusted(-outset, -outset, outset, outset);
+    const QRect ringRect(ring->mapTo(&window, QPoint(0, 0)), ring->size());
+    if (ringRect != around)
+        return ::testing::AssertionFailure() << "the ring is elsewhere";
+    const QRect shown(ring->parentWidget()->mapTo(&window, QPoint(0, 0)), ring->parentWidget()->size());
+    const QPoint centre = around.center();
+    int drawn = 0;
+    for (const QPoint p : {QPoint(around.left(), centre.y()), QPoint(around.right(), centre.y()),
+                           QPoint(centre.x(), around.top()), QPoint(centre.x(), around.bottom())}) {
+        if (!shown.contains(p) || !QRect(QPoint(0, 0), shot.size()).contains(p))
+            continue;
+        if (shot.pixelColor(p).rgb() != VelmTheme::accent().rgb())
+            return ::testing::AssertionFailure() << "not drawn at " << p.x() << "," << p.y();
+        ++drawn;
+    }
+    if (drawn < 2)
+        return ::testing::AssertionFailure() << "hardly in view";
+    return ::testing::AssertionSuccess();
+}
 
 const QStringList kPageNames = {"general", "companions", "growth", "dressup", "ignored", "rules"};
 
@@ -203,4 +236,41 @@ TEST_F(SettingsWindowTest, SidebarNoteIsSmallDimmedTextWithOpenLines)
         EXPECT_EQ(note->height(), 2 * QFontMetrics(note->font()).lineSpacing() + 4);
         EXPECT_LE(note->geometry().right(), SettingsWindow::sidebarWidth - 19);
     }
+}
+
+// Tab through every page: wherever the keyboard's focus lands (sidebar rows, switches, the
+// steppers' buttons, pickers, segments, the dress-up page's tiles, list rows), a ring in the
+// accent colour stands around the control. A click moves the focus without a ring.
+TEST_F(SettingsWindowTest, TheKeyboardFocusShowsARingAroundEveryControl)
+{
+    settings->allowAutomaticTermination("/usr/bin/stress-ng", "stress-ng");
+    settings->ignore(QString("/usr/lib/firefox/firefox"));
+    SettingsWindow window(*settings);
+    window.present();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    std::set<QString> reached;
+    for (const SettingsPage page : SettingsPages::allCases()) {
+        window.openPage(page);
+        settle();
+        window.sidebarRow(page)->setFocus(Qt::OtherFocusReason);
+        for (int step = 0; step < 60; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QWidget* control = QApplication::focusWidget();
+            ASSERT_NE(control, nullptr);
+            const QString what = QString::fromLatin1(control->metaObject()->className()) + " " + control->objectName();
+            reached.insert(QString::fromLatin1(control->metaObject()->className()));
+            EXPECT_TRUE(ringAround(window, control, window.grab().toImage()))
+                << SettingsPages::rawValue(page).toStdString() << ": " << what.toStdString();
+        }
+    }
+    for (const char* kind : {"pellwick::SettingsSidebarRow", "pellwick::VelmSwitch", "pellwick::PixelTile",
+                             "QComboBox", "QSlider"})
+        EXPECT_TRUE(reached.count(QString::fromLatin1(kind))) << kind;
+
+    QTest::mouseClick(window.sidebarRow(SettingsPage::growth), Qt::LeftButton);
+    settle();
+    auto* ring = window.findChild<QWidget*>(QString::fromLatin1(VelmControlStyle::focusRingName));
+    ASSERT_NE(ring, nullptr);
+    EXPECT_FALSE(ring->isVisible()) << "no ring after a click";
 }

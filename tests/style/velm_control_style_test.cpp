@@ -1,6 +1,8 @@
 // Tests of the painted controls of the house look (stepper, switch, pickers) and the style
 // sheet they share.
 #include "style/velm_control_style.h"
+#include "style/velm_controls.h"
+#include "style/velm_symbols.h"
 
 #include "support/test_application.h"
 

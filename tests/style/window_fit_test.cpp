@@ -1,6 +1,14 @@
 // Tests of fitting the decorated windows into the usable area of a screen, small ones included.
 #include "style/window_fit.h"
 
+#include "support/child_routine.h"
+#include "support/test_application.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
 #include <gtest/gtest.h>
 
 namespace pellwick {
@@ -50,6 +58,43 @@ TEST(WindowFit, InsideTheUsableAreaWithItsTopReachable)
         if (c.avoid && outer.width() + 2 * WindowFit::avoidGap + c.avoid->width() <= c.area.width())
             EXPECT_FALSE(outer.intersects(*c.avoid));
     }
+}
+
+// In a process of its own, so no window has shown a frame before: a window placed before its
+// frame is known (the design higher than the screen) is fitted again once the window manager's
+// frame shows, so the frame ends inside the usable area. The offscreen platform frames windows
+// with 2 pixels on every side.
+const testing::ChildRoutine refitChild("window-fit-again-with-the-real-frame", [](int argc, char** argv) {
+    QApplication app(argc, argv);
+    testing::ChildChecks check;
+    check(WindowFit::knownFrameMargins().isNull(), "no frame known yet");
+    QWidget window(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize design(520, area.height() + 40);
+    WindowFit::centre(&window, design);
+    check(window.height() == area.height(), "placed as high as the area while no frame is known");
+    window.show();
+    check(testing::waitFor([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }), "shown");
+    const QMargins frame(2, 2, 2, 2);
+    // The offscreen platform frames the window as it shows, without telling: a move reports
+    // the frame, as the window manager's framing of a new window does on X11.
+    window.move(window.frameGeometry().topLeft() + QPoint(1, 1));
+    check(testing::waitFor([&] { return WindowFit::knownFrameMargins() == frame; }), "the frame is seen");
+    check(testing::waitFor([&] { return area.contains(window.frameGeometry()); }), "the frame inside the area");
+    check(window.height() == area.height() - 4, "the window as high as the area less its frame");
+    check(window.width() == design.width(), "as wide as its design");
+    return check.status();
+});
+
+TEST(WindowFit, FittedAgainOnceTheRealFrameIsKnown)
+{
+    testing::ensureApplication(testing::ApplicationKind::widgets);
+    QProcess child;
+    testing::startChild(child, "window-fit-again-with-the-real-frame", {QStringLiteral("QT_QPA_PLATFORM=offscreen")});
+    ASSERT_TRUE(child.waitForStarted(10'000));
+    ASSERT_TRUE(child.waitForFinished(60'000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
 }
 
 }  // namespace

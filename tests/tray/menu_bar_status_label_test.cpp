@@ -14,6 +14,8 @@
 #include "support/test_application.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
 #include <QApplication>
 #include <QPainter>
 #include <QPointer>
@@ -303,6 +305,26 @@ TEST_F(TrayItemTest, ThePanelTogglesAndCountsForTheReviewMission)
     EXPECT_EQ(growth->state().completedMissions.count(GrowthMission::reviewProcesses), 1u);
     tray->togglePanel();
     EXPECT_FALSE(tray->isPanelOpen());
+}
+
+// The menu's settings item opens the window at the page chosen last; only the CPU panel's
+// shortcuts choose a page of their own.
+TEST_F(TrayItemTest, TheSettingsItemOpensThePageChosenLast)
+{
+    std::vector<SettingsPage> asked;
+    QObject::connect(model.get(), &PellwickAppModel::settingsRequested, [&](SettingsPage page) { asked.push_back(page); });
+    QAction* item = tray->contextMenu()->findChild<QAction*>("settingsItem");
+    ASSERT_NE(item, nullptr);
+    for (const SettingsPage chosen : {SettingsPage::growth, SettingsPage::rules, SettingsPage::general}) {
+        settings.setSelectedSettingsPage(chosen);
+        item->trigger();
+        EXPECT_EQ(settings.selectedSettingsPage(), chosen);
+    }
+    model->openSettings(SettingsPage::ignored);  // the panel's shortcut
+    item->trigger();
+    EXPECT_EQ(settings.selectedSettingsPage(), SettingsPage::ignored);
+    EXPECT_EQ(asked, (std::vector<SettingsPage>{SettingsPage::growth, SettingsPage::rules, SettingsPage::general,
+                                                SettingsPage::ignored, SettingsPage::ignored}));
 }
 
 TEST_F(TrayItemTest, WithoutATrayTheFallbackRunsOnce)
