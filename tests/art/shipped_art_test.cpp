@@ -174,8 +174,8 @@ TEST_F(ShippedArt, PremiumStandingFiguresShareOneHeight)
         for (ThermalMood m : moods) {
             const QRect box = opaqueBounds(store->image(c, m));
             heights.push_back(box.height());
-            // Feet on the floor line, eight empty rows below it.
-            EXPECT_GE(box.bottom(), 500) << who;
+            // Feet on the floor line's last art row, eight empty rows below the line.
+            EXPECT_GE(box.bottom(), 496) << who;
             EXPECT_LE(box.bottom(), 503) << who;
         }
         const auto [low, high] = std::minmax_element(heights.begin(), heights.end());

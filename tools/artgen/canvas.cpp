@@ -508,10 +508,6 @@ QImage Canvas::mask(int scale) const {
     return img;
 }
 
-namespace {
-
-// A palette picture when the colours fit in 256 entries; the palette is sorted so that the
-// bytes only depend on the pixels.
 QImage paletted(const QImage& src) {
     if (src.format() != QImage::Format_ARGB32) {
         return src;
@@ -544,8 +540,6 @@ QImage paletted(const QImage& src) {
     }
     return out;
 }
-
-}  // namespace
 
 QByteArray encodePng(const QImage& image, int compression) {
     QByteArray bytes;

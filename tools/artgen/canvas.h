@@ -128,6 +128,10 @@ private:
     void setBase(int x, int y, Rgb c);
 };
 
+// The same picture as a palette image when it has at most 256 colours (the palette sorted, so
+// the bytes depend only on the pixels); otherwise the picture itself.
+QImage paletted(const QImage& src);
+
 // Writes a picture as PNG: a palette image when it has at most 256 colours.
 bool writePng(const QImage& image, const QString& path, int compression = -1);
 QByteArray encodePng(const QImage& image, int compression = -1);

@@ -748,7 +748,7 @@ Figure motionFigure(Motion motion, int frame) {
     return g;
 }
 
-Figure menuFigure(Free who, int mood) {
+Figure menuFigure(const Character& who, int mood) {
     // A head drawn for the 18 × 18 tray icon: the face fills it, the eyes are three pixels wide
     // with a highlight, and the mood's cue sits inside the icon.
     Figure f;
@@ -774,7 +774,7 @@ Figure menuFigure(Free who, int mood) {
         f.leg[i].knee = f.leg[i].hip + QPointF(0, 10);
         f.leg[i].ankle = f.leg[i].knee + QPointF(0, 10);
     }
-    if (who == Free::Vessa) {
+    if (who.hair == HairKind::TwinTails) {
         f.hairAnchors = {QPointF(0.8, 13.5), QPointF(17.2, 13.5)};
         f.tailLength = 2.6;
     } else {
@@ -882,52 +882,22 @@ const std::vector<Premium>& premiums() {
     return list;
 }
 
-namespace {
-
-// Where a premium figure's ground lies in art pixels: one empty art row below the feet.
-double premiumGround(const PremiumPose& pp, int scale) {
-    return std::ceil(pp.rect.height() / scale) - 1;
-}
-
-// Eyes to ground, in eye distances, of a pose.
-double eyesToGround(const PremiumPose& pp, int scale) {
-    const QPointF e1 = pp.eye1 / scale;
-    const QPointF e2 = pp.eye2 / scale;
-    const double d = std::hypot(e2.x() - e1.x(), e2.y() - e1.y());
-    const double m = (e1.y() + e2.y()) / 2 - pp.rect.y() / scale;
-    return (premiumGround(pp, scale) - m) / d;
-}
-
-}  // namespace
-
-Figure premiumFigure(const Premium& p, int pose, int scale) {
+Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
     const PremiumPose& pp = p.poses[static_cast<std::size_t>(pose)];
     const Posture posture = p.postures[static_cast<std::size_t>(pose)];
+    // Laid out relative to the rectangle's corner in the picture, then moved there.
     const QPointF origin = pp.rect.topLeft();
-    auto g = [&](QPointF sheet) { return (sheet - origin) / scale; };
-    double w = pp.rect.width() / scale;
-    // A neighbouring rectangle that takes over the right part of this one narrows the room.
-    for (const PremiumPose& q : p.poses) {
-        const double overlap = std::min(q.rect.bottom(), pp.rect.bottom()) - std::max(q.rect.top(), pp.rect.top());
-        if (&q != &pp && q.rect.left() > pp.rect.left() && q.rect.left() < pp.rect.right() && overlap > pp.rect.height() / 2) {
-            w = std::min(w, (q.rect.left() - pp.rect.left()) / scale - 1);
-        }
-    }
-    const double ground = premiumGround(pp, scale);
+    auto g = [&](QPointF sheet) { return (sheet - origin) * place.k; };
+    const double w = place.right - place.origin.x();
+    const double ground = place.ground - place.origin.y();
     const QPointF e1 = g(pp.eye1);
     const QPointF e2 = g(pp.eye2);
     const QPointF hand = g(pp.hand);
     const QPointF m = (e1 + e2) / 2;
     const double d = std::hypot(e2.x() - e1.x(), e2.y() - e1.y());
     const bool handLeft = hand.x() < m.x();
-    // The body of every pose is the body she has standing: the same lengths in eye distances.
-    double standingReach = 0;
-    for (int i = 0; i < 4; ++i) {
-        if (p.postures[static_cast<std::size_t>(i)] == Posture::Stand) {
-            standingReach = std::max(standingReach, eyesToGround(p.poses[static_cast<std::size_t>(i)], scale));
-        }
-    }
-    const double tRef = (standingReach - 2.55) * d;  // neck to ground, standing
+    // The body of every pose is the body she has standing: eyes to ground as in the free pair.
+    const double tRef = kGround - 16.5 - 2.55 * kVessaD;  // neck to ground, standing
     const QPointF across = e2 - e1;
     const QPointF down = QPointF(-across.y(), across.x()) / d;
     // A bigger head than the free companions' against the same eyes.
@@ -1101,12 +1071,14 @@ Figure premiumFigure(const Premium& p, int pose, int scale) {
     f.hairEnd = p.look.hair == HairKind::Bob ? 1.6 : 5.2;
     f.hairAnchors = {g(pp.hair)};
     // The crown keeps its round shape unless it would leave the rectangle.
+    const double top = place.top - place.origin.y();
     const double crown = m.y() - (0.3 + 1.72) * d * head;
-    if (crown < 2.5) {
-        f.crownTop = 2.5;
+    if (crown < top + 0.5) {
+        f.crownTop = top + 0.5;
     }
-    f.roof = 2;
     moodFace(f, pose);
+    f.shift(place.origin);
+    f.roof = place.top;
     return f;
 }
 

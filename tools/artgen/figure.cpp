@@ -1376,7 +1376,7 @@ void drawCue(Canvas& cv, const Figure& f, const HeadFrame& h) {
         switch (f.cue) {
         case Cue::Sparkle: {
             QPointF c = h.at(side * 1.45, -1.25);
-            c.ry() = std::max(c.y(), f.roof + 3.5);  // its top point on the highest row allowed
+            c.ry() = std::max(c.y(), f.roof + 4.0);  // its top point on the highest row allowed
             stamp(cv, c, kSparkleMap, kCueSparkle, Rgb{150, 96, 10});
             break;
         }
@@ -1385,7 +1385,7 @@ void drawCue(Canvas& cv, const Figure& f, const HeadFrame& h) {
             break;
         case Cue::Alarm: {
             QPointF c = h.m + up * (1.3 * d);
-            c.ry() = std::max(c.y(), f.roof + 4.5);  // the bar's top on the highest row allowed
+            c.ry() = std::max(c.y(), f.roof + 5.0);  // the bar top on the highest row allowed
             stamp(cv, c, kAlarmMap, kCueAlarm, Rgb{255, 246, 240});
             break;
         }
@@ -1470,7 +1470,7 @@ void drawFan(Canvas& cv, const Figure& f) {
     }
     const double d = f.d;
     Paint paper = paintOf(Rgb{246, 214, 226}, Material::Other, std::max(1.0, 0.25 * d));
-    cv.fill(grown(f.fan, 0.75), paper);
+    cv.fill(grown(f.fan, 1.0), paper);
     // Ribs from the pivot (the lowest outline point) to every outline point.
     QPointF pivot = f.fan.front();
     for (const QPointF& p : f.fan) {
