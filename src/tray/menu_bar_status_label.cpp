@@ -53,10 +53,39 @@ QRect MenuBarArtwork::premiumHeadSquare(QPointF head)
     return QRect(static_cast<int>(x), static_cast<int>(y), 85, 85);
 }
 
+QString MenuBarArtwork::premiumHeadsResource(MuseCharacter character)
+{
+    return QStringLiteral("premium-") + MuseCharacters::rawValue(character) + QStringLiteral("-menu-icons-v1");
+}
+
+namespace {
+
+// Column `mood` of a menu sheet of the bundle, or null when the sheet is missing or unreadable.
+// The sheet is read from disk once per path: the label is redrawn whenever the percentage
+// changes, and decoding the file each time would cost more than the redraw itself.
+QImage menuColumn(const QString& resource, ThermalMood mood, const ResourceBundle& resources)
+{
+    const QString path = resources.path(resource, QStringLiteral("png"));
+    if (path.isEmpty())
+        return {};
+    static QHash<QString, QImage> sheets;
+    auto sheet = sheets.find(path);
+    if (sheet == sheets.end())
+        sheet = sheets.insert(path, QImageReader(path).read());
+    return MenuBarArtwork::menuSheetColumn(*sheet, mood);
+}
+
+}  // namespace
+
 MenuBarArtwork::Picture MenuBarArtwork::image(MuseCharacter character, ThermalMood mood, CharacterArtworkStore& artwork,
                                               const ResourceBundle& resources)
 {
     if (MuseCharacters::isPremium(character)) {
+        // Her heads drawn for the tray, like the free pair's; without them the head square of
+        // her picture.
+        const QImage heads = menuColumn(premiumHeadsResource(character), mood, resources);
+        if (!heads.isNull())
+            return {Picture::Kind::picture, heads};
         const QImage picture = artwork.image(character, mood);
         if (!picture.isNull()) {
             const QRect square =
@@ -68,16 +97,7 @@ MenuBarArtwork::Picture MenuBarArtwork::image(MuseCharacter character, ThermalMo
         }
         return {Picture::Kind::cpuSymbol, {}};
     }
-    const QString path = resources.path(MuseCharacters::menuResource(character), QStringLiteral("png"));
-    if (path.isEmpty())
-        return {Picture::Kind::cpuSymbol, {}};
-    // The sheet is read from disk once per path: the label is redrawn whenever the percentage
-    // changes, and decoding the file each time would cost more than the redraw itself.
-    static QHash<QString, QImage> sheets;
-    auto sheet = sheets.find(path);
-    if (sheet == sheets.end())
-        sheet = sheets.insert(path, QImageReader(path).read());
-    const QImage column = menuSheetColumn(*sheet, mood);
+    const QImage column = menuColumn(MuseCharacters::menuResource(character), mood, resources);
     if (column.isNull())
         return {Picture::Kind::cpuSymbol, {}};
     return {Picture::Kind::picture, column};
@@ -261,9 +281,9 @@ QImage TrayIconPainter::compose(MenuBarContent content, const MenuBarArtwork::Pi
     out.fill(Qt::transparent);
     QPainter p(&out);
 
-    auto drawCentred = [&](const QImage& img, int yOffset = 0) {
+    auto drawCentred = [&](const QImage& img, bool top = false) {
         if (!img.isNull())
-            p.drawImage((size - img.width()) / 2, (size - img.height()) / 2 + yOffset, img);
+            p.drawImage((size - img.width()) / 2, top ? 0 : (size - img.height()) / 2, img);
     };
     // The CPU symbol in light ink with the digits' dark outline, so it reads on any panel.
     auto drawSymbol = [&] {
@@ -275,10 +295,12 @@ QImage TrayIconPainter::compose(MenuBarContent content, const MenuBarArtwork::Pi
                     p.drawImage(dx, dy, mask);
         p.drawImage(0, 0, light);
     };
-    auto drawPicture = [&] {
+    // With the percentage below her the picture stands at the top, so the digits cover no more
+    // than her chin and the eyes and mouth stay clear.
+    auto drawPicture = [&](bool top) {
         switch (picture.kind) {
         case MenuBarArtwork::Picture::Kind::picture:
-            drawCentred(fittedPicture(picture.image, size));
+            drawCentred(fittedPicture(picture.image, size), top);
             break;
         case MenuBarArtwork::Picture::Kind::empty:
             break;
@@ -293,7 +315,7 @@ QImage TrayIconPainter::compose(MenuBarContent content, const MenuBarArtwork::Pi
         drawSymbol();
         break;
     case MenuBarContent::picture:
-        drawPicture();
+        drawPicture(false);
         break;
     case MenuBarContent::percentage: {
         // The largest glyphs that fit, the '%' given up only when even the smallest do not.
@@ -319,7 +341,7 @@ QImage TrayIconPainter::compose(MenuBarContent content, const MenuBarArtwork::Pi
         break;
     }
     case MenuBarContent::pictureAndPercentage: {
-        drawPicture();
+        drawPicture(true);
         // The digits over the lower third: the largest scale whose height stays within 40 % of
         // the icon; the outline may fall off the icon's sides.
         int scale = 1;

@@ -45,9 +45,13 @@ QImage menuSheetColumn(const QImage& sheet, ThermalMood mood);
 // The 85-pixel head square of a composed picture for a head centre, in the picture's pixels.
 QRect premiumHeadSquare(QPointF headCenter);
 
-// Premium companions: the head square of the artwork store's picture (empty when the crop
-// misses it; the CPU symbol when the store has none). Others: their menu sheet's column
-// (the CPU symbol when the sheet is missing or unreadable).
+// The premium companions' heads drawn for the tray: a sheet of four mood columns like the free
+// pair's menu sheets, "premium-<raw value>-menu-icons-v1".
+QString premiumHeadsResource(MuseCharacter character);
+// Premium companions: the column of their tray heads; without that sheet the head square of
+// the artwork store's picture (empty when the crop misses it; the CPU symbol when the store has
+// none). Others: their menu sheet's column (the CPU symbol when the sheet is missing or
+// unreadable).
 Picture image(MuseCharacter character, ThermalMood mood, CharacterArtworkStore& artwork,
               const ResourceBundle& resources);
 

@@ -96,6 +96,27 @@ TEST(MenuBarArtwork, AMissingSheetFallsBackToTheSymbol)
             << MuseCharacters::rawValue(c).toStdString();
 }
 
+TEST(MenuBarArtwork, PremiumHeadsComeFromTheirOwnSheet)
+{
+    // A premium companion's tray head is her column of "premium-<raw>-menu-icons-v1", drawn for
+    // the tray like the free pair's; without that sheet, the head square of her picture.
+    ensureApplication(ApplicationKind::widgets);
+    QTemporaryDir dir;
+    QImage sheet(72, 18, QImage::Format_ARGB32);
+    for (int x = 0; x < 72; ++x)
+        for (int y = 0; y < 18; ++y)
+            sheet.setPixel(x, y, qRgba(40 + x / 18 * 50, 10, 10, 255));
+    ASSERT_TRUE(sheet.save(dir.filePath(QStringLiteral("premium-rose-menu-icons-v1.png"))));
+    FolderResourceBundle resources(dir.path());
+    CharacterArtworkStore artwork(resources, [](MuseCharacter) { return PetOutfit::classic; }, [] { return DressupLook(); });
+    const MenuBarArtwork::Picture hot = MenuBarArtwork::image(MuseCharacter::rose, ThermalMood::hot, artwork, resources);
+    ASSERT_EQ(hot.kind, MenuBarArtwork::Picture::Kind::picture);
+    EXPECT_EQ(hot.image.size(), QSize(18, 18));
+    EXPECT_EQ(qRed(hot.image.pixel(9, 9)), 140);
+    EXPECT_EQ(MenuBarArtwork::image(MuseCharacter::lavender, ThermalMood::hot, artwork, resources).kind,
+              MenuBarArtwork::Picture::Kind::cpuSymbol);
+}
+
 TEST(TrayIconPainter, EveryContentDrawsSomethingLegibleAtEverySize)
 {
     ensureApplication(ApplicationKind::widgets);
@@ -122,6 +143,9 @@ TEST(TrayIconPainter, EveryContentDrawsSomethingLegibleAtEverySize)
                     break;
                 }
         EXPECT_GE(topmostWhite, size / 2) << size;
+        // Above the digits the picture stands at the top of the icon, so that the digits cover
+        // its lower edge only.
+        EXPECT_GT(opaquePixels(both, QRect(0, 0, size, 1)), 0) << size;
 
         const QImage digits = TrayIconPainter::compose(MenuBarContent::percentage, picture, QStringLiteral("42%"), symbols, size);
         EXPECT_GT(pixelsOf(digits, white), 0) << size;
