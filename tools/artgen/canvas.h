@@ -26,7 +26,8 @@ Rgb outlineFloor(Rgb outline);
 
 // What an art pixel is made of; the mask marks hair and shoes.
 // Skirt and leg are told apart only for the generator's own checks; the mask ignores them.
-enum class Material : std::uint8_t { None = 0, Other = 1, Hair = 2, Shoe = 3, Skirt = 4, Leg = 5, Top = 6 };
+// Face marks the eyes, brows, nose and mouth, Skin the face round them: no cue may cover either.
+enum class Material : std::uint8_t { None = 0, Other = 1, Hair = 2, Shoe = 3, Skirt = 4, Leg = 5, Top = 6, Face = 7, Skin = 8 };
 
 // The tones of one colour: outline, shadow, mid and light.
 struct Tone {
@@ -103,6 +104,9 @@ public:
     // The middle tone of the shape that covers a pixel, whatever band of it the pixel shows.
     Rgb base(int x, int y) const;
     std::uint32_t argb(int x, int y) const;
+    // Pixels of a mood's cue drawn over her face (its skin, eyes, brows or mouth): never allowed.
+    void noteFaceCovered() { ++faceCovered_; }
+    int faceCovered() const { return faceCovered_; }
     // Copies another canvas in at (dx, dy), opaque pixels only.
     void paste(const Canvas& other, int dx, int dy);
 
@@ -122,6 +126,7 @@ private:
     bool smooth_ = false;
     double lineWidth_ = 1;
     void fillSmooth(const Shape& shape, const Paint& paint);
+    int faceCovered_ = 0;
     std::vector<std::uint32_t> px_;
     std::vector<Material> mat_;
     std::vector<std::uint32_t> base_;

@@ -263,9 +263,9 @@ Character buildOrla() {
 }
 
 Outfit buildOrlaDress() {
-    // A violet dress clearly lighter than her navy hair, so the two never run together.
-    Outfit o = make("midnight", Rgb{132, 108, 196}, Rgb{110, 90, 172}, Rgb{236, 226, 250}, Rgb{70, 50, 90});
-    o.dress = true;
+    // A pale lilac blouse over a violet skirt, both clearly lighter than her navy hair, so the
+    // two never run together and she is not one colour from neck to shins.
+    Outfit o = make("midnight", Rgb{236, 230, 250}, Rgb{112, 86, 178}, Rgb{112, 86, 178}, Rgb{70, 50, 90});
     o.collar = Collar::Shirt;
     o.sleeves = 2;
     o.hem = 1.3;
@@ -610,7 +610,6 @@ Figure poseFigure(HeldPose pose) {
     case HeldPose::Crouch: {
         // Squatting with the arms round the knees; the skirt drapes over them.
         Figure f = base({32, 57}, 70.5, 84, 96);
-        f.hemLength = 24;
         f.spread = 1.35;
         f.tailLength = 5.5;
         for (int i = 0; i < 2; ++i) {
@@ -636,10 +635,10 @@ Figure poseFigure(HeldPose pose) {
         f.shoulderHalf = 1.25 * d;
         f.waistHalf = 0.8 * d;
         f.hipHalf = 1.05 * d;
-        f.hemLength = 17;
         f.tailLength = 4;
         f.hairAnchors = {QPointF(4.5, 106), QPointF(25, 106)};
         f.headScale = 1.12;  // lying close to the cell's edge, her head a little smaller
+        f.tailSpring = 1.7;  // her tails lie on the floor beside her head
         for (int i = 0; i < 2; ++i) {
             Leg& l = f.leg[i];
             l.hip = QPointF(46, 120.5);
@@ -683,7 +682,6 @@ Figure poseFigure(HeldPose pose) {
         // Sitting low on her heels like a cat, paws up under the chin, the skirt spread wide
         // on the floor and a tail curling up beside her.
         Figure f = base({32, 60}, 73.5, 92, 106);
-        f.hemLength = kGround - 92 - 0.6;
         f.spread = 1.35;
         f.tailLength = 5.5;
         f.catTail = {QPointF(38, 118), QPointF(48, 119), QPointF(55, 112), QPointF(56, 102), QPointF(52, 96)};
@@ -782,6 +780,7 @@ Figure menuFigure(const Character& who, int mood) {
     }
     moodFace(f, mood);
     f.roof = 0;
+    f.trayHead = true;
     return f;
 }
 
@@ -902,7 +901,7 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
     const QPointF down = QPointF(-across.y(), across.x()) / d;
     // A bigger head than the free companions' against the same eyes.
     const double head = p.head;
-    const QPointF chin = m + down * (1.95 * d * (1 + 0.5 * (head - 1)));
+    const QPointF chin = m + down * (1.5 * d * head);
     const double cx = std::min(std::clamp(m.x() + (w / 2 - m.x()) * 0.35, w * 0.3, w * 0.7), std::max(w / 2, w - 2.6 * d));
     Figure f;
     auto trunk = [&](double torsoScale, double neckToHips = 0.45) {
@@ -911,7 +910,7 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
         f.b = d;
         f.eye1 = e1;
         f.eye2 = e2;
-        f.neck = QPointF(chin.x() + (cx - chin.x()) * neckToHips, chin.y() + 0.6 * d);
+        f.neck = QPointF(chin.x() + (cx - chin.x()) * neckToHips, chin.y() + 0.45 * d);
         const double torso = 0.37 * tRef * torsoScale;
         f.hip = QPointF(cx, f.neck.y() + torso);
         f.waist = QPointF(f.neck.x() + (cx - f.neck.x()) * 0.7, f.neck.y() + torso * 0.73);
@@ -982,7 +981,6 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
             l.ankle = QPointF(cx + sg * 1.25 * d, ground - 0.45 * d);
             l.front = false;
         }
-        f.hemLength = std::max(0.0, ground - 0.7 * d - f.waist.y());
         f.spread = 1.1;
         break;
     }
@@ -997,11 +995,10 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
         for (int i = 0; i < 2; ++i) {
             const int sg = i == 0 ? -1 : 1;
             Leg& l = f.leg[i];
-            l.ankle = QPointF(cx + sg * 1.0 * d, ground - 0.45 * d);
+            l.ankle = QPointF(cx + sg * 0.85 * d, ground - 0.45 * d);
             // The knees give way and knock together under the hem.
             l.knee = (l.hip + l.ankle) / 2 + QPointF(-sg * 0.3 * d, 0);
         }
-        f.hemLength = std::max(0.0, std::min(f.leg[0].knee.y(), f.leg[1].knee.y()) - f.waist.y() - 0.3 * d);
         // Bent over, the skirt hangs straight down from the hips instead of flaring.
         f.spread = 0.72;
         f.hairSpread = 0.65;  // and the long hair falls forward, close round her
@@ -1016,7 +1013,7 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
         f.b = d;
         f.eye1 = e1;
         f.eye2 = e2;
-        f.neck = QPointF(chin.x() + 0.2 * d, chin.y() + 0.6 * d);
+        f.neck = QPointF(chin.x() + 0.2 * d, chin.y() + 0.45 * d);
         const double hipY = ground - 1.6 * d;
         const double sx = f.neck.x() + 0.3 * d;
         f.waist = QPointF(sx, f.neck.y() + (hipY - f.neck.y()) * 0.62);
@@ -1024,7 +1021,6 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
         f.shoulderHalf = 1.6 * d;
         f.waistHalf = 0.95 * d;
         f.hipHalf = 1.3 * d;
-        f.hemLength = ground - f.waist.y() - 0.6;
         f.spread = 1.5;
         const int away = handLeft ? 1 : -1;  // the legs fold away from the fan
         for (int i = 0; i < 2; ++i) {
@@ -1059,7 +1055,7 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
             rest = QPointF(cx + freeSign * 0.9 * d, f.hip.y() + 1.2 * d);  // on the lap
             break;
         case Posture::Bend:
-            rest = f.leg[free].knee + QPointF(-freeSign * 0.2 * d, -0.4 * d);  // on the knee
+            rest = f.leg[free].knee + QPointF(-freeSign * 0.6 * d, -0.5 * d);  // on the knee
             break;
         default:
             rest = f.arm[free].shoulder + QPointF(freeSign * 0.5 * d, armReach * 0.95);
@@ -1079,6 +1075,7 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
     moodFace(f, pose);
     f.shift(place.origin);
     f.roof = place.top;
+    f.room = QRectF(place.origin.x() + 1, place.top, place.right - place.origin.x() - 2, place.ground - place.top);
     return f;
 }
 

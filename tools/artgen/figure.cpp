@@ -1,5 +1,7 @@
 #include "figure.h"
 
+#include "face.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -52,7 +54,6 @@ Paint paintOf(const Tone& t, Material m = Material::Other, double shade = 2) {
 
 Paint hairPaint(const Character& c, double d, double shade) {
     Paint p = paintOf(c.hairTone, Material::Hair, shade);
-    p.strands = std::max(4, static_cast<int>(std::lround(d / 4)));
     return p;
 }
 
@@ -177,35 +178,63 @@ void clumpShine(Canvas& cv, const Shape& shape, const std::vector<QPointF>& path
     }
 }
 
+// A twin tail: tied high at the side of the head, it springs out and away from the head, swells,
+// then falls in a soft S to a point, with a shorter curl beside it. The gap between head and
+// tail is what makes it read as a tail and not as long hair.
 void drawTail(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& h, int side, std::vector<QPointF> via) {
     const double d = h.d;
-    const QPointF tie = h.at(side * 1.5, -1.2);
+    const QPointF tie = h.at(side * 1.45, -1.25);
+    const QPointF spring = h.at(side * f.tailSpring, -0.75);
     const QPointF last = via.back();
-    const QPointF end(last.x() - side * 0.2 * d, std::max(last.y() + 2.2 * d, h.m.y() + f.tailLength * d));
-    std::vector<QPointF> path{tie};
-    path.insert(path.end(), via.begin(), via.end());
-    path.push_back(end);
-    const Paint p = hairPaint(c, d, std::max(1.0, 0.3 * d));
-    // Three clumps, each ending in its own point: a shorter one on either side of the main one,
-    // which passes through every hair point.
-    for (int k : {-1, 1}) {
-        std::vector<QPointF> side_path;
-        const double lift = k == side ? 1.6 * d : 0.9 * d;
-        for (std::size_t i = 0; i < path.size(); ++i) {
-            const double t = static_cast<double>(i) / (path.size() - 1);
-            QPointF pt = path[i] + QPointF(k * 0.5 * d * std::sin(t * 3.14159265), 0);
-            if (i + 1 == path.size()) {
-                pt.ry() -= lift;
-                pt.rx() += k * 0.45 * d;
-            }
-            side_path.push_back(pt);
+    const QPointF end(last.x() - side * 0.3 * d, std::max(last.y() + 2.2 * d, h.m.y() + f.tailLength * d));
+    std::vector<QPointF> path{tie, spring};
+    for (const QPointF& v : via) {
+        if (v.y() > spring.y() + 0.3 * d) {
+            path.push_back(v);
         }
-        const Shape shape = clump(side_path, 0.44 * d);
-        cv.fill(shape, p);
     }
-    const Shape main = clump(path, 0.5 * d);
+    path.push_back(end);
+    // Along the tail: narrow at the tie, fullest a third of the way down, tapering to the tip.
+    std::vector<double> along{0};
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        along.push_back(along.back() + dist(path[i - 1], path[i]));
+    }
+    auto pointAt = [&](double at, QPointF* dir) {
+        std::size_t seg = 0;
+        while (seg + 2 < path.size() && along[seg + 1] < at) {
+            ++seg;
+        }
+        const double t = std::clamp((at - along[seg]) / std::max(along[seg + 1] - along[seg], 1e-6), 0.0, 1.0);
+        *dir = unit(path[seg + 1] - path[seg]);
+        return lerp(path[seg], path[seg + 1], t);
+    };
+    auto outline = [&](double width, double from, double to, double wave) {
+        std::vector<QPointF> left;
+        std::vector<QPointF> right;
+        const int steps = 24;
+        for (int k = 0; k <= steps; ++k) {
+            const double u = static_cast<double>(k) / steps;
+            QPointF dir;
+            QPointF p = pointAt(along.back() * (from + (to - from) * u), &dir);
+            p += QPointF(side * wave * std::sin(u * 3.14159265), 0);
+            const QPointF n(-dir.y(), dir.x());
+            const double half = width * (u < 0.3 ? 0.45 + 0.55 * std::sin(u / 0.3 * 1.5707963) : std::pow((1 - u) / 0.7, 0.75));
+            left.push_back(p + n * half);
+            right.push_back(p - n * half);
+        }
+        std::vector<QPointF> pts = left;
+        pts.insert(pts.end(), right.rbegin(), right.rend());
+        return pts;
+    };
+    Paint p = hairPaint(c, d, std::max(1.0, 0.28 * d));
+    p.highlight = true;
+    // The curl on the outer side, shorter, drawn first so the main tail lies over it.
+    const std::vector<QPointF> curl = outline(0.42 * d, 0.12, 0.78, 0.55 * d);
+    cv.fill(polygon(curl), p);
+    const std::vector<QPointF> mainTail = outline(0.62 * d, 0.0, 1.0, 0.0);
+    const Shape main = polygon(mainTail);
     cv.fill(main, p);
-    clumpShine(cv, main, path, -side * 0.18 * d, std::max(0.5, 0.09 * d), c.hairTone.light);
+    clumpShine(cv, main, {path[1], path.size() > 2 ? path[2] : path.back()}, -side * 0.15 * d, 0.5, c.hairTone.light);
 }
 
 QPointF defaultTailVia(const Figure& f, const HeadFrame& h, int side) {
@@ -326,20 +355,26 @@ void drawFrontHair(Canvas& cv, const Figure& f, const Character& c, const HeadFr
     const HeadFrame hf = h;
     const bool side = f.view == View::Side;
     const int facing = f.facing;
+    // Bangs in five pointed clumps of slightly different lengths, ending just above the brows;
+    // beyond them longer locks frame the cheeks.
     const Shape bangs{[cap, hf, side, facing](double x, double y) {
                           if (!cap.inside(x, y)) {
                               return false;
                           }
                           const double u = hf.u(QPointF(x, y));
                           const double v = hf.v(QPointF(x, y));
-                          if (side && u * 1.0 > 0.9) {
-                              return v < -0.45;
+                          if (side && u * facing > 0.9) {
+                              return v < -0.5;
                           }
-                          if (std::abs(u) > 1.2) {
+                          if (std::abs(u) > 1.18) {
                               return v < 1.0;
                           }
-                          const double z = std::fmod(std::abs(u) * 2.0 + 0.3, 1.0);
-                          return v < -0.55 + 0.32 * std::abs(z - 0.5) * 2.0 - 0.05 * (side ? facing : 0);
+                          static const double kTips[5] = {-0.52, -0.6, -0.5, -0.62, -0.5};
+                          const double z = (u + 1.18) / 0.472;
+                          const int k = std::clamp(static_cast<int>(z), 0, 4);
+                          const double fr = z - k;
+                          const double notch = -1.0;
+                          return v < notch + (kTips[k] - notch) * std::pow(1 - std::abs(2 * fr - 1), 0.8);
                       },
                       cap.x0, cap.y0, cap.x1, cap.y1};
     cv.fill(bangs, p);
@@ -771,63 +806,62 @@ void drawMouth(Canvas& cv, const Figure& f, QPointF mp) {
     }
 }
 
+double faceHalfWidth(const Figure& f, const HeadFrame& h) {
+    return (f.view == View::Side ? 1.3 : 1.45) * h.d;
+}
+
+// The face: round cheeks over a small, soft chin, a little shorter than it is wide.
+Shape faceShape(const Figure& f, const HeadFrame& h) {
+    const double rx = faceHalfWidth(f, h);
+    const double top = -1.15 * h.d;
+    const double bottom = 1.5 * h.d;
+    const double cheek = 0.55 * h.d;  // below this the face narrows to the chin
+    const double shift = f.view == View::Side ? 0.3 * f.facing : 0.0;
+    const HeadFrame hf = h;
+    Shape s;
+    s.inside = [hf, rx, top, bottom, cheek, shift](double x, double y) {
+        const double u = hf.u(QPointF(x, y)) * hf.d - shift * hf.d;
+        const double v = hf.v(QPointF(x, y)) * hf.d;
+        if (v < top || v > bottom) {
+            return false;
+        }
+        if (v <= cheek) {
+            const double mid = (top + cheek) / 2;
+            const double ry = (cheek - top) / 2;
+            const double t = std::max(0.0, (mid - v) / ry);  // rounds off the forehead only
+            return u * u <= rx * rx * (1 - t * t * t * t);
+        }
+        const double t = (v - cheek) / (bottom - cheek);
+        const double half = rx * (1 - 0.62 * std::pow(t, 1.5));
+        return std::abs(u) <= half;
+    };
+    const double r = std::max(rx, bottom) + 2;
+    s.x0 = h.m.x() - r;
+    s.x1 = h.m.x() + r;
+    s.y0 = h.m.y() - r;
+    s.y1 = h.m.y() + r;
+    return s;
+}
+
 void drawFace(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& h) {
-    const double d = f.d;
-    const int s = patternScale(d);
-    if (f.cue == Cue::Flush) {
-        // A bold flush across both cheeks, hatched on large faces.
-        for (int side : {-1, 1}) {
-            if (f.view == View::Side && side != f.facing) {
-                continue;
-            }
-            const QPointF b = f.view == View::Side ? h.at(0.7, 0.62) : h.at(side * 0.98, 0.62);
-            const double rx = cv.smooth() ? 0.62 * std::max(h.d, 1.15 * d) : std::max(2.6, 0.5 * d);
-            const double ry = cv.smooth() ? 0.34 * std::max(h.d, 1.15 * d) : std::max(1.4, 0.26 * d);
-            // Inside the face's outline, never over it or the hair.
-            const double faceInset = cv.smooth() ? cv.lineWidth() : 1.0;
-            const Shape face = ellipse(h.at(f.view == View::Side ? 0.25 : 0.0, 0.4), (f.view == View::Side ? 1.35 : 1.5) * h.d - faceInset,
-                                       1.55 * h.d - faceInset, h.angle());
-            cv.fill(intersect(ellipse(b, rx, ry), face), flat(kCueFlush));
-            if (cv.smooth()) {
-                // One white glint on the flush.
-                cv.fill(ellipse(b + QPointF(-0.22 * h.d, -0.08 * h.d), 0.09 * h.d, 0.06 * h.d), flat(kWhite));
-            } else if (d >= 9) {
-                for (int k = -1; k <= 1; ++k) {
-                    const QPointF o = b + QPointF(k * 0.22 * d, 0);
-                    cv.fill(capsule(o + QPointF(0.06 * d, -0.1 * d), o + QPointF(-0.06 * d, 0.1 * d), 0.6, 0.6), flat(mix(kCueFlush, kWhite, 0.45)));
-                }
-            }
-        }
-    } else if (f.blush) {
-        for (int side : {-1, 1}) {
-            if (f.view == View::Side && side != f.facing) {
-                continue;
-            }
-            const QPointF b = f.view == View::Side ? h.at(0.7, 0.7) : h.at(side * 1.0, 0.7);
-            for (int i = -1; i <= 1; ++i) {
-                block(cv, std::floor(b.x()) + i * s, std::floor(b.y()), s, kBlush);
-            }
-        }
+    FaceFrame fr;
+    fr.side = f.view == View::Side;
+    fr.facing = f.facing;
+    if (fr.side) {
+        fr.m = f.eye1;
+        fr.across = QPointF(f.facing, 0);
+        fr.down = QPointF(0, 1);
+    } else {
+        // The features lean with the head by half its tilt: upright maps on a steep line of
+        // eyes read as a face slipping off its head.
+        fr.m = (f.eye1 + f.eye2) / 2;
+        const double a = std::atan2(h.across.y(), h.across.x()) * 0.5;
+        fr.across = QPointF(std::cos(a), std::sin(a));
+        fr.down = QPointF(-fr.across.y(), fr.across.x());
     }
-    drawEye(cv, f, c, f.eye1, -1);
-    drawEye(cv, f, c, f.eye2, 1);
-    const QPointF mouth = f.view == View::Side ? h.at(0.6, 1.15) : h.at(0, 1.15);
-    drawMouth(cv, f, mouth);
-    if (cv.smooth() && f.view != View::Back) {
-        if (c.fang && f.mouth != Mouth::Shout) {
-            // One small fang under the upper lip.
-            const QPointF at = mouth + h.across * (0.16 * f.d) + h.down * (0.02 * f.d);
-            cv.fill(polygon({at - h.across * (0.09 * f.d), at + h.across * (0.09 * f.d), at + h.down * (0.2 * f.d)}), flat(kWhite));
-        }
-        if (c.freckles) {
-            for (int side : {-1, 1}) {
-                for (const QPointF& k : {QPointF(0.85, 0.5), QPointF(1.05, 0.62), QPointF(0.7, 0.66)}) {
-                    const QPointF at = h.at(side * k.x(), k.y());
-                    cv.fill(ellipse(at, 0.05 * h.d, 0.05 * h.d), flat(mix(c.skin.shadow, c.skin.outline, 0.45)));
-                }
-            }
-        }
-    }
+    fr.half = faceHalfWidth(f, h);
+    fr.unit = std::max(1, static_cast<int>(std::lround(h.d / 7.0)));
+    drawFaceFeatures(cv, f, c, fr);
 }
 
 void drawLeg(Canvas& cv, const Figure& f, const Leg& given, const Character& c, const Outfit& o, std::optional<double> hemTop = std::nullopt) {
@@ -857,7 +891,7 @@ void drawLeg(Canvas& cv, const Figure& f, const Leg& given, const Character& c, 
     const double thigh = (o.pants ? 0.76 : 0.7) * 1.15;
     const double knee = pixels ? 0.62 : 0.56;
     const double ankle = pixels ? 0.46 : 0.4;
-    const double calf = pixels ? knee : 0.6;  // no bulge below a pixel-art knee: it reads as a knob
+    const double calf = pixels ? knee + 0.12 : 0.6;  // the calf swells a little below the knee
     std::vector<Shape> leg{capsule(l.hip, l.knee, thigh * d, knee * d), capsule(l.knee, l.ankle, knee * d, ankle * d),
                            capsule(lerp(l.knee, l.ankle, 0.15), lerp(l.knee, l.ankle, 0.45), calf * d, (calf - 0.05) * d)};
     Shape legShape = unite(leg);
@@ -1008,10 +1042,10 @@ std::vector<QPointF> torsoOutline(const Figure& f, const Spine& s, double lowerT
     return pts;
 }
 
+// The skirt ends where the outfit's length puts it on her legs (0 hips, 1 knees, 2 ankles),
+// whatever her pose: a gown stays a gown when she crouches, a knee-length skirt stays at her
+// knees when she sits on her heels.
 double hemDistance(const Figure& f, const Spine& s, const Outfit& o) {
-    if (f.hemLength >= 0) {
-        return f.hemLength;
-    }
     const QPointF knee = (f.leg[0].knee + f.leg[1].knee) / 2;
     const QPointF ankle = (f.leg[0].ankle + f.leg[1].ankle) / 2;
     const double toHip = dist(s.w, s.h);
@@ -1023,8 +1057,15 @@ double hemDistance(const Figure& f, const Spine& s, const Outfit& o) {
     return toKnee + (toAnkle - toKnee) * std::min(o.hem - 1, 1.0);
 }
 
-void drawSkirt(Canvas& cv, const Figure& f, const Spine& s, const Outfit& o, double hem) {
+void drawSkirt(Canvas& cv, const Figure& f, const Spine& body, const Outfit& o, double hem) {
     const double d = f.b;
+    // Cloth hangs: below a leaning waist the skirt falls mostly straight down, never jutting
+    // out sideways with the line of her hips.
+    Spine s = body;
+    if (s.sLow.y() > 0.5) {
+        s.sLow = unit(lerp(body.sLow, QPointF(0, 1), 0.65));
+        s.rLow = rightOf(s.sLow);
+    }
     const double q = sideSquash(f);
     const double spread = (f.hipHalf * 1.08 + 0.45 * d * o.flare * std::max(0.4, hem / std::max(dist(s.w, s.h), 1.0) - 0.6)) * q * f.spread;
     const QPointF hemC = s.w + s.sLow * hem;
@@ -1052,17 +1093,39 @@ void drawSkirt(Canvas& cv, const Figure& f, const Spine& s, const Outfit& o, dou
         }
         return w;
     };
+    // Whatever the pose, the cloth drapes over the legs beneath it: wherever a leg lies under the
+    // skirt's length, the skirt is at least wide enough to cover it.
+    std::vector<std::pair<double, double>> under;  // (depth along the body, distance across it)
+    if (!(f.legsFront && o.hem <= 1.0) && f.view != View::Side) {
+        for (const Leg& l : f.leg) {
+            for (int k = 0; k <= 40; ++k) {
+                const double t = k / 20.0;
+                const QPointF p = t <= 1 ? lerp(l.hip, l.knee, t) : lerp(l.knee, l.ankle, t - 1);
+                under.emplace_back(QPointF::dotProduct(p - s.w, s.sLow), std::abs(QPointF::dotProduct(p - s.w, s.rLow)) + 0.68 * d);
+            }
+        }
+    }
+    auto drape = [&, base = halfWidth](double t) {
+        double w = base(t);
+        const double depth = hem * t;
+        for (const auto& [dp, across] : under) {
+            if (std::abs(dp - depth) < 1.5 && dp <= hem) {
+                w = std::max(w, across);
+            }
+        }
+        return w;
+    };
     // On the coarse grid of pixel art a hem tilted by less than a pixel across its width shows
     // as a one-pixel step: such a hem is drawn level.
-    const bool levelHem = !cv.smooth() && std::abs(s.rLow.y()) * halfWidth(1.0) * 2 < 1.5;
+    const bool levelHem = !cv.smooth() && std::abs(s.rLow.y()) * drape(1.0) * 2 < 1.5;
     auto hemPoint = [&](QPointF p, double dip) { return levelHem ? QPointF(p.x(), hemC.y() + dip) : p + s.sLow * dip; };
     std::vector<QPointF> pts;
     const int steps = 24;
     for (int i = 0; i < steps; ++i) {
         const double t = static_cast<double>(i) / steps;
-        pts.push_back(s.w + s.sLow * (hem * t) - s.rLow * halfWidth(t));
+        pts.push_back(s.w + s.sLow * (hem * t) - s.rLow * drape(t));
     }
-    const double edge = halfWidth(1.0);
+    const double edge = drape(1.0);
     pts.push_back(hemPoint(hemC - s.rLow * edge, 0));
     const int bumps = std::max(3, static_cast<int>(edge * 2 / (0.9 * d)));
     for (int i = 0; i <= bumps * 2; ++i) {
@@ -1078,12 +1141,37 @@ void drawSkirt(Canvas& cv, const Figure& f, const Spine& s, const Outfit& o, dou
     pts.push_back(hemPoint(hemC + s.rLow * edge, 0));
     for (int i = steps - 1; i >= 0; --i) {
         const double t = static_cast<double>(i) / steps;
-        pts.push_back(s.w + s.sLow * (hem * t) + s.rLow * halfWidth(t));
+        pts.push_back(s.w + s.sLow * (hem * t) + s.rLow * drape(t));
     }
     Paint p = paintOf(o.skirt, Material::Skirt, std::max(1.5, 0.35 * d));
+    p.highlight = true;  // the light side, towards the upper left
     const Shape skirt = polygon(pts);
     cv.fill(skirt, p);
     const Tone t = Tone::of(o.skirt);
+    if (!o.pleats && !o.stripes && f.view != View::Side) {
+        // Soft folds falling from the hips: a shadow crease widening towards the hem, lit on its
+        // left, the way cloth falls in clusters rather than in one flat plane.
+        const Shape inner = inset(skirt, 1.0);
+        const double folds[3] = {-0.5, 0.02, 0.52};
+        for (double u0 : folds) {
+            const QPointF top = s.w + s.sLow * (hem * 0.38) + s.rLow * (u0 * halfWidth(0.38) * 0.7);
+            const QPointF bottom = hemC + s.rLow * (u0 * edge * 0.82);
+            const int n = static_cast<int>(dist(top, bottom)) + 1;
+            for (int k = 0; k <= n; ++k) {
+                const double tt = static_cast<double>(k) / n;
+                const QPointF q = lerp(top, bottom, tt);
+                if (inner.inside(q.x(), q.y())) {
+                    cv.setFigure(q.x(), q.y(), t.shadow, Material::Skirt);
+                }
+                if (tt > 0.45 && inner.inside(q.x() + 1, q.y())) {
+                    cv.setFigure(q.x() + 1, q.y(), t.shadow, Material::Skirt);
+                }
+                if (tt > 0.3 && inner.inside(q.x() - 1, q.y())) {
+                    cv.setFigure(q.x() - 1, q.y(), t.light, Material::Skirt);
+                }
+            }
+        }
+    }
     for (int k = 1; k < o.tiers; ++k) {
         // A ruffled seam between tiers: a scalloped shadow line with a light edge above it.
         const double tt = static_cast<double>(k) / o.tiers;
@@ -1165,6 +1253,7 @@ void drawTorso(Canvas& cv, const Figure& f, const Spine& s, const Outfit& o, con
         pts = top;
     }
     Paint p = paintOf(o.top, Material::Top, std::max(1.5, 0.35 * d));
+    p.highlight = true;
     cv.fill(polygon(pts), p);
     if (o.collar == Collar::Halter && f.view != View::Back) {
         // The halter's band runs from the bodice up round the neck.
@@ -1341,6 +1430,12 @@ void stamp(Canvas& cv, QPointF at, const std::vector<const char*>& rows, Rgb ink
     const double y0 = std::floor(at.y() + cv.offset().y()) - cv.offset().y() - h / 2;
     for (int j = 0; j < h; ++j) {
         for (int i = 0; i < w; ++i) {
+            if (rows[static_cast<std::size_t>(j)][i] != '.') {
+                const Material m = cv.material(static_cast<int>(x0 + i + cv.offset().x()), static_cast<int>(y0 + j + cv.offset().y()));
+                if (m == Material::Face || m == Material::Skin) {
+                    cv.noteFaceCovered();
+                }
+            }
             switch (rows[static_cast<std::size_t>(j)][i]) {
             case '#':
                 cv.setFigure(x0 + i, y0 + j, ink);
@@ -1367,12 +1462,57 @@ const std::vector<const char*> kAlarmMap = {"ooooo", "o###o", "o###o", "o###o", 
 
 // Each mood's cue has a place of its own, so that the moods stay apart even in a tray icon: the
 // sparkle top right, the sweat drop at the left temple, the "!" centred above the head.
+// Where a cue map lands with its centre cell on `at`: how many figure pixels it covers, or -1
+// when it would cover her face (skin, eyes, brows, mouth) or leave the room.
+int cueCost(const Canvas& cv, const Figure& f, QPointF at, const std::vector<const char*>& rows) {
+    const int h = static_cast<int>(rows.size());
+    const int w = static_cast<int>(std::strlen(rows.front()));
+    const double x0 = std::floor(at.x() + cv.offset().x()) - cv.offset().x() - w / 2;
+    const double y0 = std::floor(at.y() + cv.offset().y()) - cv.offset().y() - h / 2;
+    if (x0 < f.room.left() || y0 < f.room.top() || x0 + w > f.room.right() || y0 + h > f.room.bottom()) {
+        return -1;
+    }
+    int cost = 0;
+    for (int j = 0; j < h; ++j) {
+        for (int i = 0; i < w; ++i) {
+            if (rows[static_cast<std::size_t>(j)][i] == '.') {
+                continue;
+            }
+            const int x = static_cast<int>(x0 + i + cv.offset().x());
+            const int y = static_cast<int>(y0 + j + cv.offset().y());
+            const Material m = cv.material(x, y);
+            if (m == Material::Face || m == Material::Skin) {
+                return -1;
+            }
+            cost += cv.opaque(x, y) ? 1 : 0;
+        }
+    }
+    return cost;
+}
+
+// Puts a cue at the first of the candidate places that covers least of her, never her face.
+void placeCue(Canvas& cv, const Figure& f, const std::vector<QPointF>& candidates, const std::vector<const char*>& rows, Rgb ink, Rgb rim) {
+    int best = -1;
+    QPointF at = candidates.front();
+    for (const QPointF& c : candidates) {
+        for (const QPointF& nudge : {QPointF(0, 0), QPointF(0, 1), QPointF(0, -1), QPointF(1, 0), QPointF(-1, 0)}) {
+            const int cost = cueCost(cv, f, c + nudge, rows);
+            if (cost >= 0 && (best < 0 || cost < best - 2)) {
+                best = cost;
+                at = c + nudge;
+            }
+        }
+    }
+    stamp(cv, at, rows, ink, rim);
+}
+
 void drawCue(Canvas& cv, const Figure& f, const HeadFrame& h) {
     const double d = f.d;
     const bool big = d >= 9;
     const int side = f.view == View::Side ? f.facing : 1;
     const QPointF up(0, -1);  // the "!" stands upright whatever the tilt of her head
-    if (!cv.smooth() && !big) {
+    if (f.trayHead && !big) {
+        // The tray head keeps each cue in its own corner of the icon.
         switch (f.cue) {
         case Cue::Sparkle: {
             QPointF c = h.at(side * 1.45, -1.25);
@@ -1389,6 +1529,37 @@ void drawCue(Canvas& cv, const Figure& f, const HeadFrame& h) {
             stamp(cv, c, kAlarmMap, kCueAlarm, Rgb{255, 246, 240});
             break;
         }
+        default:
+            break;
+        }
+        return;
+    }
+    if (!big) {
+        // Beside her head: the sparkle at the top corner of her hair, the drop at her temple,
+        // the "!" above her head or at its top corner, wherever it covers least of her.
+        const double capX = 1.72 * h.d;
+        const double capTop = h.m.y() - 0.3 * h.d - capRadiusY(f, h);
+        const double face = 1.45 * h.d;
+        const double mx = h.m.x();
+        switch (f.cue) {
+        case Cue::Sparkle:
+            placeCue(cv, f,
+                     {QPointF(mx + side * (capX + 2), capTop + 4), QPointF(mx - side * (capX + 2), capTop + 4), QPointF(mx + side * (capX - 1), capTop + 1),
+                      QPointF(mx + side * (capX + 3), h.m.y())},
+                     kSparkleMap, kCueSparkle, Rgb{150, 96, 10});
+            break;
+        case Cue::Sweat:
+            placeCue(cv, f,
+                     {QPointF(mx - side * (face + 3), h.m.y() - 2), QPointF(mx - side * (face + 3), h.m.y() - 5), QPointF(mx + side * (face + 3), h.m.y() - 2),
+                      QPointF(mx - side * (capX + 3), capTop + 5)},
+                     kDropMap, kCueSweat, Rgb{24, 92, 186});
+            break;
+        case Cue::Alarm:
+            placeCue(cv, f,
+                     {QPointF(mx, capTop - 5), QPointF(mx - side * (capX + 2), capTop + 5), QPointF(mx + side * (capX + 2), capTop + 5),
+                      QPointF(mx - side * (capX + 3), h.m.y())},
+                     kAlarmMap, kCueAlarm, Rgb{255, 246, 240});
+            break;
         default:
             break;
         }
@@ -1504,7 +1675,7 @@ void moodFace(Figure& f, int mood) {
         f.cue = Cue::Sparkle;
         break;
     case 1:
-        f.eyes = Eyes::Open;
+        f.eyes = Eyes::Happy;
         f.mouth = Mouth::Grin;
         f.cue = Cue::Flush;
         break;
@@ -1536,9 +1707,29 @@ void Figure::shift(QPointF by) {
     for (QPointF& p : fan) {
         p += by;
     }
+    room.translate(by);
     if (crownTop) {
         *crownTop += by.y();
     }
+}
+
+double hemOnLegs(const Canvas& cv, const Figure& f, const Outfit& o) {
+    if (o.pants || (f.legsFront && o.hem <= 1.0) || f.view == View::Side) {
+        return -1;
+    }
+    double sum = 0;
+    for (const Leg& l : f.leg) {
+        double t = 0;
+        for (; t < 2.0; t += 0.02) {
+            const QPointF p = t <= 1 ? lerp(l.hip, l.knee, t) : lerp(l.knee, l.ankle, t - 1);
+            const Material m = cv.material(static_cast<int>(std::floor(p.x() + cv.offset().x())), static_cast<int>(std::floor(p.y() + cv.offset().y())));
+            if (m == Material::Leg || m == Material::Shoe || m == Material::None) {
+                break;
+            }
+        }
+        sum += t;
+    }
+    return sum / 2;
 }
 
 QPointF joint(QPointF a, QPointF b, double l1, double l2, int bend) {
@@ -1579,6 +1770,8 @@ void drawFigure(Canvas& cv, const Figure& f, const Character& c, const Outfit& o
     if (f.view == View::Side && !o.pants) {
         hemTop = (s.w + s.sLow * hem).y() - 0.25 * f.b;
     }
+    // Knees come in front of the skirt only when it is short enough to leave them bare.
+    const bool legsFront = f.legsFront && o.hem <= 1.0;
     auto legs = [&] {
         for (int pass = 0; pass < 2; ++pass) {
             for (const Leg& l : f.leg) {
@@ -1588,14 +1781,14 @@ void drawFigure(Canvas& cv, const Figure& f, const Character& c, const Outfit& o
             }
         }
     };
-    if (!f.legsFront) {
+    if (!legsFront) {
         legs();
     }
     if (!o.pants) {
         drawSkirt(cv, f, s, o, hem);
     }
     drawTorso(cv, f, s, o, c, hem);
-    if (f.legsFront) {
+    if (legsFront) {
         legs();
     }
     if (back) {
@@ -1612,10 +1805,30 @@ void drawFigure(Canvas& cv, const Figure& f, const Character& c, const Outfit& o
     if (!back) {
         drawHairLocks(cv, f, c, h);
         const double faceShift = f.view == View::Side ? 0.25 : 0.0;
-        cv.fill(ellipse(h.at(faceShift, 0.4), (f.view == View::Side ? 1.35 : 1.5) * h.d, 1.55 * h.d, h.angle()),
-                paintOf(c.skin, Material::Other, std::max(1.0, 0.3 * f.d)));
+        (void)faceShift;
+        cv.fill(faceShape(f, h), paintOf(c.skin, Material::Skin, std::max(1.0, 0.3 * f.d)));
     }
     drawFrontHair(cv, f, c, h);
+    if (!back) {
+        // The bangs cast a row of shadow on the forehead just under their tips.
+        const Shape face = faceShape(f, h);
+        const int x0 = static_cast<int>(std::floor(face.x0 + cv.offset().x()));
+        const int x1 = static_cast<int>(std::ceil(face.x1 + cv.offset().x()));
+        const int y0 = static_cast<int>(std::floor(face.y0 + cv.offset().y()));
+        const int y1 = static_cast<int>(std::ceil(face.y1 + cv.offset().y()));
+        std::vector<QPoint> shaded;
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) {
+                if (cv.material(x, y) == Material::Skin && cv.material(x, y - 1) == Material::Hair && cv.material(x - 1, y) != Material::None &&
+                    cv.material(x + 1, y) != Material::None && cv.argb(x, y) != 0) {
+                    shaded.emplace_back(x, y);
+                }
+            }
+        }
+        for (const QPoint& q : shaded) {
+            cv.set(q.x(), q.y(), c.skin.shadow, Material::Skin);
+        }
+    }
     if (f.clip) {
         const QPointF k = *f.clip;
         const double r = std::max(1.6, 0.48 * f.d);
@@ -1659,13 +1872,14 @@ Figure standing(const Stance& st) {
     const QPointF m = (st.eye1 + st.eye2) / 2;
     const QPointF across = unit(st.eye2 - st.eye1);
     const QPointF down(-across.y(), across.x());
-    const QPointF chin = m + down * (1.95 * d * (1 + 0.5 * (st.headScale - 1)));
-    const double neckY = chin.y() + (0.6 - st.headLift) * b;
+    // The chin of the face drawn over it, and a short neck: the head sits on the shoulders.
+    const QPointF chin = m + down * (1.5 * d * st.headScale);
+    const double neckY = chin.y() + (0.45 - st.headLift) * b;
     const double t = st.ground - neckY;  // shoulder line to ground
     f.neck = QPointF(chin.x() + (st.centreX - chin.x()) * 0.45, neckY);
     const double hipX = st.centreX + st.lean;
-    f.waist = QPointF(f.neck.x() + (hipX - f.neck.x()) * 0.7, neckY + 0.27 * t);
-    f.hip = QPointF(hipX, neckY + 0.37 * t);
+    f.waist = QPointF(f.neck.x() + (hipX - f.neck.x()) * 0.7, neckY + 0.25 * t);
+    f.hip = QPointF(hipX, neckY + 0.35 * t);
     f.shoulderHalf = 1.6 * b;
     f.waistHalf = 0.95 * b;
     f.hipHalf = 1.3 * b;

@@ -154,10 +154,34 @@ int hairLikeDress(const Canvas& cv) {
 
 // Draws a figure into a w × h cell whose ground row is `ground`; below the ground only the shoes'
 // soles may reach (they are cut flat on purpose).
-Canvas drawCell(const QString& what, const Figure& f, const Character& c, const Outfit& o, int w, int h, int ground) {
+// Her skirt ends where the outfit's length puts it on her legs in every pose and mood, within a
+// quarter of a leg's segment: a gown never turns into a mini, a knee-length skirt never into a
+// gown. Counts a figure whose hem strays.
+void checkHem(const QString& what, const Canvas& cv, const Figure& f, const Outfit& o) {
+    double at = hemOnLegs(cv, f, o);
+    double want = std::min(o.hem, 2.0);
+    // Legs folded on the floor (sitting, kneeling): below the knee they lie under whatever
+    // reaches the floor, so only whether the knees show can be read.
+    const bool folded = std::abs(f.leg[0].ankle.y() - f.leg[0].knee.y()) < 4 && std::abs(f.leg[1].ankle.y() - f.leg[1].knee.y()) < 4;
+    if (folded) {
+        at = std::min(at, 1.0);
+        want = std::min(want, 1.0);
+    }
+    if (at >= 0 && std::abs(at - want) > 0.25) {
+        losses().note(what, static_cast<int>(std::lround(at * 100)), QStringLiteral("hundredths of a leg where the hem lies, for an outfit whose hem lies at %1").arg(o.hem));
+    }
+}
+
+Canvas drawCell(const QString& what, const Figure& f, const Character& c, const Outfit& o, int w, int h, int ground, bool hem = true) {
     Canvas big(w + 2 * kPad, h + 2 * kPad);
     big.setOffset(QPointF(kPad, kPad));
     drawFigure(big, f, c, o);
+    if (const int n = big.faceCovered()) {
+        losses().note(what, n, QStringLiteral("pixels of the cue over her face"));
+    }
+    if (hem) {
+        checkHem(what, big, f, o);
+    }
     if (const int n = hairLikeDress(big)) {
         losses().note(what, n, QStringLiteral("hair pixels against a top or skirt of nearly their own lightness"));
     }
@@ -187,8 +211,8 @@ Canvas drawCell(const QString& what, const Figure& f, const Character& c, const 
     return cv;
 }
 
-Canvas cell(const QString& what, const Figure& f, const Character& c, const Outfit& o) {
-    return drawCell(what, f, c, o, kCellW, kCellH, static_cast<int>(kGround));
+Canvas cell(const QString& what, const Figure& f, const Character& c, const Outfit& o, bool hem = true) {
+    return drawCell(what, f, c, o, kCellW, kCellH, static_cast<int>(kGround), hem);
 }
 
 void writeSheet(Output& out, const QString& name, const Canvas& sheet, bool mask) {
@@ -324,7 +348,12 @@ QImage premiumSheet(const Premium& p) {
         place.right = right;
         Canvas big(kCellW + 2 * kPad, kCellH + 2 * kPad);
         big.setOffset(QPointF(kPad, kPad));
-        drawFigure(big, premiumFigure(p, pose, place), p.look, p.outfit);
+        const Figure figure = premiumFigure(p, pose, place);
+        drawFigure(big, figure, p.look, p.outfit);
+        if (const int n = big.faceCovered()) {
+            losses().note(what, n, QStringLiteral("pixels of the cue over her face"));
+        }
+        checkHem(what, big, figure, p.outfit);
         if (const int n = hairLikeDress(big)) {
             losses().note(what, n, QStringLiteral("hair pixels against a top or skirt of nearly their own lightness"));
         }
@@ -342,6 +371,9 @@ QImage premiumSheet(const Premium& p) {
                     continue;  // under the floor
                 }
                 if (!drawable(cx, cy)) {
+                    if (qEnvironmentVariableIsSet("PELLWICK_ARTGEN_WHY")) {
+                        std::fprintf(stderr, "%s: %d,%d material %d\n", qPrintable(what), cx, cy, static_cast<int>(big.material(x, y)));
+                    }
                     ++lost;
                     box |= QRect(cx, cy, 1, 1);
                     continue;
@@ -417,7 +449,8 @@ std::vector<std::function<void(Output&)>> jobs() {
         });
         list.push_back([&o, id](Output& out) {
             for (HeldPose pose : {HeldPose::Crouch, HeldPose::Lie, HeldPose::Shower, HeldPose::Cat}) {
-                Canvas cv = cell(QStringLiteral("pose %1 %2").arg(poseName(pose), id), poseFigure(pose), vessa(), o);
+                // Lying on her front, her legs rise behind her: no hem to read along them.
+                Canvas cv = cell(QStringLiteral("pose %1 %2").arg(poseName(pose), id), poseFigure(pose), vessa(), o, pose != HeldPose::Lie);
                 writeSheet(out, QStringLiteral("thermal-muse-pose-%1-%2-v1").arg(poseName(pose), id), cv, true);
             }
         });
