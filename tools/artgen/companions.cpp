@@ -35,7 +35,8 @@ std::vector<Outfit> buildWardrobe() {
         w.push_back(o);
     }
     {
-        Outfit o = make("coral", Rgb{214, 76, 66}, Rgb{214, 76, 66}, Rgb{255, 240, 220}, Rgb{230, 150, 120});
+        // A warm orange coral, far from the halter's deep wine red.
+        Outfit o = make("coral", Rgb{216, 78, 56}, Rgb{216, 78, 56}, Rgb{255, 240, 220}, Rgb{230, 150, 120});
         // A short, swinging strap dress: nothing like the classic's shirt and straight skirt.
         o.dress = true;
         o.collar = Collar::Round;
@@ -117,7 +118,9 @@ std::vector<Outfit> buildWardrobe() {
         w.push_back(o);
     }
     {
-        Outfit o = make("office", Rgb{246, 244, 238}, Rgb{236, 232, 224}, Rgb{250, 250, 246}, Rgb{150, 110, 90});
+        // A white blazer over a pale blue shirt and charcoal trousers: nothing like the nurse's
+        // white dress and stockings.
+        Outfit o = make("office", Rgb{206, 224, 246}, Rgb{62, 64, 80}, Rgb{250, 250, 246}, Rgb{40, 36, 44});
         o.collar = Collar::Vneck;
         o.jacket = true;
         o.sleeves = 3;
@@ -138,7 +141,7 @@ std::vector<Outfit> buildWardrobe() {
         w.push_back(o);
     }
     {
-        Outfit o = make("halter", Rgb{210, 40, 64}, Rgb{210, 40, 64}, Rgb{255, 230, 236}, Rgb{170, 30, 50});
+        Outfit o = make("halter", Rgb{150, 16, 50}, Rgb{150, 16, 50}, Rgb{255, 236, 240}, Rgb{120, 16, 40});
         o.dress = true;
         o.collar = Collar::Halter;
         o.sleeves = 0;
@@ -159,20 +162,24 @@ std::vector<Outfit> buildWardrobe() {
         w.push_back(o);
     }
     {
-        Outfit o = make("satin", Rgb{40, 46, 104}, Rgb{40, 46, 104}, Rgb{150, 170, 240}, Rgb{40, 40, 90});
+        // A bright midnight blue that flares to mid-calf, where the velvet is a black gown fitted
+        // to the knees.
+        Outfit o = make("satin", Rgb{48, 70, 168}, Rgb{48, 70, 168}, Rgb{170, 200, 250}, Rgb{40, 40, 90});
         o.dress = true;
         o.collar = Collar::Vneck;
         o.sleeves = 0;
-        o.hem = 1.9;
+        o.hem = 1.55;
         o.sash = true;
-        o.flare = 0.25;
+        o.flare = 1.3;
         w.push_back(o);
     }
     {
-        Outfit o = make("offshoulder", Rgb{252, 250, 246}, Rgb{190, 224, 250}, Rgb{255, 255, 255}, Rgb{210, 190, 170});
+        // A white ruffled dress in long tiers, bare shoulders: where the classic is a short blue
+        // skirt under a shirt.
+        Outfit o = make("offshoulder", Rgb{252, 250, 246}, Rgb{250, 246, 240}, Rgb{255, 255, 255}, Rgb{210, 190, 170});
         o.collar = Collar::None;
         o.sleeves = 0;
-        o.hem = 1.05;
+        o.hem = 1.6;
         o.scallops = true;
         o.offShoulder = true;
         o.tiers = 2;
@@ -344,10 +351,12 @@ Figure vessaMood(int mood) {
         s.eye1 = eyeL(head, kVessaD);
         s.eye2 = eyeR(head, kVessaD);
         s.handL = {22.5, 60};
-        s.handR = {43, 24.5};
+        s.handR = {44, 27};
         s.bendR = 1;
         f = standing(s);
         hang(f, 0, kGround);
+        // Hot: fanning her cheek with an open hand, the elbow down by her side.
+        f.arm[1].elbow = f.arm[1].shoulder + QPointF(2.5, 9);
         f.arm[1].late = true;
         f.eyes = Eyes::Closed;
         f.mouth = Mouth::Wavy;
@@ -365,7 +374,15 @@ Figure vessaMood(int mood) {
         s.bendR = 1;
         s.lean = 1;
         f = standing(s);
-        hang(f, 0, kGround);
+        // Overloaded: both hands clutching the sides of her head, elbows out.
+        for (int i = 0; i < 2; ++i) {
+            const int out = i == 0 ? -1 : 1;
+            Arm& a = f.arm[i];
+            a.hand = head + QPointF(out * 10.5, 1.5 + (i == 0 ? -1.5 : 1.5));
+            a.elbow = a.shoulder + QPointF(out * 8.0, 4.0);
+            a.late = true;
+        }
+        f.tailsFront = true;  // her tails fall over her forearms; her hands show on her head
         f.eyes = Eyes::Squeeze;
         f.mouth = Mouth::Wavy;
         f.blush = true;
@@ -440,6 +457,9 @@ Figure orlaMood(int mood) {
         s.lean = -1;
         f = standing(s);
         hang(f, 0, kGround);
+        // Overloaded: the back of her hand to her temple, the elbow raised beside her head.
+        f.arm[1].hand = QPointF(35.5, 17.5);
+        f.arm[1].elbow = f.arm[1].shoulder + QPointF(8, -1);
         f.arm[1].late = true;
         f.eyes = Eyes::Squeeze;
         f.mouth = Mouth::Wavy;
@@ -546,7 +566,7 @@ Figure walkFigure(Walk heading, int frame) {
             Arm& a = f.arm[i];
             const Key ak = kKeys[(frame + (i == 0 ? 4 : 0)) & 7];
             a.shoulder = f.neck + QPointF(0, 0.5 * d);
-            a.hand = QPointF(32.5 + ak.x * 1.5 * d, 61.5 - bob - 0.45 * d * std::abs(ak.x));
+            a.hand = QPointF(32.5 + ak.x * 2.2 * d, 61.5 - bob - 0.7 * d * std::abs(ak.x));
             a.elbow = joint(a.shoulder, a.hand, 16, 15.5, 1);
             a.front = i == 0;
         }
@@ -565,17 +585,24 @@ Figure walkFigure(Walk heading, int frame) {
     s.handL = {24.5, 60};
     s.handR = {40, 60};
     Figure f = standing(s);
+    const double t = kGround - f.neck.y();
     for (int i = 0; i < 2; ++i) {
+        // The arms hang by her sides and swing against the legs: the arm swinging forwards
+        // rises and comes in towards her middle, the one swinging back rises a little less.
         const double swing = (i == 0 ? 1 : -1) * std::sin(phi);
-        reach(f, i, hanging(f, i, kGround) + QPointF(0.1 * d * swing, -0.35 * d * std::max(0.0, swing)), i == 0 ? 1 : -1, kGround);
+        const int out = i == 0 ? -1 : 1;
+        Arm& a = f.arm[i];
+        a.hand = a.shoulder + QPointF(out * 0.75 * d - out * 0.6 * d * std::max(0.0, swing), 0.3 * t - 2.4 * std::abs(swing));
+        a.elbow = a.shoulder + (a.hand - a.shoulder) * 0.48 + QPointF(out * 0.7, 0);
+        a.front = true;
     }
     for (int i = 0; i < 2; ++i) {
         const double sg = i == 0 ? 1 : -1;
         // Each step lifts the foot clear and bends the knee, so she walks rather than shuffles.
-        const double lift = std::max(0.0, sg * std::sin(phi)) * 1.4 * d;
+        const double lift = std::max(0.0, sg * std::sin(phi)) * 1.9 * d;
         f.leg[i].ankle.ry() -= lift;
-        f.leg[i].knee.ry() -= lift * 0.7;
-        f.leg[i].knee.rx() += sg * -0.15 * lift;
+        f.leg[i].knee.ry() -= lift * 0.55;
+        f.leg[i].knee.rx() += (i == 0 ? -0.2 : 0.2) * lift;
     }
     if (heading == Walk::Back) {
         f.view = View::Back;

@@ -212,6 +212,27 @@ void drawFaceFeatures(Canvas& cv, const Figure& f, const Character& c, const Fac
         const int y0 = body.y() + static_cast<int>(std::lround((openH - eyeH) / 2.0 / u)) * u;
         stampMap(cv, x0, y0, u, s < 0 ? left : mirrored(left), c, iris);
         eyeTop = body.y();
+        if (fr.glasses) {
+            // A thin frame round the open eye's box, its own colour whatever the eye does, so
+            // a lowered lid never merges with it into a bar.
+            const Rgb frame{120, 84, 96};
+            const int gx0 = body.x() - u;
+            const int gx1 = body.x() + eyeW;
+            const int gy0 = body.y() - u;
+            const int gy1 = body.y() + static_cast<int>(openH);
+            for (int x = gx0; x <= gx1; ++x) {
+                cv.setFigure(x, gy0, frame, Material::Face);
+                cv.setFigure(x, gy1, frame, Material::Face);
+            }
+            for (int y = gy0; y <= gy1; ++y) {
+                cv.setFigure(gx0, y, frame, Material::Face);
+                cv.setFigure(gx1, y, frame, Material::Face);
+            }
+            if (s > 0) {
+                cv.setFigure(gx0 - 1, gy0 + 2 * u, frame, Material::Face);
+                cv.setFigure(gx0 - 2, gy0 + 2 * u, frame, Material::Face);
+            }
+        }
         // The brow: three pixels over the eye, from its inner edge outwards.
         const Brow b = browFor(f.cue);
         const Rgb browCol = mix(c.hairTone.outline, kLash, 0.35);

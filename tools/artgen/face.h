@@ -21,6 +21,7 @@ struct FaceFrame {
     bool side = false;  // seen from the side: one eye, the features towards `facing`
     int facing = 1;
     int unit = 1;
+    bool glasses = false;  // thin frames round both eyes, drawn after them
 };
 
 void drawFaceFeatures(Canvas& cv, const Figure& f, const Character& c, const FaceFrame& frame);

@@ -349,8 +349,20 @@ void drawFrontHair(Canvas& cv, const Figure& f, const Character& c, const HeadFr
     p.highlight = true;
     const Shape cap = hairCap(f, h);
     if (f.view == View::Back) {
-        cv.fill(cap, p);
-        return;
+        // The back of her head: hair down to the nape in pointed clumps, parted into clumps that
+        // meet at the crown, with the shine across the top, and her ribbons where she tied them.
+        const Shape back = unite({cap, polygon({h.at(-1.62, 0.1), h.at(-1.35, 1.25), h.at(-0.85, 0.95), h.at(-0.42, 1.45), h.at(0, 1.05),
+                                                h.at(0.42, 1.45), h.at(0.85, 0.95), h.at(1.35, 1.25), h.at(1.62, 0.1)})});
+        cv.fill(back, p);
+        for (double u0 : {-0.85, 0.0, 0.85}) {
+            cv.fill(intersect(stroke({h.at(u0 * 0.35, -0.9), h.at(u0, 0.95)}, 0.5), inset(back, 1.0)), flat(c.hairTone.shadow, Material::Hair));
+        }
+        std::vector<QPointF> arc;
+        for (int i = 0; i <= 6; ++i) {
+            const double u = -0.9 + 1.8 * i / 6.0;
+            arc.push_back(h.at(u, -1.15 + 0.25 * u * u));
+        }
+        cv.fill(intersect(stroke(arc, 0.5), inset(back, 1.0)), flat(c.hairTone.light, Material::Hair));
     }
     const HeadFrame hf = h;
     const bool side = f.view == View::Side;
@@ -366,6 +378,9 @@ void drawFrontHair(Canvas& cv, const Figure& f, const Character& c, const HeadFr
                           if (side && u * facing > 0.9) {
                               return v < -0.5;
                           }
+                          if (side && u * facing < 0.2) {
+                              return true;  // the back of her head, down to the nape
+                          }
                           if (std::abs(u) > 1.18) {
                               return v < 1.0;
                           }
@@ -377,10 +392,12 @@ void drawFrontHair(Canvas& cv, const Figure& f, const Character& c, const HeadFr
                           return v < notch + (kTips[k] - notch) * std::pow(1 - std::abs(2 * fr - 1), 0.8);
                       },
                       cap.x0, cap.y0, cap.x1, cap.y1};
-    cv.fill(bangs, p);
+    if (f.view != View::Back) {
+        cv.fill(bangs, p);
+    }
     Paint lock = p;
     lock.highlight = false;
-    if (!side) {
+    if (!side && f.view != View::Back) {
         // A shine band across the crown, in three strokes, and side locks that taper to points.
         for (int k = 0; k < 3; ++k) {
             std::vector<QPointF> arc;
@@ -400,6 +417,14 @@ void drawFrontHair(Canvas& cv, const Figure& f, const Character& c, const HeadFr
     if (c.ribbons && c.hair == HairKind::TwinTails) {
         for (int s : {-1, 1}) {
             if (side && s == facing) {
+                continue;
+            }
+            if (side) {
+                // Seen from the side the tail is tied at the back of her head.
+                const QPointF tie = h.at(-facing * 1.45, -0.9);
+                cv.fill(unite({ellipse(tie + QPointF(0, -0.38 * d), 0.32 * d, 0.45 * d, 0.4), ellipse(tie + QPointF(0, 0.38 * d), 0.32 * d, 0.45 * d, -0.4),
+                               ellipse(tie, 0.22 * d, 0.22 * d)}),
+                        paintOf(c.ribbon));
                 continue;
             }
             const QPointF tie = h.at(s * 1.5, -1.2);
@@ -843,8 +868,9 @@ Shape faceShape(const Figure& f, const HeadFrame& h) {
     return s;
 }
 
-void drawFace(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& h) {
+void drawFace(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& h, bool glasses) {
     FaceFrame fr;
+    fr.glasses = glasses && f.view == View::Front;
     fr.side = f.view == View::Side;
     fr.facing = f.facing;
     if (fr.side) {
@@ -1392,32 +1418,18 @@ void drawHeadwear(Canvas& cv, const Figure& f, const Outfit& o, const HeadFrame&
         // Never above the highest row the figure may reach: a cap that would be cut is lower.
         const double top = f.crownTop ? std::max(*f.crownTop, f.roof) : f.roof;
         const Shape cs = intersect(polygon(cap), rect(-1e4, top, 1e4, 1e4));
-        cv.fill(cs, paintOf(QString::fromLatin1(o.id) == QStringLiteral("nurse") ? kWhite : o.accent, Material::Other, 1));
+        // The nurse's cap is white; a uniform's cap takes the uniform's colour with a band in its
+        // trim, never the gold of her hair.
+        const bool nurse = QString::fromLatin1(o.id) == QStringLiteral("nurse");
+        cv.fill(cs, paintOf(nurse ? kWhite : o.skirt, Material::Other, 1));
+        if (!nurse) {
+            cv.fill(intersect(cs, polygon({h.at(-1.0, -1.65), h.at(1.0, -1.65), h.at(0.93, -1.9), h.at(-0.93, -1.9)})), paintOf(o.accent, Material::Other, 1));
+        }
     }
     if (o.headband) {
         cv.fill(subtract(ellipse(h.at(0, -0.3), 1.76 * f.d, capRadiusY(f, h) + 0.05 * d, h.angle()),
                          ellipse(h.at(0, 0.0), 1.76 * f.d, capRadiusY(f, h) - 0.05 * d, h.angle())),
                 paintOf(kWhite, Material::Other, 1));
-    }
-}
-
-// Glasses go on after the face, so that open eyes never paint over the frames.
-void drawGlasses(Canvas& cv, const Figure& f, const Outfit& o) {
-    const double d = f.d;
-    if (o.glasses && f.view == View::Front) {
-        const int ps = patternScale(d);
-        for (const QPointF& e : {f.eye1, f.eye2}) {
-            const double ex = std::floor(e.x());
-            const double ey = std::floor(e.y());
-            const int r = std::max(2, static_cast<int>(std::lround(0.42 * d)));
-            for (int i = -r; i <= r; ++i) {
-                block(cv, ex + i, ey - r, 1, kLine);
-                block(cv, ex + i, ey + r, 1, kLine);
-                block(cv, ex - r, ey + i, 1, kLine);
-                block(cv, ex + r, ey + i, 1, kLine);
-            }
-            (void)ps;
-        }
     }
 }
 
@@ -1839,8 +1851,7 @@ void drawFigure(Canvas& cv, const Figure& f, const Character& c, const Outfit& o
     }
     drawHeadwear(cv, f, o, h, c);
     if (!back) {
-        drawFace(cv, f, c, h);
-        drawGlasses(cv, f, o);
+        drawFace(cv, f, c, h, o.glasses);
     }
     for (const Arm& a : f.arm) {
         if (a.front && a.late) {
