@@ -104,9 +104,14 @@ public:
     // The middle tone of the shape that covers a pixel, whatever band of it the pixel shows.
     Rgb base(int x, int y) const;
     std::uint32_t argb(int x, int y) const;
-    // Pixels of a mood's cue drawn over her face (its skin, eyes, brows or mouth): never allowed.
-    void noteFaceCovered() { ++faceCovered_; }
-    int faceCovered() const { return faceCovered_; }
+    // Pixels of a mood's cue drawn over her face: over her eyes, brows or mouth (never allowed),
+    // and over the skin round them (allowed only in a tray head, which has no room beside it).
+    void noteCovered(Material m) {
+        featuresCovered_ += m == Material::Face;
+        skinCovered_ += m == Material::Skin;
+    }
+    int featuresCovered() const { return featuresCovered_; }
+    int faceCovered() const { return featuresCovered_ + skinCovered_; }
     // Copies another canvas in at (dx, dy), opaque pixels only.
     void paste(const Canvas& other, int dx, int dy);
 
@@ -126,7 +131,8 @@ private:
     bool smooth_ = false;
     double lineWidth_ = 1;
     void fillSmooth(const Shape& shape, const Paint& paint);
-    int faceCovered_ = 0;
+    int featuresCovered_ = 0;
+    int skinCovered_ = 0;
     std::vector<std::uint32_t> px_;
     std::vector<Material> mat_;
     std::vector<std::uint32_t> base_;

@@ -740,7 +740,8 @@ Figure motionFigure(Motion motion, int frame) {
     }
     const double d = f.d;
     if (motion == Motion::Wave) {
-        static const QPointF hands[8] = {{41.5, 61}, {47, 44}, {48, 22}, {51, 15}, {45, 14}, {51, 15}, {46.5, 19}, {46, 44}};
+        // A wave held up and out beside her, clear of her hair: the hand sways at the top.
+        static const QPointF hands[8] = {{41.5, 61}, {50, 44}, {56, 27}, {59, 15}, {55, 12}, {60, 14}, {56, 17}, {48, 44}};
         Arm& a = f.arm[1];
         reach(f, 1, hands[frame], frame >= 2 && frame <= 6 ? 1 : -1, kGround);
         a.late = frame >= 2 && frame <= 6;
@@ -779,7 +780,9 @@ Figure menuFigure(const Character& who, int mood) {
     Figure f;
     f.d = 4.1;
     f.b = 2.8;
-    const QPointF m(9, 8.4);
+    // The eyes start on row 8, under the cues' corners: the sparkle top right, the "!" top
+    // middle, the drop at the left edge.
+    const QPointF m(9, 10);
     const double tilt = mood == 1 ? -0.1 : mood == 3 ? 0.12 : 0;
     f.eye1 = m - QPointF(std::cos(tilt), std::sin(tilt)) * (f.d / 2);
     f.eye2 = m + QPointF(std::cos(tilt), std::sin(tilt)) * (f.d / 2);
@@ -808,6 +811,7 @@ Figure menuFigure(const Character& who, int mood) {
     moodFace(f, mood);
     f.roof = 0;
     f.trayHead = true;
+    f.room = QRectF(0, 0, 18, 18);
     return f;
 }
 
@@ -825,13 +829,19 @@ std::vector<Premium> buildPremiums() {
         p.look.hairTone = Tone{Rgb{84, 70, 116}, Rgb{160, 148, 196}, Rgb{206, 198, 230}, Rgb{244, 240, 254}};
         p.look.eye = Rgb{140, 100, 214};
         p.look.skin = skinTone();
-        p.outfit = make("brisa", Rgb{128, 100, 196}, Rgb{112, 88, 180}, Rgb{252, 250, 255}, Rgb{120, 100, 170});
-        p.outfit.dress = true;
+        // A white blouse with puffed sleeves and a violet bow over a long violet skirt with a
+        // lace hem; a big bow in her hair.
+        p.outfit = make("brisa", Rgb{248, 244, 252}, Rgb{104, 78, 176}, Rgb{104, 78, 176}, Rgb{120, 100, 170});
         p.outfit.collar = Collar::Ruffle;
-        p.outfit.sleeves = 2;
+        p.outfit.sleeves = 1;
+        p.outfit.puff = true;
+        p.outfit.tie = true;
         p.outfit.hem = 1.35;
         p.outfit.scallops = true;
         p.outfit.flare = 0.85;
+        p.outfit.belt = true;
+        p.look.accessory = Accessory::Bow;
+        p.look.accessoryColour = Rgb{124, 86, 200};
         p.poses = {PremiumPose{{24, 8, 344, 1000}, {179, 102}, {218, 86}, {137, 164}, {302, 247}, {}},
                    PremiumPose{{380, 132, 340, 870}, {540, 247}, {580, 224}, {674, 647}, {462, 397}, {}},
                    PremiumPose{{738, 4, 316, 996}, {870, 87}, {908, 103}, {913, 38}, {989, 260}, {}},
@@ -851,13 +861,17 @@ std::vector<Premium> buildPremiums() {
         p.look.hairTone = Tone{Rgb{58, 28, 20}, Rgb{108, 58, 36}, Rgb{156, 90, 54}, Rgb{206, 140, 94}};
         p.look.eye = Rgb{176, 112, 50};
         p.look.skin = skinTone();
-        p.outfit = make("ilka", Rgb{252, 246, 232}, Rgb{70, 122, 90}, Rgb{196, 150, 90}, Rgb{130, 80, 50});
+        // A cream shirt under a caramel cardigan, a pleated forest-green skirt, and a wine-red
+        // beret on her bob.
+        p.outfit = make("ilka", Rgb{252, 246, 232}, Rgb{62, 118, 84}, Rgb{196, 146, 84}, Rgb{130, 80, 50});
         p.outfit.collar = Collar::Shirt;
         p.outfit.jacket = true;
         p.outfit.sleeves = 3;
         p.outfit.hem = 1.3;
         p.outfit.pleats = true;
         p.outfit.flare = 0.85;
+        p.look.accessory = Accessory::Beret;
+        p.look.accessoryColour = Rgb{168, 36, 60};
         p.poses = {PremiumPose{{75, 0, 280, 885}, {176, 101}, {213, 87}, {263, 183}, {132, 97}, {}},
                    PremiumPose{{492, 85, 342, 796}, {651, 172}, {692, 186}, {588, 192}, {750, 204}, {}},
                    PremiumPose{{881, 0, 330, 885}, {999, 87}, {1034, 97}, {1090, 174}, {1083, 75}, {}},
@@ -888,6 +902,8 @@ std::vector<Premium> buildPremiums() {
         p.outfit.sash = true;
         p.outfit.dots = true;
         p.outfit.flare = 0.55;  // a slim sundress
+        p.look.accessory = Accessory::Flower;
+        p.look.accessoryColour = Rgb{255, 120, 160};
         p.poses = {PremiumPose{{40, 8, 332, 1008}, {188, 94}, {229, 104}, {273, 157}, {302, 250}, {}},
                    PremiumPose{{412, 126, 330, 878}, {569, 226}, {620, 241}, {630, 290}, {463, 428}, {}},
                    PremiumPose{{764, 4, 282, 1000}, {891, 103}, {937, 84}, {974, 214}, {822, 263}, {{1000, 812, 50, 130}}},
@@ -1041,22 +1057,25 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
         f.eye1 = e1;
         f.eye2 = e2;
         f.neck = QPointF(chin.x() + 0.2 * d, chin.y() + 0.45 * d);
-        const double hipY = ground - 1.6 * d;
+        const double hipY = ground - 1.0 * d;
         const double sx = f.neck.x() + 0.3 * d;
-        f.waist = QPointF(sx, f.neck.y() + (hipY - f.neck.y()) * 0.62);
+        f.waist = QPointF(sx, f.neck.y() + (hipY - f.neck.y()) * 0.5);
         f.hip = QPointF(sx + 0.2 * d, hipY);
         f.shoulderHalf = 1.6 * d;
         f.waistHalf = 0.95 * d;
         f.hipHalf = 1.3 * d;
-        f.spread = 1.5;
+        // Sitting on the floor with her legs folded to one side under her skirt, which pools
+        // round her on the floor; nothing of her legs pokes out.
+        f.spread = 1.9;
+        f.hemToFloor = true;
         const int away = handLeft ? 1 : -1;  // the legs fold away from the fan
         for (int i = 0; i < 2; ++i) {
             Leg& l = f.leg[i];
             l.hip = f.hip + QPointF((i == 0 ? -0.6 : 0.6) * d, 0);
-            l.knee = QPointF(sx + away * (1.6 + 0.35 * i) * d, ground - 0.75 * d);
-            l.ankle = QPointF(sx - away * (0.5 - 0.9 * i) * d, ground - 0.45 * d);
+            l.knee = QPointF(sx + away * (1.2 + 0.3 * i) * d, ground - 0.6 * d);
+            l.ankle = QPointF(sx - away * (0.3 - 0.5 * i) * d, ground - 0.45 * d);
             l.toe = -away;
-            l.front = i == 1;
+            l.front = false;
             Arm& a = f.arm[i];
             const int sg = i == 0 ? -1 : 1;
             a.shoulder = f.neck + QPointF(sg * (f.shoulderHalf - 0.5 * d), 0.55 * d);

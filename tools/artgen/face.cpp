@@ -24,11 +24,11 @@ Map openEye(EyeShape shape, bool small) {
     if (small) {
         switch (shape) {
         case EyeShape::Sleepy:
-            return {".sss", "LLLL", ".WDD", "..M."};
+            return {".sss", ".LLL", ".WDD", "..M."};
         case EyeShape::Round:
             return {".LLL", ".WDD", ".DMD"};
         default:
-            return {"LLLL", ".WDD", ".DdD", "..M."};
+            return {".LLL", ".WDD", ".DdD", "..M."};
         }
     }
     switch (shape) {
@@ -233,7 +233,11 @@ void drawFaceFeatures(Canvas& cv, const Figure& f, const Character& c, const Fac
                 cv.setFigure(gx0 - 2, gy0 + 2 * u, frame, Material::Face);
             }
         }
-        // The brow: three pixels over the eye, from its inner edge outwards.
+        // The brow: three pixels over the eye, from its inner edge outwards. A tray head has no
+        // room for brows beside its cue.
+        if (small) {
+            continue;
+        }
         const Brow b = browFor(f.cue);
         const Rgb browCol = mix(c.hairTone.outline, kLash, 0.35);
         const int rows[3] = {b.inner, b.mid, b.outer};

@@ -910,7 +910,7 @@ void drawLeg(Canvas& cv, const Figure& f, const Leg& given, const Character& c, 
         // shows as a one-pixel knob at the knee.
         const QPointF along = unit(l.ankle - l.hip);
         const QPointF onLine = l.hip + along * QPointF::dotProduct(l.knee - l.hip, along);
-        if (dist(onLine, l.knee) < 1.0) {
+        if (dist(onLine, l.knee) < 2.0) {
             l.knee = onLine;
         }
     }
@@ -1099,11 +1099,12 @@ void drawSkirt(Canvas& cv, const Figure& f, const Spine& body, const Outfit& o, 
     const double waistW = f.waistHalf * q + 0.1 * d;
     const double hipW = f.hipHalf * q * 1.08;
     const double hipT = std::clamp(dist(s.w, s.h) / std::max(hem, 1.0), 0.05, 0.95);
+    const bool ball = o.ball || f.hemToFloor;  // sitting, the skirt spreads over her lap at once
     auto halfWidth = [&](double t) {
-        if (t <= hipT && !o.ball) {
+        if (t <= hipT && !ball) {
             return waistW + (hipW - waistW) * t / hipT;
         }
-        if (o.ball) {
+        if (ball) {
             // Swells out at once, then falls nearly straight.
             return waistW + (spread - waistW) * std::sqrt(std::min(1.0, t / 0.55)) * (0.92 + 0.08 * t);
         }
@@ -1426,6 +1427,76 @@ void drawHeadwear(Canvas& cv, const Figure& f, const Outfit& o, const HeadFrame&
             cv.fill(intersect(cs, polygon({h.at(-1.0, -1.65), h.at(1.0, -1.65), h.at(0.93, -1.9), h.at(-0.93, -1.9)})), paintOf(o.accent, Material::Other, 1));
         }
     }
+    if (c.accessory != Accessory::None && f.view != View::Back) {
+        // Her hair ornament, on the side of her head where it fits inside the room she has, and
+        // lowered to the top row she may reach.
+        const Rgb col = c.accessoryColour;
+        auto build = [&](int s, double drop) {
+            std::vector<std::pair<Shape, Paint>> parts;
+            switch (c.accessory) {
+            case Accessory::Bow: {
+                // A big bow high on the side of her head: two loops and two short tails.
+                const QPointF k = h.at(-s * 1.3, -1.3) + QPointF(0, drop);
+                parts.emplace_back(unite({ellipse(k + QPointF(-0.55 * d, -0.1 * d), 0.55 * d, 0.4 * d, 0.35), ellipse(k + QPointF(0.55 * d, -0.1 * d), 0.55 * d, 0.4 * d, -0.35),
+                                          polygon({k, k + QPointF(-0.5 * d, 0.75 * d), k + QPointF(-0.15 * d, 0.6 * d)}),
+                                          polygon({k, k + QPointF(0.5 * d, 0.75 * d), k + QPointF(0.15 * d, 0.6 * d)})}),
+                                   paintOf(col, Material::Other, 1));
+                parts.emplace_back(ellipse(k, 0.22 * d, 0.22 * d), paintOf(mix(col, kWhite, 0.35), Material::Other, 1));
+                break;
+            }
+            case Accessory::Beret: {
+                // A beret tipped over one side of her crown, with a little stalk on top.
+                const QPointF k = h.at(s * 0.35, -1.55) + QPointF(0, drop);
+                Paint bp = paintOf(col, Material::Other, std::max(1.0, 0.3 * d));
+                bp.highlight = true;
+                parts.emplace_back(ellipse(k, 1.5 * h.d, 0.55 * h.d, h.angle() + s * 0.18), bp);
+                parts.emplace_back(capsule(k + QPointF(s * 0.2 * d, -0.5 * h.d), k + QPointF(s * 0.3 * d, -0.72 * h.d), 0.5, 0.5), paintOf(col, Material::Other, 1));
+                break;
+            }
+            case Accessory::Flower: {
+                // A flower over her ear: five petals round a golden heart.
+                const QPointF k = h.at(s * 1.45, -0.75) + QPointF(0, drop);
+                std::vector<Shape> petals;
+                for (int i = 0; i < 5; ++i) {
+                    const double a = -1.5707963 + i * 1.2566371;
+                    petals.push_back(ellipse(k + QPointF(std::cos(a), std::sin(a)) * (0.42 * d), 0.3 * d, 0.3 * d));
+                }
+                parts.emplace_back(unite(petals), paintOf(col, Material::Other, 1));
+                parts.emplace_back(ellipse(k, 0.22 * d, 0.22 * d), paintOf(Rgb{255, 214, 90}, Material::Other, 1));
+                break;
+            }
+            case Accessory::None:
+                break;
+            }
+            return parts;
+        };
+        auto fits = [&](const std::vector<std::pair<Shape, Paint>>& parts) {
+            for (const auto& [shape, paint] : parts) {
+                for (double y = std::floor(shape.y0); y <= shape.y1; y += 1) {
+                    for (double x = std::floor(shape.x0); x <= shape.x1; x += 1) {
+                        if (shape.inside(x + 0.5, y + 0.5) && !f.room.contains(QPointF(x + 0.5, y + 0.5))) {
+                            return false;
+                        }
+                    }
+                }
+            }
+            return true;
+        };
+        const int first = f.view == View::Side ? -f.facing : 1;
+        std::vector<std::pair<Shape, Paint>> chosen;
+        for (double drop = 0; drop <= 6 && chosen.empty(); drop += 1) {
+            for (int s : {first, -first}) {
+                auto parts = build(s, drop);
+                if (fits(parts)) {
+                    chosen = parts;
+                    break;
+                }
+            }
+        }
+        for (const auto& [shape, paint] : chosen) {
+            cv.fill(shape, paint);
+        }
+    }
     if (o.headband) {
         cv.fill(subtract(ellipse(h.at(0, -0.3), 1.76 * f.d, capRadiusY(f, h) + 0.05 * d, h.angle()),
                          ellipse(h.at(0, 0.0), 1.76 * f.d, capRadiusY(f, h) - 0.05 * d, h.angle())),
@@ -1444,9 +1515,7 @@ void stamp(Canvas& cv, QPointF at, const std::vector<const char*>& rows, Rgb ink
         for (int i = 0; i < w; ++i) {
             if (rows[static_cast<std::size_t>(j)][i] != '.') {
                 const Material m = cv.material(static_cast<int>(x0 + i + cv.offset().x()), static_cast<int>(y0 + j + cv.offset().y()));
-                if (m == Material::Face || m == Material::Skin) {
-                    cv.noteFaceCovered();
-                }
+                cv.noteCovered(m);
             }
             switch (rows[static_cast<std::size_t>(j)][i]) {
             case '#':
@@ -1471,6 +1540,7 @@ const std::vector<const char*> kSparkleMap = {"....o....", "...o#o...", "...o#o.
                                               ".oo###oo.", "...o#o...", "...o#o...", "....o...."};
 const std::vector<const char*> kDropMap = {"...o...", "..o#o..", "..o#o..", ".o###o.", "o#w###o", "o#####o", "o#####o", ".o###o.", "..ooo.."};
 const std::vector<const char*> kAlarmMap = {"ooooo", "o###o", "o###o", "o###o", "o###o", "oo#oo", ".ooo.", "ooooo", "o###o", "ooooo"};
+const std::vector<const char*> kSmallAlarmMap = {"ooooo", "o###o", "o###o", "o###o", "oo#oo", ".ooo.", "o###o", "ooooo"};
 
 // Each mood's cue has a place of its own, so that the moods stay apart even in a tray icon: the
 // sparkle top right, the sweat drop at the left temple, the "!" centred above the head.
@@ -1524,7 +1594,7 @@ void drawCue(Canvas& cv, const Figure& f, const HeadFrame& h) {
     const int side = f.view == View::Side ? f.facing : 1;
     const QPointF up(0, -1);  // the "!" stands upright whatever the tilt of her head
     if (f.trayHead && !big) {
-        // The tray head keeps each cue in its own corner of the icon.
+        // The tray head keeps each cue in its own corner of the icon, clear of her eyes.
         switch (f.cue) {
         case Cue::Sparkle: {
             QPointF c = h.at(side * 1.45, -1.25);
@@ -1533,14 +1603,11 @@ void drawCue(Canvas& cv, const Figure& f, const HeadFrame& h) {
             break;
         }
         case Cue::Sweat:
-            stamp(cv, h.at(-side * 1.5, -0.35), kDropMap, kCueSweat, Rgb{24, 92, 186});
+            stamp(cv, QPointF(h.m.x() - 7.5, h.m.y() - 2), kDropMap, kCueSweat, Rgb{24, 92, 186});
             break;
-        case Cue::Alarm: {
-            QPointF c = h.m + up * (1.3 * d);
-            c.ry() = std::max(c.y(), f.roof + 5.0);  // the bar top on the highest row allowed
-            stamp(cv, c, kAlarmMap, kCueAlarm, Rgb{255, 246, 240});
+        case Cue::Alarm:
+            stamp(cv, QPointF(h.m.x(), f.roof + 4.0), kSmallAlarmMap, kCueAlarm, Rgb{255, 246, 240});
             break;
-        }
         default:
             break;
         }
@@ -1652,26 +1719,31 @@ void drawFan(Canvas& cv, const Figure& f) {
         return;
     }
     const double d = f.d;
+    // A folding fan: its outline, then pleats in two alternating tones fanning out from the
+    // pivot (the outline's lowest point), so it reads as a fan and not as a pink cloud.
     Paint paper = paintOf(Rgb{246, 214, 226}, Material::Other, std::max(1.0, 0.25 * d));
+    paper.shade = false;
     cv.fill(grown(f.fan, 1.0), paper);
-    // Ribs from the pivot (the lowest outline point) to every outline point.
     QPointF pivot = f.fan.front();
     for (const QPointF& p : f.fan) {
         if (p.y() > pivot.y()) {
             pivot = p;
         }
     }
-    const Rgb rib{196, 120, 150};
-    for (std::size_t i = 0; i < f.fan.size(); i += 2) {
-        const QPointF e = f.fan[i];
-        const int n = static_cast<int>(dist(pivot, e)) + 1;
-        for (int k = 2; k < n - 1; ++k) {
-            const QPointF p = lerp(pivot, e, static_cast<double>(k) / n);
-            if (insidePolygon(f.fan, p) && edgeDistance(f.fan, p) > 0.5 * cv.lineWidth() + 0.5) {
-                cv.setFigure(p.x(), p.y(), rib);  // ribs end inside the paper's rim
-            }
+    const Shape inner = inset(grown(f.fan, 1.0), 1.0);
+    const Rgb tones[2] = {Rgb{252, 232, 240}, Rgb{226, 168, 192}};
+    for (std::size_t i = 0; i < f.fan.size(); ++i) {
+        const QPointF a = f.fan[i];
+        const QPointF b = f.fan[(i + 1) % f.fan.size()];
+        if (dist(a, pivot) < 2.0 || dist(b, pivot) < 2.0) {
+            continue;
         }
+        const QPointF a2 = pivot + (a - pivot) * 1.3;
+        const QPointF b2 = pivot + (b - pivot) * 1.3;
+        cv.fill(intersect(polygon({pivot, a2, b2}), inner), flat(tones[i % 2]));
     }
+    // The guards at the pivot.
+    cv.fill(ellipse(pivot, 1.0, 1.0), flat(Rgb{150, 96, 120}));
 }
 
 }  // namespace
@@ -1760,7 +1832,11 @@ QPointF joint(QPointF a, QPointF b, double l1, double l2, int bend) {
 void drawFigure(Canvas& cv, const Figure& f, const Character& c, const Outfit& o) {
     const HeadFrame h = headOf(f);
     const Spine s = spineOf(f);
-    const double hem = o.pants ? 0 : hemDistance(f, s, o);
+    double hem = o.pants ? 0 : hemDistance(f, s, o);
+    if (f.hemToFloor && o.hem > 1.0) {
+        // Sitting, what lies below her knees lies on the floor: the skirt reaches it.
+        hem = std::max(hem, QPointF::dotProduct(QPointF(f.waist.x(), std::max(f.leg[0].ankle.y(), f.leg[1].ankle.y()) + 0.3 * f.b) - s.w, s.sLow));
+    }
     const bool back = f.view == View::Back;
 
     if (f.catTail.size() >= 2) {

@@ -24,6 +24,8 @@ enum class Collar { None, Round, Sailor, Shirt, Ruffle, Halter, Vneck };
 
 // The eyes that make a face her own.
 enum class EyeShape { Big, Round, Narrow, Sleepy, Cat };
+// What she wears in her hair.
+enum class Accessory { None, Bow, Beret, Flower };
 
 struct Character {
     EyeShape eyeShape = EyeShape::Big;
@@ -35,6 +37,8 @@ struct Character {
     Rgb ribbon;
     bool ribbons = false;
     Tone skin;
+    Accessory accessory = Accessory::None;
+    Rgb accessoryColour;
 };
 
 struct Outfit {
@@ -126,6 +130,7 @@ struct Figure {
     bool legsFront = false;   // crouching: the knees come in front of the body
     bool tailsFront = false;  // twin tails fall in front of the arms
     double spread = 1.0;      // widens the skirt (sitting: it spreads over the knees)
+    bool hemToFloor = false;  // sitting on the floor: a skirt longer than the knees pools there
     std::vector<QPointF> hairAnchors;
     std::vector<QPointF> fan;  // a folding fan's outline, drawn over the hand holding it
     bool trayHead = false;     // an 18 × 18 tray head: each cue in its fixed corner of the icon

@@ -303,6 +303,9 @@ void menuSheet(Output& out, const QString& name, const Character& c, const Outfi
     for (int mood = 0; mood < 4; ++mood) {
         Canvas cv(18, 18);
         drawFigure(cv, menuFigure(c, mood), c, o);
+        if (const int n = cv.featuresCovered()) {
+            losses().note(QStringLiteral("%1 mood %2").arg(name).arg(mood), n, QStringLiteral("pixels of the cue over her eyes, brows or mouth"));
+        }
         sheet.paste(cv, mood * 18, 0);
     }
     out.write(name, sheet.image(2));
