@@ -862,7 +862,7 @@ std::vector<Premium> buildPremiums() {
         p.look.eye = Rgb{176, 112, 50};
         p.look.skin = skinTone();
         // A cream shirt under a caramel cardigan, a pleated forest-green skirt, and a wine-red
-        // beret on her bob.
+        // band in her bob.
         p.outfit = make("ilka", Rgb{252, 246, 232}, Rgb{62, 118, 84}, Rgb{196, 146, 84}, Rgb{130, 80, 50});
         p.outfit.collar = Collar::Shirt;
         p.outfit.jacket = true;
@@ -870,8 +870,8 @@ std::vector<Premium> buildPremiums() {
         p.outfit.hem = 1.3;
         p.outfit.pleats = true;
         p.outfit.flare = 0.85;
-        p.look.accessory = Accessory::Beret;
-        p.look.accessoryColour = Rgb{168, 36, 60};
+        p.look.accessory = Accessory::Headband;
+        p.look.accessoryColour = Rgb{196, 50, 74};
         p.poses = {PremiumPose{{75, 0, 280, 885}, {176, 101}, {213, 87}, {263, 183}, {132, 97}, {}},
                    PremiumPose{{492, 85, 342, 796}, {651, 172}, {692, 186}, {588, 192}, {750, 204}, {}},
                    PremiumPose{{881, 0, 330, 885}, {999, 87}, {1034, 97}, {1090, 174}, {1083, 75}, {}},
@@ -1121,7 +1121,9 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
     moodFace(f, pose);
     f.shift(place.origin);
     f.roof = place.top;
-    f.room = QRectF(place.origin.x() + 1, place.top, place.right - place.origin.x() - 2, place.ground - place.top);
+    // Cues and ornaments keep two art pixels below the room's top, so the detail view's crop
+    // never cuts them.
+    f.room = QRectF(place.origin.x() + 1, place.top + 2, place.right - place.origin.x() - 2, place.ground - place.top - 2);
     return f;
 }
 

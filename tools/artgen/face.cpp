@@ -33,15 +33,15 @@ Map openEye(EyeShape shape, bool small) {
     }
     switch (shape) {
     case EyeShape::Big:
-        return {"LLLLL", ".wWDD", ".wDdD", ".wdMd", "..ss."};
+        return {"LLLLLL", ".wWDDD", ".wDDdD", ".wdMMd", "..dMM.", "...ss."};
     case EyeShape::Round:
-        return {".LLL.", ".LWDD", ".wDdD", ".wdMd", "..ss."};
+        return {"..LLL.", ".LWDDD", ".wDDdD", ".wdMMd", "..MMM.", "...ss."};
     case EyeShape::Narrow:
-        return {"LLLLL", ".LWDD", ".wDdD", "..MM."};
+        return {"LLLLLL", ".LLWDD", ".wDDdD", "..dMMd", "...ss."};
     case EyeShape::Sleepy:
-        return {".ssss", "LLLLL", ".wWDD", ".wdMd", "..ss."};
+        return {"..sss.", "LLLLLL", ".wWDDD", ".wdMMd", "...ss."};
     case EyeShape::Cat:
-        return {"L....", ".LLLL", ".wWDD", ".wDdD", "..MM."};
+        return {"L.....", ".LLLLL", ".wWDDD", ".wDdDD", "..dMM.", "...ss."};
     }
     return {};
 }
@@ -68,12 +68,12 @@ Map eyeMap(const Figure& f, const Character& c, bool small) {
         return m;
     }
     case Eyes::Happy:
-        return small ? Map{"..L.", ".L.L"} : Map{"..LL.", ".L..L"};
+        return small ? Map{"..L.", ".L.L"} : Map{"..LLL.", ".L...L"};
     case Eyes::Closed:
-        return small ? Map{".L.L", "..L."} : Map{".L..L", "..LL."};
+        return small ? Map{".L.L", "..L."} : Map{".L...L", "..LLL."};
     case Eyes::Squeeze:
         // ">" on the left eye, "<" on the right: squeezed shut towards the nose.
-        return small ? Map{".L..", "..LL", ".L.."} : Map{".LL..", "...LL", ".LL.."};
+        return small ? Map{".L..", "..LL", ".L.."} : Map{".LL...", "...LLL", ".LL..."};
     }
     return {};
 }
@@ -135,9 +135,7 @@ void stampMap(Canvas& cv, int x0, int y0, int unit, const Map& map, const Charac
 }
 
 struct Brow {
-    int inner;
-    int mid;
-    int outer;
+    int rows[4];  // from the inner end outwards
 };
 
 // Rows above the eye's top for the brow's inner, middle and outer pixel: a relaxed arch when
@@ -145,13 +143,13 @@ struct Brow {
 Brow browFor(Cue cue) {
     switch (cue) {
     case Cue::Flush:
-        return {3, 4, 3};
+        return {{3, 3, 3, 2}};
     case Cue::Sweat:
-        return {3, 2, 2};
+        return {{3, 3, 2, 2}};
     case Cue::Alarm:
-        return {4, 3, 2};
+        return {{3, 2, 2, 1}};
     default:
-        return {2, 3, 2};
+        return {{2, 2, 2, 1}};
     }
 }
 
@@ -189,7 +187,7 @@ void drawFaceFeatures(Canvas& cv, const Figure& f, const Character& c, const Fac
     const bool small = fr.half < 7.5 && fr.unit == 1;
     const int u = fr.unit;
     const Tone iris = Tone::of(c.eye);
-    const int eyeW = (small ? 3 : 4) * u;
+    const int eyeW = (small ? 3 : 5) * u;
     const double gap = (small ? 1.5 : 2.0) * u;  // from the face's middle to an eye's inner edge
     const Map left = eyeMap(f, c, small);
     const int eyeH = static_cast<int>(left.size()) * u;
@@ -233,18 +231,19 @@ void drawFaceFeatures(Canvas& cv, const Figure& f, const Character& c, const Fac
                 cv.setFigure(gx0 - 2, gy0 + 2 * u, frame, Material::Face);
             }
         }
-        // The brow: three pixels over the eye, from its inner edge outwards. A tray head has no
+        // The brow: four pixels over the eye, from its inner edge outwards. A tray head has no
         // room for brows beside its cue.
         if (small) {
             continue;
         }
         const Brow b = browFor(f.cue);
         const Rgb browCol = mix(c.hairTone.outline, kLash, 0.35);
-        const int rows[3] = {b.inner, b.mid, b.outer};
-        for (int k = 0; k < 3; ++k) {
+        const int* rows = b.rows;
+        for (int k = 0; k < 4; ++k) {
             const int bx = s < 0 ? body.x() + eyeW - u - k * u : body.x() + k * u;
             for (int v = 0; v < u; ++v) {
                 for (int w = 0; w < u; ++w) {
+                    // Drawn over her bangs too, as a face is drawn: the brow carries the mood.
                     cv.setFigure(bx + w, body.y() - rows[k] * u + v, browCol, Material::Face);
                 }
             }

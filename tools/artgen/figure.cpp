@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace artgen {
@@ -335,6 +336,9 @@ void drawHairLocks(Canvas& cv, const Figure& f, const Character& c, const HeadFr
             along = unit(along + QPointF(0, 1.6));
         }
         const QPointF across(-along.y(), along.x());
+        if (c.hair == HairKind::Bob && dist(root, a) > 1.2 * d) {
+            continue;  // a bob has no long locks; a far hair point lies on her shoulder
+        }
         const QPointF tip = a + along * (1.3 * d) + QPointF(side * 0.1 * d, 0);
         const QPointF tip2 = a + along * (0.7 * d) - across * (side * 0.45 * d);
         cv.fill(unite({capsule(root, a, 0.42 * d, 0.55 * d), polygon({a - across * (0.55 * d), a + across * (0.55 * d), tip}),
@@ -384,11 +388,11 @@ void drawFrontHair(Canvas& cv, const Figure& f, const Character& c, const HeadFr
                           if (std::abs(u) > 1.18) {
                               return v < 1.0;
                           }
-                          static const double kTips[5] = {-0.52, -0.6, -0.5, -0.62, -0.5};
+                          static const double kTips[5] = {-0.56, -0.66, -0.54, -0.68, -0.56};
                           const double z = (u + 1.18) / 0.472;
                           const int k = std::clamp(static_cast<int>(z), 0, 4);
                           const double fr = z - k;
-                          const double notch = -1.0;
+                          const double notch = -1.02;
                           return v < notch + (kTips[k] - notch) * std::pow(1 - std::abs(2 * fr - 1), 0.8);
                       },
                       cap.x0, cap.y0, cap.x1, cap.y1};
@@ -977,7 +981,8 @@ void drawArm(Canvas& cv, const Figure& f, const Arm& a, const Character& c, cons
         parts.push_back(ellipse(a.hand, 0.5 * d, 0.5 * d));
     }
     if (gripOnly) {
-        cv.fill(unite(parts), skin);
+        // Fingers closed round the fan's guards: a small fist, not a second whole hand.
+        cv.fill(ellipse(a.hand, 0.4 * d, 0.36 * d), skin);
         return;
     }
     if (!handOnly) {
@@ -1436,7 +1441,7 @@ void drawHeadwear(Canvas& cv, const Figure& f, const Outfit& o, const HeadFrame&
             switch (c.accessory) {
             case Accessory::Bow: {
                 // A big bow high on the side of her head: two loops and two short tails.
-                const QPointF k = h.at(-s * 1.3, -1.3) + QPointF(0, drop);
+                const QPointF k = h.at(-s * 1.3, -1.1) + QPointF(0, drop);
                 parts.emplace_back(unite({ellipse(k + QPointF(-0.55 * d, -0.1 * d), 0.55 * d, 0.4 * d, 0.35), ellipse(k + QPointF(0.55 * d, -0.1 * d), 0.55 * d, 0.4 * d, -0.35),
                                           polygon({k, k + QPointF(-0.5 * d, 0.75 * d), k + QPointF(-0.15 * d, 0.6 * d)}),
                                           polygon({k, k + QPointF(0.5 * d, 0.75 * d), k + QPointF(0.15 * d, 0.6 * d)})}),
@@ -1444,22 +1449,25 @@ void drawHeadwear(Canvas& cv, const Figure& f, const Outfit& o, const HeadFrame&
                 parts.emplace_back(ellipse(k, 0.22 * d, 0.22 * d), paintOf(mix(col, kWhite, 0.35), Material::Other, 1));
                 break;
             }
-            case Accessory::Beret: {
-                // A beret tipped over one side of her crown, with a little stalk on top.
-                const QPointF k = h.at(s * 0.35, -1.55) + QPointF(0, drop);
-                Paint bp = paintOf(col, Material::Other, std::max(1.0, 0.3 * d));
-                bp.highlight = true;
-                parts.emplace_back(ellipse(k, 1.5 * h.d, 0.55 * h.d, h.angle() + s * 0.18), bp);
-                parts.emplace_back(capsule(k + QPointF(s * 0.2 * d, -0.5 * h.d), k + QPointF(s * 0.3 * d, -0.72 * h.d), 0.5, 0.5), paintOf(col, Material::Other, 1));
+            case Accessory::Headband: {
+                // A band across her crown, inside the line of her hair, with a small bow at one end.
+                const Shape cap = hairCap(f, h);
+                const double ry = capRadiusY(f, h);
+                Paint bp = paintOf(col, Material::Other, 1);
+                parts.emplace_back(intersect(subtract(ellipse(h.at(0, -0.2), 1.78 * h.d, ry * 0.98, h.angle()), ellipse(h.at(0, 0.2), 1.78 * h.d, ry * 0.98, h.angle())),
+                                             inset(cap, 1.0)),
+                                   bp);
+                const QPointF k = h.at(s * 1.2, -1.35) + QPointF(0, drop);
+                parts.emplace_back(unite({ellipse(k + QPointF(-0.38 * d, 0), 0.38 * d, 0.28 * d, 0.4), ellipse(k + QPointF(0.38 * d, 0), 0.38 * d, 0.28 * d, -0.4)}), bp);
                 break;
             }
             case Accessory::Flower: {
                 // A flower over her ear: five petals round a golden heart.
-                const QPointF k = h.at(s * 1.45, -0.75) + QPointF(0, drop);
+                const QPointF k = h.at(s * 1.25, -1.05) + QPointF(0, drop);
                 std::vector<Shape> petals;
                 for (int i = 0; i < 5; ++i) {
                     const double a = -1.5707963 + i * 1.2566371;
-                    petals.push_back(ellipse(k + QPointF(std::cos(a), std::sin(a)) * (0.42 * d), 0.3 * d, 0.3 * d));
+                    petals.push_back(ellipse(k + QPointF(std::cos(a), std::sin(a)) * (0.36 * d), 0.27 * d, 0.27 * d));
                 }
                 parts.emplace_back(unite(petals), paintOf(col, Material::Other, 1));
                 parts.emplace_back(ellipse(k, 0.22 * d, 0.22 * d), paintOf(Rgb{255, 214, 90}, Material::Other, 1));
@@ -1470,11 +1478,16 @@ void drawHeadwear(Canvas& cv, const Figure& f, const Outfit& o, const HeadFrame&
             }
             return parts;
         };
+        // It fits where it stays in her room, up to the highest row she may reach.
+        const QRectF room(f.room.left(), std::min(f.room.top(), f.roof), f.room.width(), f.room.bottom() - std::min(f.room.top(), f.roof));
         auto fits = [&](const std::vector<std::pair<Shape, Paint>>& parts) {
             for (const auto& [shape, paint] : parts) {
                 for (double y = std::floor(shape.y0); y <= shape.y1; y += 1) {
                     for (double x = std::floor(shape.x0); x <= shape.x1; x += 1) {
-                        if (shape.inside(x + 0.5, y + 0.5) && !f.room.contains(QPointF(x + 0.5, y + 0.5))) {
+                        if (shape.inside(x + 0.5, y + 0.5) && !room.contains(QPointF(x + 0.5, y + 0.5))) {
+                            if (qEnvironmentVariableIsSet("PELLWICK_ARTGEN_WHY")) {
+                                std::fprintf(stderr, "ornament at %g,%g outside %g,%g %gx%g\n", x, y, room.x(), room.y(), room.width(), room.height());
+                            }
                             return false;
                         }
                     }
@@ -1493,8 +1506,15 @@ void drawHeadwear(Canvas& cv, const Figure& f, const Outfit& o, const HeadFrame&
                 }
             }
         }
+        // It sits in her hair behind the line of her face: never over her skin or features.
+        const Canvas* canvas = &cv;
+        const Shape offFace{[canvas](double x, double y) {
+                                const Material m = canvas->material(static_cast<int>(std::floor(x + canvas->offset().x())), static_cast<int>(std::floor(y + canvas->offset().y())));
+                                return m != Material::Skin && m != Material::Face;
+                            },
+                            -1e4, -1e4, 1e4, 1e4};
         for (const auto& [shape, paint] : chosen) {
-            cv.fill(shape, paint);
+            cv.fill(intersect(shape, offFace), paint);
         }
     }
     if (o.headband) {

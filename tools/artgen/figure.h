@@ -25,7 +25,7 @@ enum class Collar { None, Round, Sailor, Shirt, Ruffle, Halter, Vneck };
 // The eyes that make a face her own.
 enum class EyeShape { Big, Round, Narrow, Sleepy, Cat };
 // What she wears in her hair.
-enum class Accessory { None, Bow, Beret, Flower };
+enum class Accessory { None, Bow, Headband, Flower };
 
 struct Character {
     EyeShape eyeShape = EyeShape::Big;

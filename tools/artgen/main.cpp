@@ -3,7 +3,9 @@
 //   pellwick_artgen --out DIR [--digest-header FILE] [--contact-sheet FILE] [--jobs N]
 //
 // The output depends on nothing but this program: no clock, no randomness, so two runs
-// write identical files.
+// write identical files. For the one drawing them: PELLWICK_ARTGEN_DEBUG=DIR also writes the
+// premium pictures as the program composes them, PELLWICK_ARTGEN_WHY=1 tells which pixels leave
+// a figure's room and where an ornament did not fit.
 #include "canvas.h"
 #include "companions.h"
 #include "extras.h"
