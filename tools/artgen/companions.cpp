@@ -673,12 +673,14 @@ Figure poseFigure(HeldPose pose) {
             l.ankle = QPointF(50 + 5 * i, 106 + 2 * i);
             l.toe = -1;
             l.front = i == 1;
+            // Elbows on the floor, forearms up, her chin resting on her two hands: the hands
+            // sit just under her chin, one beside the other, the face drawn over their tops.
             Arm& a = f.arm[i];
             a.shoulder = QPointF(21 + 3 * i, 114);
-            a.elbow = QPointF(13 + 6 * i, 123);
-            a.hand = QPointF(11 + 4 * i, 106);
+            a.elbow = QPointF(12 + 7 * i, 123);
+            a.hand = QPointF(11.5 + 5 * i, 108.5);
             a.front = true;
-            a.late = true;
+            a.late = false;
         }
         f.eyes = Eyes::Happy;
         f.mouth = Mouth::Smile;
@@ -894,7 +896,9 @@ std::vector<Premium> buildPremiums() {
         p.look.hairTone = Tone{Rgb{92, 34, 92}, Rgb{166, 74, 164}, Rgb{210, 116, 204}, Rgb{246, 196, 242}};
         p.look.eye = Rgb{206, 70, 112};
         p.look.skin = skinTone();
-        p.outfit = make("tuva", Rgb{252, 248, 250}, Rgb{252, 248, 250}, Rgb{196, 56, 104}, Rgb{210, 90, 120});  // a raspberry sash, apart from her flush
+        // A soft pink sundress with raspberry dots and sash, apart from her flush and
+        // from the white blouses of the others.
+        p.outfit = make("tuva", Rgb{255, 210, 222}, Rgb{255, 210, 222}, Rgb{196, 56, 104}, Rgb{210, 90, 120});
         p.outfit.dress = true;
         p.outfit.collar = Collar::Shirt;
         p.outfit.sleeves = 1;
