@@ -32,6 +32,8 @@ std::vector<Outfit> buildWardrobe() {
         o.sleeves = 1;
         o.hem = 0.9;
         o.belt = true;
+        o.tie = true;
+        o.socks = true;
         w.push_back(o);
     }
     {
@@ -48,6 +50,7 @@ std::vector<Outfit> buildWardrobe() {
     }
     {
         Outfit o = make("navy", Rgb{248, 248, 252}, Rgb{46, 62, 120}, Rgb{46, 62, 120}, Rgb{60, 70, 120});
+        o.socks = true;
         o.collar = Collar::Sailor;
         o.tie = true;
         o.pleats = true;

@@ -930,6 +930,18 @@ void drawLeg(Canvas& cv, const Figure& f, const Leg& given, const Character& c, 
         legShape = intersect(legShape, rect(-1e4, *hemTop, 1e4, 1e4));
     }
     cv.fill(legShape, legs);
+    if (o.socks && !o.legs && !o.pants) {
+        // White socks over the ankle and the lowest part of the shin, folded at the top.
+        const QPointF shin = l.knee - l.ankle;
+        const double len2 = std::max(QPointF::dotProduct(shin, shin), 1e-6);
+        const QPointF ankle = l.ankle;
+        const Shape sock = intersect(legShape, Shape{[ankle, shin, len2](double x, double y) {
+                                                          return QPointF::dotProduct(QPointF(x, y) - ankle, shin) / len2 < 0.24;
+                                                      },
+                                                      legShape.x0, legShape.y0, legShape.x1, legShape.y1});
+        Paint sp = paintOf(Rgb{250, 250, 252}, Material::Leg, std::max(1.0, 0.3 * d));
+        cv.fill(sock, sp);
+    }
     // Shoes stand on the ground line, which lies 0.45 eye distances below the ankle.
     const double ground = l.ankle.y() + 0.45 * d;
     Paint shoe;
@@ -944,9 +956,11 @@ void drawLeg(Canvas& cv, const Figure& f, const Leg& given, const Character& c, 
     shoe.tone.outline = calibrated(0.15);
     shoe.material = Material::Shoe;
     shoe.shadeWidth = std::max(1.0, 0.25 * d);
+    // A rounded shoe a little wider than the ankle, lit on its upper side.
+    shoe.highlight = true;
     const QPointF toe = l.ankle + QPointF(l.toe * 0.55 * d, 0.2 * d);
-    Shape foot = unite({capsule(l.ankle + QPointF(0, -0.05 * d), toe, 0.46 * d, 0.4 * d),
-                        ellipse(l.ankle + QPointF(l.toe * 0.2 * d, 0.2 * d), 0.56 * d, 0.32 * d)});
+    Shape foot = unite({capsule(l.ankle + QPointF(0, -0.05 * d), toe, 0.5 * d, 0.44 * d),
+                        ellipse(l.ankle + QPointF(l.toe * 0.2 * d, 0.22 * d), 0.64 * d, 0.36 * d)});
     if (o.boots) {
         foot = unite({foot, capsule(lerp(l.knee, l.ankle, 0.35), l.ankle, 0.5 * d, 0.4 * d)});
     }
