@@ -177,9 +177,9 @@ std::vector<Outfit> buildWardrobe() {
         w.push_back(o);
     }
     {
-        // A white ruffled dress in long tiers, bare shoulders: where the classic is a short blue
-        // skirt under a shirt.
-        Outfit o = make("offshoulder", Rgb{252, 250, 246}, Rgb{250, 246, 240}, Rgb{255, 255, 255}, Rgb{210, 190, 170});
+        // A white ruffled top on bare shoulders over a long, tiered sky-blue skirt: where the
+        // classic is a short, darker blue skirt under a shirt, and the lace dress all white.
+        Outfit o = make("offshoulder", Rgb{252, 250, 246}, Rgb{178, 216, 248}, Rgb{255, 255, 255}, Rgb{210, 190, 170});
         o.collar = Collar::None;
         o.sleeves = 0;
         o.hem = 1.6;
