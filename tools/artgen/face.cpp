@@ -204,11 +204,14 @@ void drawFaceFeatures(Canvas& cv, const Figure& f, const Character& c, const Fac
     int eyeTop = 0;
     for (int s : sides) {
         // The eye's centre: across the face from the middle, its own half width beyond the gap.
-        const QPointF centre = fr.side ? fr.m + fr.across * (fr.facing * (1.0 * u)) : fr.m + fr.across * (s * (gap + eyeW / 2.0));
+        const QPointF centre = fr.side ? fr.m - fr.across * (1.0 * u) : fr.m + fr.across * (s * (gap + eyeW / 2.0));
         const QPoint body = rounded(centre - QPointF(eyeW / 2.0, openH / 2.0));
-        const int x0 = s < 0 ? body.x() - u : body.x();  // the flick column stands outside
+        // Which way the eye's outer corner points: away from the middle of the face, or in a
+        // profile back towards her ear.
+        const int outer = fr.side ? -fr.facing : s;
+        const int x0 = outer < 0 ? body.x() - u : body.x();  // the flick column stands outside
         const int y0 = body.y() + static_cast<int>(std::lround((openH - eyeH) / 2.0 / u)) * u;
-        stampMap(cv, x0, y0, u, s < 0 ? left : mirrored(left), c, iris);
+        stampMap(cv, x0, y0, u, outer < 0 ? left : mirrored(left), c, iris);
         eyeTop = body.y();
         if (fr.glasses) {
             // A thin frame round the open eye's box, its own colour whatever the eye does, so
@@ -240,7 +243,7 @@ void drawFaceFeatures(Canvas& cv, const Figure& f, const Character& c, const Fac
         const Rgb browCol = mix(c.hairTone.outline, kLash, 0.35);
         const int* rows = b.rows;
         for (int k = 0; k < 4; ++k) {
-            const int bx = s < 0 ? body.x() + eyeW - u - k * u : body.x() + k * u;
+            const int bx = outer < 0 ? body.x() + eyeW - u - k * u : body.x() + k * u;
             for (int v = 0; v < u; ++v) {
                 for (int w = 0; w < u; ++w) {
                     // Drawn over her bangs too, as a face is drawn: the brow carries the mood.
@@ -251,7 +254,7 @@ void drawFaceFeatures(Canvas& cv, const Figure& f, const Character& c, const Fac
     }
     (void)eyeTop;
     // A hint of a nose: one pixel of the skin's shadow just below the eyes.
-    const QPointF noseAt = fr.m + fr.down * (openH * 0.5 + 1.2 * u) + (fr.side ? fr.across * (fr.facing * 3.0 * u) : QPointF());
+    const QPointF noseAt = fr.m + fr.down * (openH * 0.5 + 1.2 * u) + (fr.side ? fr.across * (2.0 * u) : QPointF());
     if (!small) {
         const QPoint n = rounded(noseAt - QPointF(0.5, 0.5));
         cv.setFigure(n.x(), n.y(), c.skin.shadow, Material::Face);
@@ -260,7 +263,7 @@ void drawFaceFeatures(Canvas& cv, const Figure& f, const Character& c, const Fac
     const Map mouth = mouthMap(f.mouth, small);
     if (!mouth.empty()) {
         const double drop = small ? openH * 0.5 + 1.5 * u : openH * 0.5 + 2.6 * u;
-        const QPointF at = fr.m + fr.down * drop + (fr.side ? fr.across * (fr.facing * 2.5 * u) : QPointF());
+        const QPointF at = fr.m + fr.down * drop + (fr.side ? fr.across * (0.8 * u) : QPointF());
         const int mw = static_cast<int>(mouth.front().size()) * u;
         const QPoint tl = rounded(at - QPointF(mw / 2.0, 0));
         for (std::size_t j = 0; j < mouth.size(); ++j) {

@@ -878,7 +878,8 @@ void drawFace(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& 
     fr.side = f.view == View::Side;
     fr.facing = f.facing;
     if (fr.side) {
-        fr.m = f.eye1;
+        // In profile the face is the front part of the head, ahead of the hair at its back.
+        fr.m = h.m + QPointF(f.facing * 0.62 * h.d, 0);
         fr.across = QPointF(f.facing, 0);
         fr.down = QPointF(0, 1);
     } else {
