@@ -246,7 +246,14 @@ void Canvas::fill(const Shape& shape, const Paint& paint) {
             const bool rim = paint.outline && !edge && luminance(paint.tone.mid) < 0.32 &&
                              (!in(sx - 2 * px, sy) || !in(sx + 2 * px, sy) || !in(sx, sy - 2 * px) || !in(sx, sy + 2 * px));
             if (edge) {
-                c = outlineFloor(paint.tone.outline);
+                // Selective outline: the figure's silhouette keeps the dark line that parts it
+                // from any desktop; where the shape meets another shape already drawn, its edge
+                // is a darker shade of its own colour instead, so inner lines stay soft.
+                const bool inner = (!in(sx - px, sy) && opaque(x - 1, y)) || (!in(sx + px, sy) && opaque(x + 1, y)) ||
+                                   (!in(sx, sy - px) && opaque(x, y - 1)) || (!in(sx, sy + px) && opaque(x, y + 1));
+                const bool outer = (!in(sx - px, sy) && !opaque(x - 1, y)) || (!in(sx + px, sy) && !opaque(x + 1, y)) ||
+                                   (!in(sx, sy - px) && !opaque(x, y - 1)) || (!in(sx, sy + px) && !opaque(x, y + 1));
+                c = inner && !outer ? mix(paint.tone.shadow, outlineFloor(paint.tone.outline), 0.55) : outlineFloor(paint.tone.outline);
             } else if (rim) {
                 c = paint.tone.light;
             } else if (paint.shade && (!in(sx + sw, sy) || !in(sx + sw * 0.5, sy + sw))) {

@@ -109,7 +109,7 @@ double capRadiusY(const Figure& f, const HeadFrame& h) {
     const double centreY = h.at(0, -0.3).y();
     if (f.crownTop) {
         // The tilted cap's highest point must reach the given row.
-        const double rx = 1.72 * h.d;
+        const double rx = 1.82 * h.d;
         const double reachUp = centreY - *f.crownTop - 0.05;
         const double sa = h.across.y();
         const double ca = h.across.x();
@@ -122,7 +122,7 @@ double capRadiusY(const Figure& f, const HeadFrame& h) {
 Shape hairCap(const Figure& f, const HeadFrame& h) {
     const double ry = capRadiusY(f, h);
     const double shift = f.view == View::Side ? -0.2 : 0.0;
-    return ellipse(h.at(shift, -0.3), 1.72 * h.d, ry, h.angle());
+    return ellipse(h.at(shift, -0.3), 1.82 * h.d, ry, h.angle());
 }
 
 // A clump of hair along a path: as wide as `width` eye distances near its root, swelling a
@@ -269,7 +269,7 @@ void drawBackHair(Canvas& cv, const Figure& f, const Character& c, const HeadFra
         return;
     }
     const double end = c.hair == HairKind::Bob ? 1.9 : std::max(f.hairEnd, 4.0);
-    const double spread = (c.hair == HairKind::Bob ? 1.8 : 2.0) * f.hairSpread;
+    const double spread = (c.hair == HairKind::Bob ? 1.85 : 2.1) * f.hairSpread;
     const double bottom = h.m.y() + end * d;
     std::vector<QPointF> pts;
     pts.push_back(h.at(-1.65, -0.6));
@@ -1651,7 +1651,7 @@ void drawCue(Canvas& cv, const Figure& f, const HeadFrame& h) {
     if (!big) {
         // Beside her head: the sparkle at the top corner of her hair, the drop at her temple,
         // the "!" above her head or at its top corner, wherever it covers least of her.
-        const double capX = 1.72 * h.d;
+        const double capX = 1.82 * h.d;
         const double capTop = h.m.y() - 0.3 * h.d - capRadiusY(f, h);
         const double face = 1.45 * h.d;
         const double mx = h.m.x();
