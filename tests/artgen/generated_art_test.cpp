@@ -423,7 +423,9 @@ QRectF premiumDestination(const PremiumSheet& p, std::size_t pose) {
 // source is the whole image at pose 0's scale): the source rectangle scaled to tw × th by
 // nearest sampling at pixel centres, copied in at the destination's corner, pixels whose sheet
 // point lies in an exclusion left out.
-QImage composed(const QImage& sheet, const QRectF& source, const QRectF& dest, const std::vector<QRectF>& exclusions) {
+// `scaleFirst` computes the sheet point as x + (c + 0.5) * (w / tw) instead of x + w * (c + 0.5) / tw:
+// the same arithmetic in another order, which must pick the same pixels.
+QImage composed(const QImage& sheet, const QRectF& source, const QRectF& dest, const std::vector<QRectF>& exclusions, bool scaleFirst = false) {
     const int tw = std::max(1, static_cast<int>(dest.width() * 0.5));
     const int th = std::max(1, static_cast<int>(dest.height() * 0.5));
     const int ox = static_cast<int>(dest.left() * 0.5);
@@ -438,8 +440,10 @@ QImage composed(const QImage& sheet, const QRectF& source, const QRectF& dest, c
             for (const QRectF& e : exclusions) {
                 skip = skip || (px >= e.left() && px < e.right() && py >= e.top() && py < e.bottom());
             }
-            const int sx = static_cast<int>(std::floor(source.left() + source.width() * (c + 0.5) / tw));
-            const int sy = static_cast<int>(std::floor(source.top() + source.height() * (r + 0.5) / th));
+            const int sx = static_cast<int>(std::floor(scaleFirst ? source.left() + (c + 0.5) * (source.width() / tw)
+                                                                  : source.left() + source.width() * (c + 0.5) / tw));
+            const int sy = static_cast<int>(std::floor(scaleFirst ? source.top() + (r + 0.5) * (source.height() / th)
+                                                                  : source.top() + source.height() * (r + 0.5) / th));
             if (!skip && out.valid(c + ox, r + oy) && sheet.valid(sx, sy)) {
                 out.setPixel(c + ox, r + oy, sheet.pixel(sx, sy));
             }
@@ -504,6 +508,10 @@ TEST(GeneratedArt, EveryPictureIsPixelArtOnTheFourPixelGrid) {
             SCOPED_TRACE(std::string(p.id) + " pose " + std::to_string(pose));
             const QImage picture = premiumPicture(p, pose);
             EXPECT_EQ(offGrid(picture, picture.rect(), 4), 0);
+            const PremiumPose& q = p.poses[pose];
+            const QImage sheet = load(QStringLiteral("premium-%1-sprites-v3").arg(QLatin1String(p.id)));
+            EXPECT_EQ(composed(sheet, q.rect, premiumDestination(p, pose), q.exclusions, true), picture)
+                << "the sheet holds each art pixel round the point sampled, whatever the order of the arithmetic";
             EXPECT_GT(opaqueCount(picture), 2000) << "a figure, not a few stray pixels";
         }
         SCOPED_TRACE(std::string(p.id) + " preview");
