@@ -214,7 +214,27 @@ QImage TrayIconPainter::pixelText(const QString& text, int scale, bool large)
 
 namespace {
 
-QImage trimmedAndScaled(const QImage& picture, int size)
+// The size of the squares a picture is drawn in (4, 3 or 2 pixels each, from its top-left
+// corner), 1 when it is not pixel art of such squares.
+int artSquare(const QImage& source)
+{
+    for (int g : {4, 3, 2}) {
+        if (source.width() % g != 0 || source.height() % g != 0)
+            continue;
+        bool whole = true;
+        for (int y = 0; y < source.height() && whole; ++y) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+            const QRgb* first = reinterpret_cast<const QRgb*>(source.constScanLine(y - y % g));
+            for (int x = 0; x < source.width() && whole; ++x)
+                whole = line[x] == first[x - x % g];
+        }
+        if (whole)
+            return g;
+    }
+    return 1;
+}
+
+QImage trimmedAndScaled(const QImage& picture, int size, bool cropToArt)
 {
     QImage source = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     // Trim to the visible pixels so that the figure fills the icon.
@@ -232,8 +252,21 @@ QImage trimmedAndScaled(const QImage& picture, int size)
     }
     if (right < 0)
         return {};
-    source = source.copy(left, top, right - left + 1, bottom - top + 1);
+    // Trimmed to whole squares of the picture's art, as it was drawn.
+    const int g = artSquare(source);
+    left -= left % g;
+    top -= top % g;
+    source = source.copy(left, top, (right - left) / g * g + g, (bottom - top) / g * g + g);
     const int longest = std::max(source.width(), source.height());
+    if (cropToArt && g > 1 && longest > size && longest / g > size / 2 && longest / g <= size + 4) {
+        // Pixel art a little larger than the icon at one icon pixel per art pixel (a tray head
+        // of 18 in a 16-pixel icon): shown crisp, its edges trimmed (the sides evenly, the
+        // bottom before the top), rather than averaged into a blur.
+        source = PictureScaling::scaled(source, source.size() / g, PictureScaling::Sampling::nearest);
+        const int w = std::min(size, source.width());
+        const int h = std::min(size, source.height());
+        return source.copy((source.width() - w) / 2, 0, w, h);
+    }
     if (longest > size) {
         // Down by the smallest whole divisor that fits, each icon pixel the average of what it
         // stands for: art drawn in squares of that size keeps its pixels exactly, and a finer
@@ -249,7 +282,7 @@ QImage trimmedAndScaled(const QImage& picture, int size)
 
 }  // namespace
 
-QImage TrayIconPainter::fittedPicture(const QImage& picture, int size)
+QImage TrayIconPainter::fittedPicture(const QImage& picture, int size, bool cropToArt)
 {
     if (picture.isNull() || size <= 0)
         return {};
@@ -258,18 +291,19 @@ QImage TrayIconPainter::fittedPicture(const QImage& picture, int size)
     struct Fitted {
         qint64 key;
         int size;
+        bool crop;
         QImage image;
     };
     static std::vector<Fitted> fitted;
     const qint64 key = picture.cacheKey();
     for (const Fitted& kept : fitted)
-        if (kept.key == key && kept.size == size)
+        if (kept.key == key && kept.size == size && kept.crop == cropToArt)
             return kept.image;
-    QImage image = trimmedAndScaled(picture, size);
+    QImage image = trimmedAndScaled(picture, size, cropToArt);
     constexpr size_t keep = 8;
     if (fitted.size() >= keep)
         fitted.erase(fitted.begin());
-    fitted.push_back({key, size, image});
+    fitted.push_back({key, size, cropToArt, image});
     return image;
 }
 
@@ -300,7 +334,9 @@ QImage TrayIconPainter::compose(MenuBarContent content, const MenuBarArtwork::Pi
     auto drawPicture = [&](bool top) {
         switch (picture.kind) {
         case MenuBarArtwork::Picture::Kind::picture:
-            drawCentred(fittedPicture(picture.image, size), top);
+            // Alone she may fill the icon at one pixel per art pixel; above the digits she is
+            // shrunk whole, so that her face stays clear of them.
+            drawCentred(fittedPicture(picture.image, size, !top), top);
             break;
         case MenuBarArtwork::Picture::Kind::empty:
             break;

@@ -77,9 +77,11 @@ QIcon icon(MenuBarContent content, const MenuBarArtwork::Picture& picture, const
 // `text` (digits and '%') in the pixel font at whole `scale`, light on a dark outline; the
 // image is the text's width + 2 by its height + 2. `large` picks the 5 × 7 glyphs over 3 × 5.
 QImage pixelText(const QString& text, int scale, bool large = false);
-// The picture trimmed to its visible pixels and scaled by whole numbers to fit `size`: down
-// by averaging whole squares, up by repeating pixels.
-QImage fittedPicture(const QImage& picture, int size);
+// The picture trimmed to its visible pixels (in whole squares of its art) and scaled by whole
+// numbers to fit `size`: down by averaging whole squares, up by repeating pixels. With
+// `cropToArt`, pixel art at most 4 art pixels larger than the icon is shown at one icon pixel
+// per art pixel with its edges trimmed instead.
+QImage fittedPicture(const QImage& picture, int size, bool cropToArt = false);
 
 }  // namespace TrayIconPainter
 

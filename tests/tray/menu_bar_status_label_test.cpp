@@ -209,6 +209,32 @@ TEST(TrayIconPainter, PicturesScaleByWholeNumbers)
     EXPECT_TRUE(TrayIconPainter::fittedPicture(QImage(), 16).isNull());
 }
 
+TEST(TrayIconPainter, ATrayHeadAlittleLargerThanTheIconStaysCrisp)
+{
+    // A tray head: 18 × 18 art pixels drawn as 2 × 2 squares, every art pixel its own colour.
+    ensureApplication(ApplicationKind::widgets);
+    QImage head(36, 36, QImage::Format_ARGB32);
+    for (int y = 0; y < 36; ++y)
+        for (int x = 0; x < 36; ++x)
+            head.setPixel(x, y, qRgba(x / 2 * 14, y / 2 * 14, 120, 255));
+    // Alone in a 16-pixel icon she keeps one icon pixel per art pixel: the middle 16 columns
+    // and the top 16 rows, no colour averaged.
+    const QImage crisp = TrayIconPainter::fittedPicture(head, 16, true);
+    ASSERT_EQ(crisp.size(), QSize(16, 16));
+    int wrong = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            wrong += crisp.pixel(x, y) != head.pixel((x + 1) * 2, y * 2);
+    EXPECT_EQ(wrong, 0);
+    // Where she fits whole, or shares the icon with the digits, nothing is cut from her.
+    EXPECT_EQ(TrayIconPainter::fittedPicture(head, 18, true).size(), QSize(18, 18));
+    EXPECT_EQ(TrayIconPainter::fittedPicture(head, 16, false).size(), QSize(12, 12));
+    const SystemSymbols& symbols = SystemSymbols::shared();
+    const MenuBarArtwork::Picture picture{MenuBarArtwork::Picture::Kind::picture, head};
+    const QImage icon = TrayIconPainter::compose(MenuBarContent::picture, picture, QString(), symbols, 16);
+    EXPECT_EQ(icon.pixel(0, 0), head.pixel(2, 0));
+}
+
 TEST(TrayIconPainter, AFinePictureIsAveragedIntoTheIconNeverThinnedOut)
 {
     // A premium head: 85 × 85 picture pixels of a one-pixel checker, shrunk by 5 into 17 × 17.
