@@ -901,6 +901,7 @@ void drawLeg(Canvas& cv, const Figure& f, const Leg& given, const Character& c, 
     Paint legs = o.pants ? paintOf(o.skirt) : o.legs ? paintOf(*o.legs) : skin;
     legs.shadeWidth = std::max(1.0, 0.3 * d);
     legs.material = Material::Leg;
+    legs.highlight = !given.far;  // the near leg catches the light on its outer edge
     if (given.far) {
         legs.tone.mid = legs.tone.shadow;
         legs.tone.light = legs.tone.shadow;
