@@ -1087,16 +1087,24 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
             const int sg = i == 0 ? -1 : 1;
             a.shoulder = f.neck + QPointF(sg * (f.shoulderHalf - 0.5 * d), 0.55 * d);
         }
+        // The fan is held at its guards, the lowest point of its outline: the forearm reaches
+        // them from below the paper, the fist closes round them.
+        for (const QPointF& pt : p.fan) {
+            f.fan.push_back(g(pt));
+        }
+        QPointF pivot = f.fan.front();
+        for (const QPointF& pt : f.fan) {
+            if (pt.y() > pivot.y()) {
+                pivot = pt;
+            }
+        }
         Arm& fanArm = f.arm[anchored];
-        fanArm.hand = hand;
-        fanArm.elbow = joint(fanArm.shoulder, hand, 3.0 * d, 2.7 * d, handLeft ? 1 : -1);
+        fanArm.hand = pivot;
+        fanArm.elbow = joint(fanArm.shoulder, pivot, 3.0 * d, 2.7 * d, handLeft ? 1 : -1);
         Arm& other = f.arm[free];
         // The other arm hangs by her side, the hand resting on her lap.
         other.elbow = other.shoulder + QPointF(away * 0.45 * d, 2.3 * d);
         other.hand = QPointF(sx + away * 0.9 * d, ground - 2.2 * d);
-        for (const QPointF& pt : p.fan) {
-            f.fan.push_back(g(pt));
-        }
     } else {
         // The anchored hand goes where the sheet says; the free one follows the posture.
         const bool high = hand.y() < m.y() + 3 * d;

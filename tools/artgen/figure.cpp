@@ -1972,10 +1972,10 @@ void drawFigure(Canvas& cv, const Figure& f, const Character& c, const Outfit& o
     }
     drawFan(cv, f);
     if (!f.fan.empty()) {
-        // The hand holding the fan grips it in front: the arm's own mitten hand, not a second,
+        // The hand holding the fan grips its guards in front: the arm's own hand, not a second,
         // loose one drawn on the paper.
         for (const Arm& a : f.arm) {
-            if (insidePolygon(f.fan, a.hand)) {
+            if (insidePolygon(f.fan, a.hand) || edgeDistance(f.fan, a.hand) < 1.5) {
                 drawArm(cv, f, a, c, o, false, false, true);
             }
         }
