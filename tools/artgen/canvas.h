@@ -85,16 +85,6 @@ public:
     void setScale(double k) { scale_ = k; }
     double scale() const { return scale_; }
     QPointF offset() const { return offset_; }
-    // Illustration mode, for pictures shown far smaller than they are drawn: outlines and detail
-    // strokes `lineWidth` figure units wide, no dither and no strand lines; single figure pixels
-    // become round dots of that width. The canvas is then shrunk by averaging (`averaged`).
-    void setSmooth(double lineWidth) {
-        smooth_ = lineWidth > 0;
-        lineWidth_ = lineWidth;
-    }
-    bool smooth() const { return smooth_; }
-    double lineWidth() const { return smooth_ ? lineWidth_ : 1.0; }
-
     void fill(const Shape& shape, const Paint& paint);
     void set(int x, int y, Rgb c, Material m = Material::Other);
     void setFigure(double fx, double fy, Rgb c, Material m = Material::Other);  // figure coordinates
@@ -117,9 +107,6 @@ public:
 
     // Each art pixel becomes a scale × scale block.
     QImage image(int scale) const;
-    // Each factor × factor block of canvas pixels becomes one pixel, their average: the edges of
-    // a smooth drawing come out anti-aliased.
-    QImage averaged(int factor) const;
     QImage mask(int scale) const;
 
 private:
@@ -128,9 +115,6 @@ private:
     QPointF offset_;
     bool dither_ = false;
     double scale_ = 1;
-    bool smooth_ = false;
-    double lineWidth_ = 1;
-    void fillSmooth(const Shape& shape, const Paint& paint);
     int featuresCovered_ = 0;
     int skinCovered_ = 0;
     std::vector<std::uint32_t> px_;

@@ -53,7 +53,7 @@ Paint paintOf(const Tone& t, Material m = Material::Other, double shade = 2) {
     return p;
 }
 
-Paint hairPaint(const Character& c, double d, double shade) {
+Paint hairPaint(const Character& c, double shade) {
     Paint p = paintOf(c.hairTone, Material::Hair, shade);
     return p;
 }
@@ -123,38 +123,6 @@ Shape hairCap(const Figure& f, const HeadFrame& h) {
     const double ry = capRadiusY(f, h);
     const double shift = f.view == View::Side ? -0.2 : 0.0;
     return ellipse(h.at(shift, -0.3), 1.82 * h.d, ry, h.angle());
-}
-
-// A clump of hair along a path: as wide as `width` eye distances near its root, swelling a
-// little, then narrowing to a point at the path's end.
-Shape clump(const std::vector<QPointF>& path, double width) {
-    std::vector<double> along{0};
-    for (std::size_t i = 1; i < path.size(); ++i) {
-        along.push_back(along.back() + dist(path[i - 1], path[i]));
-    }
-    const double total = std::max(along.back(), 1e-6);
-    std::vector<QPointF> left;
-    std::vector<QPointF> right;
-    const int steps = 16;
-    std::size_t seg = 0;
-    for (int k = 0; k < steps; ++k) {
-        const double at = total * k / steps;
-        while (seg + 2 < path.size() && along[seg + 1] < at) {
-            ++seg;
-        }
-        const double t = (at - along[seg]) / std::max(along[seg + 1] - along[seg], 1e-6);
-        const QPointF p = lerp(path[seg], path[seg + 1], std::clamp(t, 0.0, 1.0));
-        const QPointF dir = unit(path[seg + 1] - path[seg]);
-        const QPointF n(-dir.y(), dir.x());
-        const double u = static_cast<double>(k) / steps;
-        const double half = width * (u < 0.35 ? 1.0 + 0.3 * u / 0.35 : 1.3 * std::pow((1 - u) / 0.65, 0.8));
-        left.push_back(p + n * half);
-        right.push_back(p - n * half);
-    }
-    std::vector<QPointF> outline = left;
-    outline.push_back(path.back());
-    outline.insert(outline.end(), right.rbegin(), right.rend());
-    return polygon(outline);
 }
 
 // The part of a shape at least `r` inside its edge: a detail drawn there leaves the outline whole.
@@ -227,7 +195,7 @@ void drawTail(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& 
         pts.insert(pts.end(), right.rbegin(), right.rend());
         return pts;
     };
-    Paint p = hairPaint(c, d, std::max(1.0, 0.28 * d));
+    Paint p = hairPaint(c, std::max(1.0, 0.28 * d));
     p.highlight = true;
     // The curl on the outer side, shorter, drawn first so the main tail lies over it.
     const std::vector<QPointF> curl = outline(0.42 * d, 0.12, 0.78, 0.55 * d);
@@ -238,13 +206,13 @@ void drawTail(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& 
     clumpShine(cv, main, {path[1], path.size() > 2 ? path[2] : path.back()}, -side * 0.15 * d, 0.5, c.hairTone.light);
 }
 
-QPointF defaultTailVia(const Figure& f, const HeadFrame& h, int side) {
+QPointF defaultTailVia(const HeadFrame& h, int side) {
     return QPointF(h.m.x() + side * 2.7 * h.d, h.m.y() + 1.9 * h.d);
 }
 
 void drawBackHair(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& h, bool tails = true) {
     const double d = h.d;
-    Paint p = hairPaint(c, d, std::max(1.5, 0.3 * d));
+    Paint p = hairPaint(c, std::max(1.5, 0.3 * d));
     if (c.hair == HairKind::TwinTails) {
         if (!tails) {
             return;
@@ -259,7 +227,7 @@ void drawBackHair(Canvas& cv, const Figure& f, const Character& c, const HeadFra
             }
             std::sort(via.begin(), via.end(), [](QPointF a, QPointF b) { return a.y() < b.y(); });
             if (via.empty()) {
-                via.push_back(defaultTailVia(f, h, side));
+                via.push_back(defaultTailVia(h, side));
             }
             if (f.view == View::Side && side == f.facing) {
                 continue;
@@ -297,7 +265,7 @@ void drawBackHair(Canvas& cv, const Figure& f, const Character& c, const HeadFra
     pts.push_back(h.at(1.65, -0.6));
     const Shape back = polygon(pts);
     cv.fill(back, p);
-    if (!cv.smooth()) {
+    {
         // Pixel art parts the hair into a few clumps: a dark line from each notch of the hem up
         // towards the crown, and a light band down the upper part of each clump.
         for (int i = 1; i < teeth * 2; i += 2) {
@@ -323,7 +291,7 @@ void drawHairLocks(Canvas& cv, const Figure& f, const Character& c, const HeadFr
         return;
     }
     const double d = h.d;
-    Paint p = hairPaint(c, d, std::max(1.0, 0.25 * d));
+    Paint p = hairPaint(c, std::max(1.0, 0.25 * d));
     for (const QPointF& a : f.hairAnchors) {
         const int side = a.x() < h.m.x() ? -1 : 1;
         const QPointF root = h.at(side * 1.5, 0.2);
@@ -349,7 +317,7 @@ void drawHairLocks(Canvas& cv, const Figure& f, const Character& c, const HeadFr
 
 void drawFrontHair(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& h) {
     const double d = h.d;
-    Paint p = hairPaint(c, d, std::max(1.0, 0.25 * d));
+    Paint p = hairPaint(c, std::max(1.0, 0.25 * d));
     p.highlight = true;
     const Shape cap = hairCap(f, h);
     if (f.view == View::Back) {
@@ -409,7 +377,7 @@ void drawFrontHair(Canvas& cv, const Figure& f, const Character& c, const HeadFr
                 const double u = -1.05 + 0.72 * k + 0.5 * i / 4.0;
                 arc.push_back(h.at(u, -1.25 + 0.22 * u * u));
             }
-            cv.fill(intersect(stroke(arc, cv.smooth() ? 0.09 * d : std::max(0.5, 0.09 * d)), cv.smooth() ? bangs : inset(bangs, 1.0)),
+            cv.fill(intersect(stroke(arc, std::max(0.5, 0.09 * d)), inset(bangs, 1.0)),
                     flat(c.hairTone.light, Material::Hair));
         }
         for (int s : {-1, 1}) {
@@ -441,10 +409,6 @@ void drawFrontHair(Canvas& cv, const Figure& f, const Character& c, const HeadFr
     }
 }
 
-const Rgb kMouthLine{104, 34, 46};
-const Rgb kMouthIn{176, 52, 70};
-const Rgb kTongue{242, 150, 146};  // kept apart from the flush's pink
-
 // A stroke of a given width along a polyline, for faces large enough to draw with shapes.
 Shape stroke(std::vector<QPointF> pts, double r) {
     std::vector<Shape> parts;
@@ -462,377 +426,6 @@ Paint flat(Rgb c, Material m) {
     p.outline = false;
     p.shade = false;
     return p;
-}
-
-// How much the mood lifts a brow: its inner and outer ends, in eye distances upwards.
-struct BrowLift {
-    double inner;
-    double outer;
-    double arch;
-};
-
-BrowLift browLift(const Figure& f) {
-    switch (f.cue) {
-    case Cue::Flush:
-        return {0.1, 0.1, 0.06};  // raised, delighted
-    case Cue::Sweat:
-        return {0.16, -0.06, 0.0};  // worried: the inner ends go up
-    case Cue::Alarm:
-        return {0.24, -0.1, -0.02};  // distressed
-    default:
-        return {0.0, -0.05, 0.07};  // relaxed, softly arched
-    }
-}
-
-// The stroke radius of a face line: on an illustration never thinner than half a line.
-double faceLine(const Canvas& cv, double r) {
-    return cv.smooth() ? std::max(r, cv.lineWidth() * 0.5) : r;
-}
-
-// Eyes of a face drawn as an illustration: her own shape, a lid, a heavy upper lash, an iris
-// darker at the top, a pupil and two highlights, and a brow that carries the mood.
-void drawEyeSmooth(Canvas& cv, const Figure& f, const Character& c, QPointF e, int o) {
-    const double d = f.d;
-    const Tone iris = Tone::of(c.eye);
-    const double lw = faceLine(cv, 0.08 * d);
-    double rx = 0.34 * d;
-    double ry = 0.46 * d;
-    double lid = 0;   // share of the eye's height the upper lid covers
-    double lift = 0;  // the outer corner raised (cat eyes)
-    switch (c.eyeShape) {
-    case EyeShape::Big:
-        break;
-    case EyeShape::Round:
-        rx = 0.33 * d;
-        ry = 0.4 * d;
-        break;
-    case EyeShape::Narrow:
-        rx = 0.37 * d;
-        ry = 0.36 * d;
-        lid = 0.36;
-        break;
-    case EyeShape::Sleepy:
-        rx = 0.35 * d;
-        ry = 0.42 * d;
-        lid = 0.46;
-        break;
-    case EyeShape::Cat:
-        rx = 0.37 * d;
-        ry = 0.38 * d;
-        lid = 0.12;
-        lift = 0.14 * d;
-        break;
-    }
-    // The brow, above where an open eye's top would be.
-    {
-        const BrowLift b = browLift(f);
-        const double y0 = e.y() - ry - 0.42 * d;
-        const QPointF inner(e.x() - o * 0.26 * d, y0 - b.inner * d);
-        const QPointF outer(e.x() + o * 0.34 * d, y0 + 0.04 * d - b.outer * d);
-        const QPointF mid = (inner + outer) / 2 - QPointF(0, b.arch * d);
-        cv.fill(stroke({inner, mid, outer}, faceLine(cv, 0.045 * d) * 0.8), flat(c.hairTone.outline));
-    }
-    switch (f.eyes) {
-    case Eyes::Open:
-    case Eyes::Tired: {
-        if (f.eyes == Eyes::Tired) {
-            lid = std::min(0.6, lid + 0.28);
-        }
-        const double top = e.y() - ry + 2 * ry * lid;  // the lid's edge
-        auto almond = [&](double grow) {
-            // An ellipse whose outer corner is pulled up for cat eyes.
-            const double gx = rx + grow;
-            const double gy = ry + grow;
-            const QPointF centre = e;
-            const double pull = lift;
-            return Shape{[=](double x, double y) {
-                             const double u = (x - centre.x()) / gx;
-                             const double yy = y + pull * std::max(0.0, u * o);
-                             const double v = (yy - centre.y()) / gy;
-                             return u * u + v * v <= 1.0;
-                         },
-                         centre.x() - gx - 1, centre.y() - gy - pull - 1, centre.x() + gx + 1, centre.y() + gy + 1};
-        };
-        const Shape below = rect(-1e4, top, 1e4, 1e4);
-        cv.fill(intersect(almond(0), below), flat(kWhite));
-        // The iris: dark at the top under the lash, lighter towards the bottom.
-        const QPointF ic = e + QPointF(-o * 0.02 * d, 0.04 * d);
-        const Shape irisShape = intersect(intersect(ellipse(ic, rx * 0.8, ry * 0.92), almond(0)), below);
-        cv.fill(irisShape, flat(iris.outline));
-        cv.fill(intersect(irisShape, rect(-1e4, ic.y() - ry * 0.2, 1e4, 1e4)), flat(iris.shadow));
-        cv.fill(intersect(irisShape, rect(-1e4, ic.y() + ry * 0.35, 1e4, 1e4)), flat(iris.mid));
-        const double pupilW = c.eyeShape == EyeShape::Cat ? 0.1 : 0.2;
-        cv.fill(intersect(ellipse(ic, rx * pupilW * 1.6, ry * 0.5), below), flat(mix(iris.outline, kLine, 0.6)));
-        // Highlights: a big one upper left, a small one lower right.
-        cv.fill(intersect(ellipse(ic + QPointF(-0.13 * d, -0.12 * d), 0.11 * d, 0.13 * d), below), flat(kWhite));
-        cv.fill(ellipse(ic + QPointF(0.12 * d, 0.2 * d), 0.05 * d, 0.05 * d), flat(kWhite));
-        // The upper lash along the lid's edge, flicking out at the outer corner.
-        std::vector<QPointF> lash;
-        for (int i = 0; i <= 8; ++i) {
-            const double u = -1.05 + 2.1 * i / 8.0;
-            const double arc = std::sqrt(std::max(0.0, 1 - u * u)) * (lid > 0 ? 0.22 : 0.5);
-            lash.emplace_back(e.x() + o * u * rx, top + ry * (0.18 - arc) - lift * std::max(0.0, u));
-        }
-        lash.push_back(lash.back() + QPointF(o * 0.16 * d, -0.1 * d));
-        cv.fill(stroke(lash, lw * 1.25), flat(kLine));
-        // A short lower lash at the outer corner.
-        cv.fill(stroke({e + QPointF(o * rx * 0.35, ry * 0.95), e + QPointF(o * rx * 0.95, ry * 0.7 - lift * 0.5)}, lw * 0.7), flat(iris.outline));
-        break;
-    }
-    case Eyes::Happy:
-        cv.fill(stroke({e + QPointF(-0.32 * d, 0.12 * d), e + QPointF(0, -0.16 * d), e + QPointF(0.32 * d, 0.12 * d)}, lw * 1.2), flat(kLine));
-        break;
-    case Eyes::Closed:
-        cv.fill(stroke({e + QPointF(-0.32 * d, -0.04 * d), e + QPointF(0, 0.12 * d), e + QPointF(0.32 * d, -0.04 * d)}, lw * 1.2), flat(kLine));
-        break;
-    case Eyes::Squeeze: {
-        const double so = -o;
-        cv.fill(stroke({e + QPointF(-so * 0.3 * d, -0.28 * d), e + QPointF(so * 0.22 * d, 0), e + QPointF(-so * 0.3 * d, 0.28 * d)}, lw * 1.3),
-                flat(kLine));
-        break;
-    }
-    }
-}
-
-// The brow of a small pixel face: three art pixels above the eye, tilted by the mood.
-void drawBrowSmall(Canvas& cv, const Figure& f, const Character& c, double ex, double top, int o) {
-    const BrowLift b = browLift(f);
-    const int inner = b.inner > 0.12 ? -1 : b.inner > 0.05 ? -1 : 0;
-    const int outer = b.outer < -0.05 ? 1 : b.outer > 0.05 ? -1 : 0;
-    const Rgb col = c.hairTone.outline;
-    cv.setFigure(ex - o, top + inner, col);
-    cv.setFigure(ex, top + (inner + outer < 0 ? -1 : 0) * (inner < 0 && outer < 0 ? 1 : 0), col);
-    cv.setFigure(ex + o, top + outer, col);
-}
-
-void drawEye(Canvas& cv, const Figure& f, const Character& c, QPointF e, int outward) {
-    if (cv.smooth()) {
-        drawEyeSmooth(cv, f, c, e, outward);
-        return;
-    }
-    const double d = f.d;
-    const int s = patternScale(d);
-    const bool big = d >= 9;
-    const double ex = std::floor(e.x() + cv.offset().x()) - cv.offset().x();
-    const double ey = std::floor(e.y() + cv.offset().y()) - cv.offset().y();
-    const Tone iris = Tone::of(c.eye);
-    const double line = std::max(0.55, 0.075 * d);
-    if (!big) {
-        const int eh = std::max(3, static_cast<int>(std::lround(0.9 * d)));
-        drawBrowSmall(cv, f, c, ex, ey - (eh - 1) / 2 - 2, outward);
-    }
-    switch (f.eyes) {
-    case Eyes::Open:
-    case Eyes::Tired: {
-        // A tall eye with a heavy upper lash, a dark pupil and two highlights.
-        const int ew = std::max(2, static_cast<int>(std::lround(0.6 * d)));
-        const int eh = std::max(3, static_cast<int>(std::lround(0.9 * d)));
-        const double x0 = ex - (ew - 1) / 2;
-        const double y0 = ey - (eh - 1) / 2;
-        const int lash = std::max(1, static_cast<int>(std::lround(0.13 * eh)));
-        const int lid = f.eyes == Eyes::Tired ? std::max(1, static_cast<int>(std::lround(0.4 * eh))) : 0;
-        const int top = lash + lid;
-        const double pupilHalf = ew * 0.2;
-        for (int j = 0; j < eh; ++j) {
-            for (int i = 0; i < ew; ++i) {
-                if (big && (j == eh - 1 || j == 0) && (i == 0 || i == ew - 1)) {
-                    continue;  // rounded corners
-                }
-                Rgb col;
-                if (j < top) {
-                    col = j < lid ? c.skin.shadow : kLine;
-                    if (j == lid - 1 && lid > 0) {
-                        col = kLine;  // the lowered lid's edge
-                    }
-                } else {
-                    const double r = static_cast<double>(j - top) / std::max(1, eh - top);
-                    col = r < 0.4 ? iris.outline : r < 0.72 ? iris.mid : iris.light;
-                    if (big && std::abs(i - (ew - 1) / 2.0) <= pupilHalf && r > 0.15 && r < 0.75) {
-                        col = mix(iris.outline, kLine, 0.5);
-                    }
-                    if (!big && r < 0.4) {
-                        col = mix(iris.outline, iris.shadow, 0.3);
-                    }
-                }
-                cv.setFigure(x0 + i, y0 + j, col);
-            }
-        }
-        // Highlights: the light comes from the upper left.
-        if (big) {
-            const QPointF hl(x0 + ew * 0.3, y0 + top + (eh - top) * 0.25);
-            for (int j = -3; j <= 3; ++j) {
-                for (int i = -3; i <= 3; ++i) {
-                    const double rx = std::max(1.0, 0.12 * d);
-                    const double ry = std::max(1.0, 0.15 * d);
-                    if ((i * i) / (rx * rx) + (j * j) / (ry * ry) <= 1.0 && hl.y() + j >= y0 + top) {
-                        cv.setFigure(hl.x() + i, hl.y() + j, kWhite);
-                    }
-                }
-            }
-            cv.setFigure(x0 + ew * 0.7, y0 + eh * 0.8, kWhite);
-            cv.setFigure(x0 + ew * 0.7 + 1, y0 + eh * 0.8, kWhite);
-        } else {
-            cv.setFigure(x0, y0 + top, kWhite);
-            if (eh - top >= 4) {
-                cv.setFigure(x0 + ew - 1, y0 + eh - 2, mix(iris.light, kWhite, 0.6));
-            }
-        }
-        // The upper lash flicks out on the outer side.
-        const int flick = std::max(1, static_cast<int>(std::lround(0.14 * d)));
-        for (int i = 1; i <= flick; ++i) {
-            cv.setFigure(outward > 0 ? x0 + ew - 1 + i : x0 - i, y0 + lid + (i > 1 ? 1 : 0), kLine);
-        }
-        break;
-    }
-    case Eyes::Happy:
-        if (big) {
-            cv.fill(stroke({QPointF(ex - 0.3 * d, ey + 0.12 * d), QPointF(ex, ey - 0.16 * d), QPointF(ex + 0.3 * d, ey + 0.12 * d)}, line), flat(kLine));
-        } else {
-            for (int i = -1; i <= 1; ++i) {
-                block(cv, ex + i * s, ey - (i == 0 ? s : 0), s, kLine);
-            }
-        }
-        break;
-    case Eyes::Closed:
-        if (big) {
-            cv.fill(stroke({QPointF(ex - 0.3 * d, ey - 0.05 * d), QPointF(ex, ey + 0.12 * d), QPointF(ex + 0.3 * d, ey - 0.05 * d)}, line), flat(kLine));
-        } else {
-            for (int i = -1; i <= 1; ++i) {
-                block(cv, ex + i * s, ey, s, kLine);
-            }
-            block(cv, ex + (outward > 0 ? 2 : -2) * s, ey - s, s, kLine);
-        }
-        break;
-    case Eyes::Squeeze:
-        // ">" and "<": squeezed shut.
-        if (big) {
-            const double o = -outward;
-            cv.fill(stroke({QPointF(ex - o * 0.28 * d, ey - 0.26 * d), QPointF(ex + o * 0.2 * d, ey), QPointF(ex - o * 0.28 * d, ey + 0.26 * d)}, line * 1.3),
-                    flat(kLine));
-        } else {
-            block(cv, ex + outward * s, ey - s, s, kLine);
-            block(cv, ex, ey, s, kLine);
-            block(cv, ex + outward * s, ey + s, s, kLine);
-            if (d >= 6) {
-                block(cv, ex + 2 * outward * s, ey - 2 * s, s, kLine);
-                block(cv, ex + 2 * outward * s, ey + 2 * s, s, kLine);
-            }
-        }
-        break;
-    }
-}
-
-void drawMouth(Canvas& cv, const Figure& f, QPointF mp) {
-    const double d = f.d;
-    const int s = patternScale(d);
-    const bool big = d >= 9;
-    const double mx = std::floor(mp.x() + cv.offset().x()) - cv.offset().x();
-    const double my = std::floor(mp.y() + cv.offset().y()) - cv.offset().y();
-    auto px = [&](int i, int j, Rgb c) { block(cv, mx + i * s, my + j * s, s, c); };
-    auto open = [&](double rx, double ry, double tongue) {
-        const QPointF c(mx + 0.5, my + ry * 0.6);
-        Paint p;
-        p.tone = Tone{kMouthLine, kMouthIn, kMouthIn, kMouthIn};
-        p.shade = false;
-        cv.fill(ellipse(c, rx, ry), p);
-        if (tongue > 0) {
-            Paint t;
-            t.tone = Tone{kMouthLine, kTongue, kTongue, kTongue};
-            t.outline = false;
-            t.shade = false;
-            cv.fill(intersect(ellipse(c + QPointF(0, ry * 0.55), rx * tongue, ry * 0.5), ellipse(c, rx - 1.0, ry - 1.0)), t);
-        }
-    };
-    switch (f.mouth) {
-    case Mouth::Smile:
-        if (big) {
-            cv.fill(stroke({QPointF(mx - 0.26 * d, my - 0.04 * d), QPointF(mx - 0.08 * d, my + 0.08 * d), QPointF(mx + 0.08 * d, my + 0.08 * d),
-                            QPointF(mx + 0.26 * d, my - 0.04 * d)},
-                           faceLine(cv, std::max(0.6, 0.06 * d))),
-                    flat(kMouthLine));
-        } else {
-            px(-1, 0, kMouthLine);
-            px(0, 1, kMouthLine);
-            px(1, 1, kMouthLine);
-            px(2, 0, kMouthLine);
-        }
-        break;
-    case Mouth::Grin:
-        // An open smile: a flat top line and a round bottom with the tongue.
-        if (big) {
-            const QPointF c(mx + 0.5, my - 0.05 * d);
-            Paint p;
-            p.tone = Tone{kMouthLine, kMouthIn, kMouthIn, kMouthIn};
-            p.shade = false;
-            cv.fill(intersect(ellipse(c, 0.34 * d, 0.34 * d), rect(-1e4, c.y(), 1e4, 1e4)), p);
-            Paint t = flat(kTongue);
-            cv.fill(intersect(ellipse(c + QPointF(0, 0.26 * d), 0.2 * d, 0.1 * d), ellipse(c, 0.34 * d - 1, 0.34 * d - 1)), t);
-        } else {
-            for (int i = -1; i <= 2; ++i) {
-                px(i, 0, kMouthLine);
-            }
-            px(-1, 1, kMouthLine);
-            px(0, 1, kTongue);
-            px(1, 1, kTongue);
-            px(2, 1, kMouthLine);
-            px(0, 2, kMouthLine);
-            px(1, 2, kMouthLine);
-        }
-        break;
-    case Mouth::Pant:
-        if (big) {
-            open(0.17 * d, 0.2 * d, 0.8);
-        } else {
-            px(0, 0, kMouthLine);
-            px(1, 0, kMouthLine);
-            px(0, 1, kMouthIn);
-            px(1, 1, kTongue);
-            px(0, 2, kMouthLine);
-            px(1, 2, kMouthLine);
-        }
-        break;
-    case Mouth::Shout:
-        if (big) {
-            open(0.3 * d, 0.3 * d, 0.7);
-        } else {
-            for (int i = -1; i <= 2; ++i) {
-                px(i, 0, kMouthLine);
-                px(i, 2, i == 0 || i == 1 ? kTongue : kMouthLine);
-            }
-            px(-1, 1, kMouthLine);
-            px(0, 1, kMouthIn);
-            px(1, 1, kMouthIn);
-            px(2, 1, kMouthLine);
-            px(0, 3, kMouthLine);
-            px(1, 3, kMouthLine);
-        }
-        break;
-    case Mouth::Open:
-        px(0, 0, kMouth);
-        px(1, 0, kMouth);
-        px(0, 1, Rgb{230, 110, 120});
-        px(1, 1, kMouth);
-        break;
-    case Mouth::Flat:
-        px(-1, 0, kMouth);
-        px(0, 0, kMouth);
-        break;
-    case Mouth::Wavy:
-        px(-2, 1, kMouth);
-        px(-1, 0, kMouth);
-        px(0, 1, kMouth);
-        px(1, 0, kMouth);
-        break;
-    case Mouth::Cat:
-        px(-1, 0, kMouth);
-        px(0, 1, kMouth);
-        px(1, 0, kMouth);
-        px(2, 1, kMouth);
-        px(3, 0, kMouth);
-        break;
-    case Mouth::None:
-        break;
-    }
 }
 
 double faceHalfWidth(const Figure& f, const HeadFrame& h) {
@@ -909,9 +502,8 @@ void drawLeg(Canvas& cv, const Figure& f, const Leg& given, const Character& c, 
     }
     // Legs have width: a round thigh, a calf and a slim ankle. Pixel art draws them a little
     // wider, so that inside the outline the skin is more than a stick.
-    const bool pixels = !cv.smooth();
     Leg l = given;
-    if (pixels) {
+    {
         // A leg that is nearly straight is drawn straight: on the coarse grid a slight bend
         // shows as a one-pixel knob at the knee.
         const QPointF along = unit(l.ankle - l.hip);
@@ -921,9 +513,9 @@ void drawLeg(Canvas& cv, const Figure& f, const Leg& given, const Character& c, 
         }
     }
     const double thigh = (o.pants ? 0.76 : 0.7) * 1.15;
-    const double knee = pixels ? 0.62 : 0.56;
-    const double ankle = pixels ? 0.46 : 0.4;
-    const double calf = pixels ? knee + 0.12 : 0.6;  // the calf swells a little below the knee
+    const double knee = 0.62;
+    const double ankle = 0.46;
+    const double calf = knee + 0.12;  // the calf swells a little below the knee
     std::vector<Shape> leg{capsule(l.hip, l.knee, thigh * d, knee * d), capsule(l.knee, l.ankle, knee * d, ankle * d),
                            capsule(lerp(l.knee, l.ankle, 0.15), lerp(l.knee, l.ankle, 0.45), calf * d, (calf - 0.05) * d)};
     Shape legShape = unite(leg);
@@ -982,17 +574,15 @@ void drawArm(Canvas& cv, const Figure& f, const Arm& a, const Character& c, cons
     const QPointF across(-dir.y(), dir.x());
     // Arms have width and end in a mitten hand with a thumb, not a ball. On the coarse grid of
     // pixel art every part is a little wider, or its outline would leave a stick of skin.
-    const bool pixels = !cv.smooth();
-    const double w = pixels ? 1.32 : 1.18;
+    const double w = 1.32;
     std::vector<Shape> parts;
     if (a.kind == Hand::Open) {
         const QPointF palm = a.hand + dir * (0.1 * d);
         const double ang = std::atan2(dir.y(), dir.x());
         // The thumb sits on the side facing the body's middle line.
         const double inward = QPointF::dotProduct(across, QPointF(f.neck.x() - a.shoulder.x(), 0)) >= 0 ? 1.0 : -1.0;
-        parts.push_back(ellipse(palm, (pixels ? 0.56 : 0.5) * d, (pixels ? 0.46 : 0.38) * d, ang));
-        parts.push_back(ellipse(a.hand + across * (inward * (pixels ? 0.42 : 0.32) * d) - dir * (0.08 * d), (pixels ? 0.34 : 0.3) * d,
-                                (pixels ? 0.24 : 0.17) * d, ang - inward * 0.7));
+        parts.push_back(ellipse(palm, 0.56 * d, 0.46 * d, ang));
+        parts.push_back(ellipse(a.hand + across * (inward * 0.42 * d) - dir * (0.08 * d), 0.34 * d, 0.24 * d, ang - inward * 0.7));
     } else {
         parts.push_back(ellipse(a.hand, 0.5 * d, 0.5 * d));
     }
@@ -1165,7 +755,7 @@ void drawSkirt(Canvas& cv, const Figure& f, const Spine& body, const Outfit& o, 
     };
     // On the coarse grid of pixel art a hem tilted by less than a pixel across its width shows
     // as a one-pixel step: such a hem is drawn level.
-    const bool levelHem = !cv.smooth() && std::abs(s.rLow.y()) * drape(1.0) * 2 < 1.5;
+    const bool levelHem = std::abs(s.rLow.y()) * drape(1.0) * 2 < 1.5;
     auto hemPoint = [&](QPointF p, double dip) { return levelHem ? QPointF(p.x(), hemC.y() + dip) : p + s.sLow * dip; };
     std::vector<QPointF> pts;
     const int steps = 24;
@@ -1687,14 +1277,14 @@ void drawCue(Canvas& cv, const Figure& f, const HeadFrame& h) {
     case Cue::Sparkle: {
         // A four-pointed star with a dark rim, so it shows over light hair too.
         // Illustrations keep it within the head square the tray icon is cut from.
-        const double a = cv.smooth() ? 0.95 * d : 0.62 * h.d;
-        QPointF c = cv.smooth() ? h.m + QPointF(side * 1.45 * d, -1.05 * d) : h.at(side * 1.62, -1.25);
-        c.ry() = std::max(c.y(), f.roof + a + (cv.smooth() ? cv.lineWidth() : 1.0) + 0.5);
-        const double in = a * (cv.smooth() ? 0.42 : 0.3);
+        const double a = 0.62 * h.d;
+        QPointF c = h.at(side * 1.62, -1.25);
+        c.ry() = std::max(c.y(), f.roof + a + 1.5);
+        const double in = a * 0.3;
         const Shape star = polygon({c + QPointF(0, -a), c + QPointF(in, -in), c + QPointF(a, 0), c + QPointF(in, in), c + QPointF(0, a),
                                     c + QPointF(-in, in), c + QPointF(-a, 0), c + QPointF(-in, -in)});
         // A dark rim round the outside, then the star itself in one bright colour.
-        const double rim = cv.smooth() ? cv.lineWidth() * 0.8 : 1.0;
+        const double rim = 1.0;
         cv.fill(grown({c + QPointF(0, -a), c + QPointF(in, -in), c + QPointF(a, 0), c + QPointF(in, in), c + QPointF(0, a), c + QPointF(-in, in),
                        c + QPointF(-a, 0), c + QPointF(-in, -in)},
                       rim),
@@ -1704,10 +1294,10 @@ void drawCue(Canvas& cv, const Figure& f, const HeadFrame& h) {
     }
     case Cue::Sweat: {
         // One big bright drop at the temple on the viewer's left.
-        const double rx = cv.smooth() ? 0.6 * d : 0.3 * h.d;
-        const double ry = cv.smooth() ? 0.7 * d : 0.36 * h.d;
-        const double lw = cv.smooth() ? cv.lineWidth() : 1.0;
-        QPointF at = cv.smooth() ? h.m + QPointF(-side * 1.45 * d, -0.3 * d) : h.at(-side * 1.42, -0.2);
+        const double rx = 0.3 * h.d;
+        const double ry = 0.36 * h.d;
+        const double lw = 1.0;
+        QPointF at = h.at(-side * 1.42, -0.2);
         at.ry() = std::max(at.y(), f.roof + ry * 2.3 + lw * 1.5 + 0.5);  // its tip below the highest row allowed
         const Shape drop = unite({ellipse(at, rx, ry), polygon({at + QPointF(-rx * 0.9, -ry * 0.35), at + QPointF(rx * 0.9, -ry * 0.35), at + QPointF(0, -ry * 2.3)})});
         // A dark blue rim round the outside and one bright colour inside.
@@ -1722,7 +1312,7 @@ void drawCue(Canvas& cv, const Figure& f, const HeadFrame& h) {
         // A red "!" standing centred above the head, with a light rim that parts it from the hair:
         // a bar narrowing downwards over the forehead and a round dot below it.
         const double bw = 0.6 * d;
-        const double rim = cv.smooth() ? cv.lineWidth() : 1.0;
+        const double rim = 1.0;
         const double topY = std::max(h.m.y() - 1.95 * d, f.roof + rim + 0.5);
         const double bottomY = h.m.y() - 0.9 * d;
         const std::vector<QPointF> bar{{h.m.x() - bw, topY}, {h.m.x() + bw, topY}, {h.m.x() + 0.6 * bw, bottomY}, {h.m.x() - 0.6 * bw, bottomY}};
@@ -1880,7 +1470,7 @@ void drawFigure(Canvas& cv, const Figure& f, const Character& c, const Outfit& o
         for (std::size_t i = 0; i + 1 < f.catTail.size(); ++i) {
             parts.push_back(capsule(f.catTail[i], f.catTail[i + 1], 0.42 * f.d, i + 2 == f.catTail.size() ? 0.5 * f.d : 0.42 * f.d));
         }
-        cv.fill(unite(parts), hairPaint(c, f.d, 1));
+        cv.fill(unite(parts), hairPaint(c, 1));
     }
     if (!back) {
         drawBackHair(cv, f, c, h, !f.tailsFront);
