@@ -1,6 +1,7 @@
-// A small pixel-art canvas: shapes are filled on a coarse grid of art pixels with a dark
-// outline and cel shading, and every art pixel remembers what it is made of, so that the
-// recolouring mask comes from the very same geometry as the picture.
+// A small pixel-art canvas: shapes are filled on a coarse grid of art pixels with cel shading
+// and a selective outline (dark round the silhouette, a darker shade of each colour inside),
+// and every art pixel remembers what it is made of, so that the recolouring mask comes from
+// the very same geometry as the picture.
 #pragma once
 
 #include <QImage>

@@ -1,6 +1,6 @@
 // A companion's figure: a few joints and a face, drawn as pixel art in her colours and outfit.
-// Every length derives from the distance between the eyes, so the same code draws the
-// small free companions and the large premium ones.
+// Every length derives from the distance between the eyes, so the same code draws all five
+// companions in one pixel-art language, their tray heads and the application icon.
 #pragma once
 
 #include "canvas.h"
