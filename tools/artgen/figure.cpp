@@ -1383,6 +1383,7 @@ void moodFace(Figure& f, int mood) {
         f.eyes = Eyes::Open;
         f.mouth = Mouth::Smile;
         f.cue = Cue::Sparkle;
+        f.blush = true;  // a touch of pink on her cheeks: calm, and content
         break;
     case 1:
         f.eyes = Eyes::Happy;
