@@ -56,10 +56,39 @@ QRect MenuBarArtwork::premiumHeadSquare(QPointF head)
                  StaticCharacterArtwork::headSquareSide);
 }
 
+QString MenuBarArtwork::premiumHeadsResource(MuseCharacter character)
+{
+    return QStringLiteral("premium-") + MuseCharacters::rawValue(character) + QStringLiteral("-menu-icons-v1");
+}
+
+namespace {
+
+// Column `mood` of a menu sheet of the bundle, or null when the sheet is missing or unreadable.
+// The sheet is read from disk once per path: the label is redrawn whenever the percentage
+// changes, and decoding the file each time would cost more than the redraw itself.
+QImage menuColumn(const QString& resource, ThermalMood mood, const ResourceBundle& resources)
+{
+    const QString path = resources.path(resource, QStringLiteral("png"));
+    if (path.isEmpty())
+        return {};
+    static QHash<QString, QImage> sheets;
+    auto sheet = sheets.find(path);
+    if (sheet == sheets.end())
+        sheet = sheets.insert(path, QImageReader(path).read());
+    return MenuBarArtwork::menuSheetColumn(*sheet, mood);
+}
+
+}  // namespace
+
 MenuBarArtwork::Picture MenuBarArtwork::image(MuseCharacter character, ThermalMood mood, CharacterArtworkStore& artwork,
                                               const ResourceBundle& resources)
 {
     if (MuseCharacters::isPremium(character)) {
+        // Her heads drawn for the tray, like the free pair's; without them the head square of
+        // her picture.
+        const QImage heads = menuColumn(premiumHeadsResource(character), mood, resources);
+        if (!heads.isNull())
+            return {Picture::Kind::picture, heads};
         const QImage picture = artwork.image(character, mood);
         if (!picture.isNull()) {
             const QRect square =
@@ -71,16 +100,7 @@ MenuBarArtwork::Picture MenuBarArtwork::image(MuseCharacter character, ThermalMo
         }
         return {Picture::Kind::cpuSymbol, {}};
     }
-    const QString path = resources.path(MuseCharacters::menuResource(character), QStringLiteral("png"));
-    if (path.isEmpty())
-        return {Picture::Kind::cpuSymbol, {}};
-    // The sheet is read from disk once per path: the label is redrawn whenever the percentage
-    // changes, and decoding the file each time would cost more than the redraw itself.
-    static QHash<QString, QImage> sheets;
-    auto sheet = sheets.find(path);
-    if (sheet == sheets.end())
-        sheet = sheets.insert(path, QImageReader(path).read());
-    const QImage column = menuSheetColumn(*sheet, mood);
+    const QImage column = menuColumn(MuseCharacters::menuResource(character), mood, resources);
     if (column.isNull())
         return {Picture::Kind::cpuSymbol, {}};
     return {Picture::Kind::picture, column};
@@ -197,7 +217,27 @@ QImage TrayIconPainter::pixelText(const QString& text, int scale, bool large)
 
 namespace {
 
-QImage trimmedAndScaled(const QImage& picture, int size)
+// The size of the squares a picture is drawn in (4, 3 or 2 pixels each, from its top-left
+// corner), 1 when it is not pixel art of such squares.
+int artSquare(const QImage& source)
+{
+    for (int g : {4, 3, 2}) {
+        if (source.width() % g != 0 || source.height() % g != 0)
+            continue;
+        bool whole = true;
+        for (int y = 0; y < source.height() && whole; ++y) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+            const QRgb* first = reinterpret_cast<const QRgb*>(source.constScanLine(y - y % g));
+            for (int x = 0; x < source.width() && whole; ++x)
+                whole = line[x] == first[x - x % g];
+        }
+        if (whole)
+            return g;
+    }
+    return 1;
+}
+
+QImage trimmedAndScaled(const QImage& picture, int size, bool cropToArt)
 {
     QImage source = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     // Trim to the visible pixels so that the figure fills the icon.
@@ -215,8 +255,21 @@ QImage trimmedAndScaled(const QImage& picture, int size)
     }
     if (right < 0)
         return {};
-    source = source.copy(left, top, right - left + 1, bottom - top + 1);
+    // Trimmed to whole squares of the picture's art, as it was drawn.
+    const int g = artSquare(source);
+    left -= left % g;
+    top -= top % g;
+    source = source.copy(left, top, (right - left) / g * g + g, (bottom - top) / g * g + g);
     const int longest = std::max(source.width(), source.height());
+    if (cropToArt && g > 1 && longest > size && longest / g > size / 2 && longest / g <= size + 4) {
+        // Pixel art a little larger than the icon at one icon pixel per art pixel (a tray head
+        // of 18 in a 16-pixel icon): shown crisp, its edges trimmed (the sides evenly, the
+        // bottom before the top), rather than averaged into a blur.
+        source = PictureScaling::scaled(source, source.size() / g, PictureScaling::Sampling::nearest);
+        const int w = std::min(size, source.width());
+        const int h = std::min(size, source.height());
+        return source.copy((source.width() - w) / 2, 0, w, h);
+    }
     if (longest > size) {
         // Down by the smallest whole divisor that fits, each icon pixel the average of what it
         // stands for: art drawn in squares of that size keeps its pixels exactly, and a finer
@@ -232,7 +285,7 @@ QImage trimmedAndScaled(const QImage& picture, int size)
 
 }  // namespace
 
-QImage TrayIconPainter::fittedPicture(const QImage& picture, int size)
+QImage TrayIconPainter::fittedPicture(const QImage& picture, int size, bool cropToArt)
 {
     if (picture.isNull() || size <= 0)
         return {};
@@ -241,18 +294,19 @@ QImage TrayIconPainter::fittedPicture(const QImage& picture, int size)
     struct Fitted {
         qint64 key;
         int size;
+        bool crop;
         QImage image;
     };
     static std::vector<Fitted> fitted;
     const qint64 key = picture.cacheKey();
     for (const Fitted& kept : fitted)
-        if (kept.key == key && kept.size == size)
+        if (kept.key == key && kept.size == size && kept.crop == cropToArt)
             return kept.image;
-    QImage image = trimmedAndScaled(picture, size);
+    QImage image = trimmedAndScaled(picture, size, cropToArt);
     constexpr size_t keep = 8;
     if (fitted.size() >= keep)
         fitted.erase(fitted.begin());
-    fitted.push_back({key, size, image});
+    fitted.push_back({key, size, cropToArt, image});
     return image;
 }
 
@@ -264,9 +318,9 @@ QImage TrayIconPainter::compose(MenuBarContent content, const MenuBarArtwork::Pi
     out.fill(Qt::transparent);
     QPainter p(&out);
 
-    auto drawCentred = [&](const QImage& img, int yOffset = 0) {
+    auto drawCentred = [&](const QImage& img, bool top = false) {
         if (!img.isNull())
-            p.drawImage((size - img.width()) / 2, (size - img.height()) / 2 + yOffset, img);
+            p.drawImage((size - img.width()) / 2, top ? 0 : (size - img.height()) / 2, img);
     };
     // The CPU symbol in light ink with the digits' dark outline, so it reads on any panel.
     auto drawSymbol = [&] {
@@ -278,10 +332,14 @@ QImage TrayIconPainter::compose(MenuBarContent content, const MenuBarArtwork::Pi
                     p.drawImage(dx, dy, mask);
         p.drawImage(0, 0, light);
     };
-    auto drawPicture = [&] {
+    // With the percentage below her the picture stands at the top, so the digits cover no more
+    // than her chin and the eyes and mouth stay clear.
+    auto drawPicture = [&](bool top) {
         switch (picture.kind) {
         case MenuBarArtwork::Picture::Kind::picture:
-            drawCentred(fittedPicture(picture.image, size));
+            // Alone she may fill the icon at one pixel per art pixel; above the digits she is
+            // shrunk whole, so that her face stays clear of them.
+            drawCentred(fittedPicture(picture.image, size, !top), top);
             break;
         case MenuBarArtwork::Picture::Kind::empty:
             break;
@@ -296,7 +354,7 @@ QImage TrayIconPainter::compose(MenuBarContent content, const MenuBarArtwork::Pi
         drawSymbol();
         break;
     case MenuBarContent::picture:
-        drawPicture();
+        drawPicture(false);
         break;
     case MenuBarContent::percentage: {
         // The largest glyphs that fit, the '%' given up only when even the smallest do not.
@@ -322,7 +380,7 @@ QImage TrayIconPainter::compose(MenuBarContent content, const MenuBarArtwork::Pi
         break;
     }
     case MenuBarContent::pictureAndPercentage: {
-        drawPicture();
+        drawPicture(true);
         // The digits over the lower third: the largest scale whose height stays within 40 % of
         // the icon; the outline may fall off the icon's sides.
         int scale = 1;

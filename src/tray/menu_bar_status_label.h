@@ -45,9 +45,13 @@ QImage menuSheetColumn(const QImage& sheet, ThermalMood mood);
 // The 85-pixel head square of a composed picture for a head centre, in the picture's pixels.
 QRect premiumHeadSquare(QPointF headCenter);
 
-// Premium companions: the head square of the artwork store's picture (empty when the crop
-// misses it; the CPU symbol when the store has none). Others: their menu sheet's column
-// (the CPU symbol when the sheet is missing or unreadable).
+// The premium companions' heads drawn for the tray: a sheet of four mood columns like the free
+// pair's menu sheets, "premium-<raw value>-menu-icons-v1".
+QString premiumHeadsResource(MuseCharacter character);
+// Premium companions: the column of their tray heads; without that sheet the head square of
+// the artwork store's picture (empty when the crop misses it; the CPU symbol when the store has
+// none). Others: their menu sheet's column (the CPU symbol when the sheet is missing or
+// unreadable).
 Picture image(MuseCharacter character, ThermalMood mood, CharacterArtworkStore& artwork,
               const ResourceBundle& resources);
 
@@ -73,9 +77,11 @@ QIcon icon(MenuBarContent content, const MenuBarArtwork::Picture& picture, const
 // `text` (digits and '%') in the pixel font at whole `scale`, light on a dark outline; the
 // image is the text's width + 2 by its height + 2. `large` picks the 5 × 7 glyphs over 3 × 5.
 QImage pixelText(const QString& text, int scale, bool large = false);
-// The picture trimmed to its visible pixels and scaled by whole numbers to fit `size`: down
-// by averaging whole squares, up by repeating pixels.
-QImage fittedPicture(const QImage& picture, int size);
+// The picture trimmed to its visible pixels (in whole squares of its art) and scaled by whole
+// numbers to fit `size`: down by averaging whole squares, up by repeating pixels. With
+// `cropToArt`, pixel art at most 4 art pixels larger than the icon is shown at one icon pixel
+// per art pixel with its edges trimmed instead.
+QImage fittedPicture(const QImage& picture, int size, bool cropToArt = false);
 
 }  // namespace TrayIconPainter
 

@@ -87,21 +87,15 @@ TEST_F(ShippedArt, EveryCompanionMoodOutfitAndALookRenders)
 
 namespace {
 
-// The tray icon as the tray shows it at `size` pixels: the menu sheet's mood column for the
-// first two companions, the 85 × 85 head square of the composed picture for the others.
-QImage trayIcon(CharacterArtworkStore& store, const QString& folder, MuseCharacter c, ThermalMood m, int size)
+// The tray icon as the tray shows it at `size` pixels: the mood column of the companion's tray
+// heads (the free pair's menu sheets, "premium-<raw>-menu-icons-v1" for the others).
+QImage trayIcon(CharacterArtworkStore&, const QString& folder, MuseCharacter c, ThermalMood m, int size)
 {
-    QImage source;
-    const int pose = ThermalMoods::spriteIndex(m);
-    if (MuseCharacters::isPremium(c)) {
-        const QImage picture = store.image(c, m);
-        const QPointF head = MuseCharacters::headCenter(c, pose);
-        source = picture.copy(static_cast<int>((head.x() - 85) * 0.5), static_cast<int>((head.y() - 82) * 0.5), 85, 85);
-    } else {
-        const QImage menu(folder + QLatin1Char('/') + MuseCharacters::menuResource(c) + QStringLiteral(".png"));
-        const int w = menu.width() / 4;
-        source = menu.copy(w * pose, 0, w, menu.height());
-    }
+    const QString sheet = MuseCharacters::isPremium(c) ? QStringLiteral("premium-") + MuseCharacters::rawValue(c) + QStringLiteral("-menu-icons-v1")
+                                                       : MuseCharacters::menuResource(c);
+    const QImage menu(folder + QLatin1Char('/') + sheet + QStringLiteral(".png"));
+    const int w = menu.width() / 4;
+    const QImage source = menu.copy(w * ThermalMoods::spriteIndex(m), 0, w, menu.height());
     return source.convertToFormat(QImage::Format_ARGB32_Premultiplied)
         .scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
         .convertToFormat(QImage::Format_ARGB32);
@@ -174,8 +168,8 @@ TEST_F(ShippedArt, PremiumStandingFiguresShareOneHeight)
         for (ThermalMood m : moods) {
             const QRect box = opaqueBounds(store->image(c, m));
             heights.push_back(box.height());
-            // Feet on the floor line, eight empty rows below it.
-            EXPECT_GE(box.bottom(), 500) << who;
+            // Feet on the floor line's last art row, eight empty rows below the line.
+            EXPECT_GE(box.bottom(), 496) << who;
             EXPECT_LE(box.bottom(), 503) << who;
         }
         const auto [low, high] = std::minmax_element(heights.begin(), heights.end());

@@ -1,7 +1,8 @@
 // Conformance of the generated pictures: names, sizes and cell grids, masks that match their
 // sheets, figures on their ground line, anchors on the figure, premium rectangles, exclusions,
-// byte window and digests, cues that keep their places in a tray icon, figures that part from
-// a dark and a light desktop, and identical output from a second run.
+// byte window and digests, every picture pixel art on one grid of 4 × 4 pixels as the program
+// composes it, cues that keep their places in a tray icon, figures that part from a dark and a
+// light desktop, and identical output from a second run.
 #include "art/character_artwork_store.h"
 #include "art/system_symbols.h"
 #include "core/muse_character.h"
@@ -36,6 +37,16 @@ QString pathOf(const QString& name) {
 QImage load(const QString& name) {
     QImage img(pathOf(name));
     return img.isNull() ? img : img.convertToFormat(QImage::Format_ARGB32);
+}
+
+int opaqueCount(const QImage& img) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) {
+            n += qAlpha(img.pixel(x, y)) > 0;
+        }
+    }
+    return n;
 }
 
 bool opaqueAt(const QImage& img, double x, double y) {
@@ -298,6 +309,8 @@ std::vector<PremiumSheet> premiumSheets() {
     };
 }
 
+QImage premiumPicture(const PremiumSheet& p, std::size_t pose);
+
 bool insideOutline(const std::vector<QPointF>& pts, QPointF p) {
     bool in = false;
     for (std::size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
@@ -323,19 +336,21 @@ TEST(GeneratedArt, PremiumFiguresFillTheirRectanglesAndKeepOutOfEachOther) {
             EXPECT_TRUE(opaqueAt(sheet, pose.eye2.x(), pose.eye2.y()));
             EXPECT_TRUE(opaqueAt(sheet, pose.hand.x(), pose.hand.y()));
             EXPECT_TRUE(opaqueAt(sheet, pose.hair.x(), pose.hair.y()));
-            // The figure stands on the rectangle's floor: its lowest pixels lie just above the
-            // bottom edge, which itself stays clear.
-            const QRect r = pose.rect.toRect();
+            // In the picture the program composes, the feet stand on the floor line's last art
+            // row: 8 rows of the layout's margin and at most one art pixel above the line.
+            const QImage picture = premiumPicture(p, i);
             int lowest = -1;
-            for (int y = r.top(); y <= r.bottom(); ++y) {
-                for (int x = r.left(); x <= r.right(); ++x) {
-                    if (qAlpha(sheet.pixel(x, y)) > 0) {
+            for (int y = 0; y < picture.height(); ++y) {
+                for (int x = 0; x < picture.width(); ++x) {
+                    if (qAlpha(picture.pixel(x, y)) > 0) {
                         lowest = y;
                         break;
                     }
                 }
             }
-            EXPECT_GE(lowest, r.bottom() - 4) << "the feet stand on the rectangle's floor";
+            EXPECT_GE(lowest, 496) << "the feet stand on the floor line";
+            EXPECT_LE(lowest, 503);
+            const QRect r = pose.rect.toRect();
             EXPECT_EQ(opaqueOnEdges(sheet, r, true), 0) << "the figure touches its rectangle's edge";
         }
         // Every opaque pixel belongs to exactly one rectangle and to no exclusion.
@@ -404,34 +419,113 @@ QRectF premiumDestination(const PremiumSheet& p, std::size_t pose) {
     return QRectF((512 - w) / 2, 1008 - h, w, h);
 }
 
-// The 256 × 512 picture of a premium pose as the artwork store composes it.
-QImage premiumPicture(const PremiumSheet& p, std::size_t pose) {
-    const QImage sheet = load(QStringLiteral("premium-%1-sprites-v3").arg(QLatin1String(p.id)));
-    const PremiumPose& q = p.poses[pose];
-    const QRectF dest = premiumDestination(p, pose);
-    const int tw = static_cast<int>(dest.width() * 0.5);
-    const int th = static_cast<int>(dest.height() * 0.5);
-    const QImage scaled = sheet.copy(q.rect.toAlignedRect())
-                              .convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                              .scaled(tw, th, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QImage out(256, 512, QImage::Format_ARGB32_Premultiplied);
-    out.fill(Qt::transparent);
+// The 256 × 512 picture the program composes from a premium sheet (or its preview, whose
+// source is the whole image at pose 0's scale): the source rectangle scaled to tw × th by
+// nearest sampling at pixel centres, copied in at the destination's corner, pixels whose sheet
+// point lies in an exclusion left out.
+// `scaleFirst` computes the sheet point as x + (c + 0.5) * (w / tw) instead of x + w * (c + 0.5) / tw:
+// the same arithmetic in another order, which must pick the same pixels.
+QImage composed(const QImage& sheet, const QRectF& source, const QRectF& dest, const std::vector<QRectF>& exclusions, bool scaleFirst = false) {
+    const int tw = std::max(1, static_cast<int>(dest.width() * 0.5));
+    const int th = std::max(1, static_cast<int>(dest.height() * 0.5));
     const int ox = static_cast<int>(dest.left() * 0.5);
     const int oy = static_cast<int>(dest.top() * 0.5);
+    QImage out(256, 512, QImage::Format_ARGB32);
+    out.fill(0);
     for (int r = 0; r < th; ++r) {
         for (int c = 0; c < tw; ++c) {
-            const double px = q.rect.left() + q.rect.width() * c / tw;
-            const double py = q.rect.top() + q.rect.height() * r / th;
+            const double px = source.left() + source.width() * c / tw;
+            const double py = source.top() + source.height() * r / th;
             bool skip = false;
-            for (const QRectF& e : q.exclusions) {
+            for (const QRectF& e : exclusions) {
                 skip = skip || (px >= e.left() && px < e.right() && py >= e.top() && py < e.bottom());
             }
-            if (!skip && out.valid(c + ox, r + oy)) {
-                out.setPixel(c + ox, r + oy, scaled.pixel(c, r));
+            const int sx = static_cast<int>(std::floor(scaleFirst ? source.left() + (c + 0.5) * (source.width() / tw)
+                                                                  : source.left() + source.width() * (c + 0.5) / tw));
+            const int sy = static_cast<int>(std::floor(scaleFirst ? source.top() + (r + 0.5) * (source.height() / th)
+                                                                  : source.top() + source.height() * (r + 0.5) / th));
+            if (!skip && out.valid(c + ox, r + oy) && sheet.valid(sx, sy)) {
+                out.setPixel(c + ox, r + oy, sheet.pixel(sx, sy));
             }
         }
     }
-    return out.convertToFormat(QImage::Format_ARGB32);
+    return out;
+}
+
+QImage premiumPicture(const PremiumSheet& p, std::size_t pose) {
+    const QImage sheet = load(QStringLiteral("premium-%1-sprites-v3").arg(QLatin1String(p.id)));
+    const PremiumPose& q = p.poses[pose];
+    return composed(sheet, q.rect, premiumDestination(p, pose), q.exclusions);
+}
+
+QImage premiumPreviewPicture(const PremiumSheet& p) {
+    const QImage preview = load(QStringLiteral("premium-%1-preview").arg(QLatin1String(p.id)));
+    return composed(preview, QRectF(0, 0, preview.width(), preview.height()), premiumDestination(p, 0), {});
+}
+
+// Aligned blocks of `grid` × `grid` pixels of the area that are not one colour, fully opaque or
+// fully transparent: the pixels of pixel art drawn on that grid from the area's corner.
+int offGrid(const QImage& img, const QRect& area, int grid) {
+    int bad = 0;
+    for (int by = area.top(); by + grid <= area.top() + area.height(); by += grid) {
+        for (int bx = area.left(); bx + grid <= area.left() + area.width(); bx += grid) {
+            const QRgb first = img.pixel(bx, by);
+            bool ok = qAlpha(first) == 0 || qAlpha(first) == 255;
+            for (int y = by; y < by + grid && ok; ++y) {
+                for (int x = bx; x < bx + grid && ok; ++x) {
+                    const QRgb p = img.pixel(x, y);
+                    ok = qAlpha(first) == 0 ? qAlpha(p) == 0 : p == first;
+                }
+            }
+            bad += !ok;
+        }
+    }
+    return bad;
+}
+
+TEST(GeneratedArt, EveryPictureIsPixelArtOnTheFourPixelGrid) {
+    // All five companions share one grid: every picture of 256 × 512 (the free mood columns, the
+    // premium pictures as the program composes them from sheet and preview), every walk cell and
+    // pose picture, and every motion frame (whose picture part starts at 48, 48, on the grid).
+    struct Sheet {
+        QString name;
+        QSize cell;
+    };
+    std::vector<Sheet> sheets{{QStringLiteral("thermal-muse-dark-sprites-v2"), {256, 512}}};
+    for (const Recoloured& r : recolouredSheets()) {
+        sheets.push_back({r.name, r.cellSize});
+    }
+    for (const Sheet& s : sheets) {
+        SCOPED_TRACE(s.name.toStdString());
+        const QImage sheet = load(s.name);
+        ASSERT_FALSE(sheet.isNull());
+        for (int cx = 0; cx < sheet.width(); cx += s.cell.width()) {
+            EXPECT_EQ(offGrid(sheet, QRect(QPoint(cx, 0), s.cell), 4), 0) << "cell at x " << cx;
+        }
+    }
+    for (const PremiumSheet& p : premiumSheets()) {
+        for (std::size_t pose = 0; pose < 4; ++pose) {
+            SCOPED_TRACE(std::string(p.id) + " pose " + std::to_string(pose));
+            const QImage picture = premiumPicture(p, pose);
+            EXPECT_EQ(offGrid(picture, picture.rect(), 4), 0);
+            const PremiumPose& q = p.poses[pose];
+            const QImage sheet = load(QStringLiteral("premium-%1-sprites-v3").arg(QLatin1String(p.id)));
+            EXPECT_EQ(composed(sheet, q.rect, premiumDestination(p, pose), q.exclusions, true), picture)
+                << "the sheet holds each art pixel round the point sampled, whatever the order of the arithmetic";
+            EXPECT_GT(opaqueCount(picture), 2000) << "a figure, not a few stray pixels";
+        }
+        SCOPED_TRACE(std::string(p.id) + " preview");
+        const QImage preview = premiumPreviewPicture(p);
+        EXPECT_EQ(offGrid(preview, preview.rect(), 4), 0);
+        EXPECT_EQ(preview, premiumPicture(p, 0)) << "the preview is pose 0";
+    }
+    // The props are drawn on a grid of 8, the tray heads on a grid of 2.
+    const QImage props = load(QStringLiteral("thermal-muse-props-v1"));
+    EXPECT_EQ(offGrid(props, props.rect(), 8), 0);
+    for (const char* name : {"thermal-muse-menu-icons-v1", "thermal-muse-dark-menu-icons-v1"}) {
+        const QImage menu = load(QLatin1String(name));
+        EXPECT_EQ(offGrid(menu, menu.rect(), 2), 0) << name;
+    }
 }
 
 // The tray icon of a companion and mood, `size` pixels square, as the program draws it from the
@@ -540,7 +634,7 @@ double partedEdge(const QImage& figure, QRgb desktop) {
 }
 
 TEST(GeneratedArt, EveryFigurePartsFromADarkAndALightDesktop) {
-    // Shown at the floating companion's 148 pixels, shrunk by averaging.
+    // Shown at the floating companion's size at 100 %, one screen pixel per art pixel.
     std::vector<std::pair<std::string, QImage>> shown;
     std::vector<QString> sheets{QStringLiteral("thermal-muse-dark-sprites-v2")};
     for (const std::string& o : kOutfits) {
@@ -550,13 +644,13 @@ TEST(GeneratedArt, EveryFigurePartsFromADarkAndALightDesktop) {
         const QImage sheet = load(name);
         for (int mood = 0; mood < 4; ++mood) {
             const QImage cell = sheet.copy(mood * 256, 0, 256, 512).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            shown.emplace_back(name.toStdString() + " mood " + std::to_string(mood), cell.scaled(74, 148, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            shown.emplace_back(name.toStdString() + " mood " + std::to_string(mood), cell.scaled(64, 128, Qt::IgnoreAspectRatio, Qt::FastTransformation));
         }
     }
     for (const PremiumSheet& p : premiumSheets()) {
         for (std::size_t pose = 0; pose < 4; ++pose) {
             const QImage picture = premiumPicture(p, pose).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            shown.emplace_back(std::string(p.id) + " pose " + std::to_string(pose), picture.scaled(74, 148, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            shown.emplace_back(std::string(p.id) + " pose " + std::to_string(pose), picture.scaled(64, 128, Qt::IgnoreAspectRatio, Qt::FastTransformation));
         }
     }
     for (const auto& [what, figure] : shown) {

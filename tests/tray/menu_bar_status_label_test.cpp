@@ -98,6 +98,27 @@ TEST(MenuBarArtwork, AMissingSheetFallsBackToTheSymbol)
             << MuseCharacters::rawValue(c).toStdString();
 }
 
+TEST(MenuBarArtwork, PremiumHeadsComeFromTheirOwnSheet)
+{
+    // A premium companion's tray head is her column of "premium-<raw>-menu-icons-v1", drawn for
+    // the tray like the free pair's; without that sheet, the head square of her picture.
+    ensureApplication(ApplicationKind::widgets);
+    QTemporaryDir dir;
+    QImage sheet(72, 18, QImage::Format_ARGB32);
+    for (int x = 0; x < 72; ++x)
+        for (int y = 0; y < 18; ++y)
+            sheet.setPixel(x, y, qRgba(40 + x / 18 * 50, 10, 10, 255));
+    ASSERT_TRUE(sheet.save(dir.filePath(QStringLiteral("premium-rose-menu-icons-v1.png"))));
+    FolderResourceBundle resources(dir.path());
+    CharacterArtworkStore artwork(resources, [](MuseCharacter) { return PetOutfit::classic; }, [] { return DressupLook(); });
+    const MenuBarArtwork::Picture hot = MenuBarArtwork::image(MuseCharacter::rose, ThermalMood::hot, artwork, resources);
+    ASSERT_EQ(hot.kind, MenuBarArtwork::Picture::Kind::picture);
+    EXPECT_EQ(hot.image.size(), QSize(18, 18));
+    EXPECT_EQ(qRed(hot.image.pixel(9, 9)), 140);
+    EXPECT_EQ(MenuBarArtwork::image(MuseCharacter::lavender, ThermalMood::hot, artwork, resources).kind,
+              MenuBarArtwork::Picture::Kind::cpuSymbol);
+}
+
 TEST(TrayIconPainter, EveryContentDrawsSomethingLegibleAtEverySize)
 {
     ensureApplication(ApplicationKind::widgets);
@@ -124,6 +145,9 @@ TEST(TrayIconPainter, EveryContentDrawsSomethingLegibleAtEverySize)
                     break;
                 }
         EXPECT_GE(topmostWhite, size / 2) << size;
+        // Above the digits the picture stands at the top of the icon, so that the digits cover
+        // its lower edge only.
+        EXPECT_GT(opaquePixels(both, QRect(0, 0, size, 1)), 0) << size;
 
         const QImage digits = TrayIconPainter::compose(MenuBarContent::percentage, picture, QStringLiteral("42%"), symbols, size);
         EXPECT_GT(pixelsOf(digits, white), 0) << size;
@@ -185,6 +209,32 @@ TEST(TrayIconPainter, PicturesScaleByWholeNumbers)
     EXPECT_EQ(TrayIconPainter::fittedPicture(doubled, 22).size(), QSize(18, 18));  // halved exactly
     EXPECT_EQ(TrayIconPainter::fittedPicture(doubled, 16).size(), QSize(12, 12));
     EXPECT_TRUE(TrayIconPainter::fittedPicture(QImage(), 16).isNull());
+}
+
+TEST(TrayIconPainter, ATrayHeadAlittleLargerThanTheIconStaysCrisp)
+{
+    // A tray head: 18 × 18 art pixels drawn as 2 × 2 squares, every art pixel its own colour.
+    ensureApplication(ApplicationKind::widgets);
+    QImage head(36, 36, QImage::Format_ARGB32);
+    for (int y = 0; y < 36; ++y)
+        for (int x = 0; x < 36; ++x)
+            head.setPixel(x, y, qRgba(x / 2 * 14, y / 2 * 14, 120, 255));
+    // Alone in a 16-pixel icon she keeps one icon pixel per art pixel: the middle 16 columns
+    // and the top 16 rows, no colour averaged.
+    const QImage crisp = TrayIconPainter::fittedPicture(head, 16, true);
+    ASSERT_EQ(crisp.size(), QSize(16, 16));
+    int wrong = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            wrong += crisp.pixel(x, y) != head.pixel((x + 1) * 2, y * 2);
+    EXPECT_EQ(wrong, 0);
+    // Where she fits whole, or shares the icon with the digits, nothing is cut from her.
+    EXPECT_EQ(TrayIconPainter::fittedPicture(head, 18, true).size(), QSize(18, 18));
+    EXPECT_EQ(TrayIconPainter::fittedPicture(head, 16, false).size(), QSize(12, 12));
+    const SystemSymbols& symbols = SystemSymbols::shared();
+    const MenuBarArtwork::Picture picture{MenuBarArtwork::Picture::Kind::picture, head};
+    const QImage icon = TrayIconPainter::compose(MenuBarContent::picture, picture, QString(), symbols, 16);
+    EXPECT_EQ(icon.pixel(0, 0), head.pixel(2, 0));
 }
 
 TEST(TrayIconPainter, AFinePictureIsAveragedIntoTheIconNeverThinnedOut)

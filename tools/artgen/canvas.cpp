@@ -219,10 +219,6 @@ Canvas::Canvas(int width, int height)
       mat_(static_cast<std::size_t>(width) * height, Material::None), base_(static_cast<std::size_t>(width) * height, 0u) {}
 
 void Canvas::fill(const Shape& shape, const Paint& paint) {
-    if (smooth_) {
-        fillSmooth(shape, paint);
-        return;
-    }
     const double k = scale_;
     const int xa = std::max(0, static_cast<int>(std::floor(shape.x0 * k + offset_.x())) - 1);
     const int xb = std::min(w_ - 1, static_cast<int>(std::ceil(shape.x1 * k + offset_.x())) + 1);
@@ -246,7 +242,14 @@ void Canvas::fill(const Shape& shape, const Paint& paint) {
             const bool rim = paint.outline && !edge && luminance(paint.tone.mid) < 0.32 &&
                              (!in(sx - 2 * px, sy) || !in(sx + 2 * px, sy) || !in(sx, sy - 2 * px) || !in(sx, sy + 2 * px));
             if (edge) {
-                c = outlineFloor(paint.tone.outline);
+                // Selective outline: the figure's silhouette keeps the dark line that parts it
+                // from any desktop; where the shape meets another shape already drawn, its edge
+                // is a darker shade of its own colour instead, so inner lines stay soft.
+                const bool inner = (!in(sx - px, sy) && opaque(x - 1, y)) || (!in(sx + px, sy) && opaque(x + 1, y)) ||
+                                   (!in(sx, sy - px) && opaque(x, y - 1)) || (!in(sx, sy + px) && opaque(x, y + 1));
+                const bool outer = (!in(sx - px, sy) && !opaque(x - 1, y)) || (!in(sx + px, sy) && !opaque(x + 1, y)) ||
+                                   (!in(sx, sy - px) && !opaque(x, y - 1)) || (!in(sx, sy + px) && !opaque(x, y + 1));
+                c = inner && !outer ? mix(paint.tone.shadow, outlineFloor(paint.tone.outline), 0.55) : outlineFloor(paint.tone.outline);
             } else if (rim) {
                 c = paint.tone.light;
             } else if (paint.shade && (!in(sx + sw, sy) || !in(sx + sw * 0.5, sy + sw))) {
@@ -258,91 +261,6 @@ void Canvas::fill(const Shape& shape, const Paint& paint) {
                 c = paint.tone.light;
             } else if (paint.strands > 0 && ((x + y / 3) % paint.strands) == 0 && in(sx, sy + 2) && in(sx, sy - 2)) {
                 c = paint.tone.shadow;
-            }
-            set(x, y, c, paint.material);
-            if (!paint.keepBase) {
-                setBase(x, y, paint.tone.mid);
-            }
-        }
-    }
-}
-
-void Canvas::fillSmooth(const Shape& shape, const Paint& paint) {
-    const double k = scale_;
-    const double lw = lineWidth_ * k;  // canvas pixels
-    const int border = static_cast<int>(std::ceil(lw)) + 4;
-    const int xa = std::max(-border, static_cast<int>(std::floor(shape.x0 * k + offset_.x())) - 2);
-    const int xb = std::min(w_ + border, static_cast<int>(std::ceil(shape.x1 * k + offset_.x())) + 2);
-    const int ya = std::max(-border, static_cast<int>(std::floor(shape.y0 * k + offset_.y())) - 2);
-    const int yb = std::min(h_ + border, static_cast<int>(std::ceil(shape.y1 * k + offset_.y())) + 2);
-    const int mw = xb - xa + 1;
-    const int mh = yb - ya + 1;
-    if (mw <= 0 || mh <= 0) {
-        return;
-    }
-    // Which canvas pixels the shape covers, sampled once at their centres.
-    std::vector<std::uint8_t> in(static_cast<std::size_t>(mw) * mh, 0);
-    const double px = 1 / k;
-    for (int y = 0; y < mh; ++y) {
-        const double sy = (ya + y + 0.5 - offset_.y()) * px;
-        for (int x = 0; x < mw; ++x) {
-            in[static_cast<std::size_t>(y) * mw + x] = shape.inside((xa + x + 0.5 - offset_.x()) * px, sy) ? 1 : 0;
-        }
-    }
-    auto at = [&](double fx, double fy) {
-        const int x = static_cast<int>(std::lround(fx)) - xa;
-        const int y = static_cast<int>(std::lround(fy)) - ya;
-        return x >= 0 && y >= 0 && x < mw && y < mh && in[static_cast<std::size_t>(y) * mw + x] != 0;
-    };
-    // Distance of every covered pixel to the nearest uncovered one (a two-pass chamfer), so that
-    // the outline is a band of even width however the shape bends.
-    std::vector<float> dist(in.size(), 0.f);
-    const float far = 1e9f;
-    const float diag = 1.41421356f;
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        dist[i] = in[i] ? far : 0.f;
-    }
-    auto d = [&](int x, int y) -> float {
-        return x < 0 || y < 0 || x >= mw || y >= mh ? 0.f : dist[static_cast<std::size_t>(y) * mw + x];
-    };
-    for (int y = 0; y < mh; ++y) {
-        for (int x = 0; x < mw; ++x) {
-            float& v = dist[static_cast<std::size_t>(y) * mw + x];
-            if (v > 0) {
-                v = std::min({v, d(x - 1, y) + 1, d(x, y - 1) + 1, d(x - 1, y - 1) + diag, d(x + 1, y - 1) + diag});
-            }
-        }
-    }
-    for (int y = mh - 1; y >= 0; --y) {
-        for (int x = mw - 1; x >= 0; --x) {
-            float& v = dist[static_cast<std::size_t>(y) * mw + x];
-            if (v > 0) {
-                v = std::min({v, d(x + 1, y) + 1, d(x, y + 1) + 1, d(x + 1, y + 1) + diag, d(x - 1, y + 1) + diag});
-            }
-        }
-    }
-    // Bands inside the outline: the shadow on the side away from the light, the highlight on
-    // the side towards it.
-    const double line = paint.outline ? lw : 0;
-    const double sw = std::max(paint.shadeWidth, px) * k + line;
-    const double hl = line + 1.5 * k;
-    const bool dark = luminance(paint.tone.mid) < 0.32;
-    const Rgb outline = outlineFloor(paint.tone.outline);
-    for (int y = std::max(0, ya); y <= std::min(h_ - 1, yb); ++y) {
-        for (int x = std::max(0, xa); x <= std::min(w_ - 1, xb); ++x) {
-            const std::size_t i = static_cast<std::size_t>(y - ya) * mw + (x - xa);
-            if (!in[i]) {
-                continue;
-            }
-            Rgb c = paint.tone.mid;
-            if (paint.outline && dist[i] <= lw) {
-                c = outline;
-            } else if (paint.outline && dark && dist[i] <= lw * 1.7) {
-                c = paint.tone.light;  // a lighter rim inside the outline of a dark colour
-            } else if (paint.shade && (!at(x + sw, y) || !at(x + sw * 0.5, y + sw))) {
-                c = paint.tone.shadow;
-            } else if (paint.highlight && (!at(x - hl, y - hl * 0.5) || !at(x - hl * 0.5, y - hl))) {
-                c = paint.tone.light;
             }
             set(x, y, c, paint.material);
             if (!paint.keepBase) {
@@ -378,22 +296,6 @@ void Canvas::set(int x, int y, Rgb c, Material m) {
 }
 
 void Canvas::setFigure(double fx, double fy, Rgb c, Material m) {
-    if (smooth_) {
-        // A round dot as wide as a line, centred on the figure pixel.
-        const double r = lineWidth_ * scale_ / 2;
-        const double cx = (fx + 0.5) * scale_ + offset_.x();
-        const double cy = (fy + 0.5) * scale_ + offset_.y();
-        for (int y = static_cast<int>(std::floor(cy - r)); y <= static_cast<int>(std::ceil(cy + r)); ++y) {
-            for (int x = static_cast<int>(std::floor(cx - r)); x <= static_cast<int>(std::ceil(cx + r)); ++x) {
-                const double dx = x + 0.5 - cx;
-                const double dy = y + 0.5 - cy;
-                if (dx * dx + dy * dy <= r * r) {
-                    set(x, y, c, m);
-                }
-            }
-        }
-        return;
-    }
     set(static_cast<int>(std::floor(fx * scale_ + offset_.x())), static_cast<int>(std::floor(fy * scale_ + offset_.y())), c, m);
 }
 
@@ -455,46 +357,6 @@ QImage Canvas::image(int scale) const {
     return img;
 }
 
-QImage Canvas::averaged(int factor) const {
-    factor = std::max(1, factor);
-    const int w = w_ / factor;
-    const int h = h_ / factor;
-    QImage img(w, h, QImage::Format_ARGB32);
-    const int n = factor * factor;
-    for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<std::uint32_t*>(img.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            // Premultiplied sums: a half-covered pixel keeps the colour of what covers it.
-            int a = 0;
-            int r = 0;
-            int g = 0;
-            int b = 0;
-            for (int j = 0; j < factor; ++j) {
-                const std::uint32_t* src = px_.data() + static_cast<std::size_t>(y * factor + j) * w_ + x * factor;
-                for (int i = 0; i < factor; ++i) {
-                    const std::uint32_t p = src[i];
-                    if (p == 0) {
-                        continue;
-                    }
-                    a += 255;
-                    r += (p >> 16) & 0xff;
-                    g += (p >> 8) & 0xff;
-                    b += p & 0xff;
-                }
-            }
-            if (a == 0) {
-                line[x] = 0;
-                continue;
-            }
-            const int covered = a / 255;
-            const int alpha = (a + n / 2) / n;
-            line[x] = (static_cast<std::uint32_t>(alpha) << 24) | (static_cast<std::uint32_t>((r + covered / 2) / covered) << 16) |
-                      (static_cast<std::uint32_t>((g + covered / 2) / covered) << 8) | static_cast<std::uint32_t>((b + covered / 2) / covered);
-        }
-    }
-    return img;
-}
-
 QImage Canvas::mask(int scale) const {
     QImage img(w_ * scale, h_ * scale, QImage::Format_ARGB32);
     for (int y = 0; y < img.height(); ++y) {
@@ -508,10 +370,6 @@ QImage Canvas::mask(int scale) const {
     return img;
 }
 
-namespace {
-
-// A palette picture when the colours fit in 256 entries; the palette is sorted so that the
-// bytes only depend on the pixels.
 QImage paletted(const QImage& src) {
     if (src.format() != QImage::Format_ARGB32) {
         return src;
@@ -544,8 +402,6 @@ QImage paletted(const QImage& src) {
     }
     return out;
 }
-
-}  // namespace
 
 QByteArray encodePng(const QImage& image, int compression) {
     QByteArray bytes;

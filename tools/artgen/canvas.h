@@ -1,6 +1,7 @@
-// A small pixel-art canvas: shapes are filled on a coarse grid of art pixels with a dark
-// outline and cel shading, and every art pixel remembers what it is made of, so that the
-// recolouring mask comes from the very same geometry as the picture.
+// A small pixel-art canvas: shapes are filled on a coarse grid of art pixels with cel shading
+// and a selective outline (dark round the silhouette, a darker shade of each colour inside),
+// and every art pixel remembers what it is made of, so that the recolouring mask comes from
+// the very same geometry as the picture.
 #pragma once
 
 #include <QImage>
@@ -26,7 +27,8 @@ Rgb outlineFloor(Rgb outline);
 
 // What an art pixel is made of; the mask marks hair and shoes.
 // Skirt and leg are told apart only for the generator's own checks; the mask ignores them.
-enum class Material : std::uint8_t { None = 0, Other = 1, Hair = 2, Shoe = 3, Skirt = 4, Leg = 5, Top = 6 };
+// Face marks the eyes, brows, nose and mouth, Skin the face round them: no cue may cover either.
+enum class Material : std::uint8_t { None = 0, Other = 1, Hair = 2, Shoe = 3, Skirt = 4, Leg = 5, Top = 6, Face = 7, Skin = 8 };
 
 // The tones of one colour: outline, shadow, mid and light.
 struct Tone {
@@ -84,16 +86,6 @@ public:
     void setScale(double k) { scale_ = k; }
     double scale() const { return scale_; }
     QPointF offset() const { return offset_; }
-    // Illustration mode, for pictures shown far smaller than they are drawn: outlines and detail
-    // strokes `lineWidth` figure units wide, no dither and no strand lines; single figure pixels
-    // become round dots of that width. The canvas is then shrunk by averaging (`averaged`).
-    void setSmooth(double lineWidth) {
-        smooth_ = lineWidth > 0;
-        lineWidth_ = lineWidth;
-    }
-    bool smooth() const { return smooth_; }
-    double lineWidth() const { return smooth_ ? lineWidth_ : 1.0; }
-
     void fill(const Shape& shape, const Paint& paint);
     void set(int x, int y, Rgb c, Material m = Material::Other);
     void setFigure(double fx, double fy, Rgb c, Material m = Material::Other);  // figure coordinates
@@ -103,14 +95,19 @@ public:
     // The middle tone of the shape that covers a pixel, whatever band of it the pixel shows.
     Rgb base(int x, int y) const;
     std::uint32_t argb(int x, int y) const;
+    // Pixels of a mood's cue drawn over her face: over her eyes, brows or mouth (never allowed),
+    // and over the skin round them (allowed only in a tray head, which has no room beside it).
+    void noteCovered(Material m) {
+        featuresCovered_ += m == Material::Face;
+        skinCovered_ += m == Material::Skin;
+    }
+    int featuresCovered() const { return featuresCovered_; }
+    int faceCovered() const { return featuresCovered_ + skinCovered_; }
     // Copies another canvas in at (dx, dy), opaque pixels only.
     void paste(const Canvas& other, int dx, int dy);
 
     // Each art pixel becomes a scale × scale block.
     QImage image(int scale) const;
-    // Each factor × factor block of canvas pixels becomes one pixel, their average: the edges of
-    // a smooth drawing come out anti-aliased.
-    QImage averaged(int factor) const;
     QImage mask(int scale) const;
 
 private:
@@ -119,14 +116,17 @@ private:
     QPointF offset_;
     bool dither_ = false;
     double scale_ = 1;
-    bool smooth_ = false;
-    double lineWidth_ = 1;
-    void fillSmooth(const Shape& shape, const Paint& paint);
+    int featuresCovered_ = 0;
+    int skinCovered_ = 0;
     std::vector<std::uint32_t> px_;
     std::vector<Material> mat_;
     std::vector<std::uint32_t> base_;
     void setBase(int x, int y, Rgb c);
 };
+
+// The same picture as a palette image when it has at most 256 colours (the palette sorted, so
+// the bytes depend only on the pixels); otherwise the picture itself.
+QImage paletted(const QImage& src);
 
 // Writes a picture as PNG: a palette image when it has at most 256 colours.
 bool writePng(const QImage& image, const QString& path, int compression = -1);

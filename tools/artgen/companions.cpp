@@ -32,10 +32,13 @@ std::vector<Outfit> buildWardrobe() {
         o.sleeves = 1;
         o.hem = 0.9;
         o.belt = true;
+        o.tie = true;
+        o.socks = true;
         w.push_back(o);
     }
     {
-        Outfit o = make("coral", Rgb{214, 76, 66}, Rgb{214, 76, 66}, Rgb{255, 240, 220}, Rgb{230, 150, 120});
+        // A warm orange coral, far from the halter's deep wine red.
+        Outfit o = make("coral", Rgb{216, 78, 56}, Rgb{216, 78, 56}, Rgb{255, 240, 220}, Rgb{230, 150, 120});
         // A short, swinging strap dress: nothing like the classic's shirt and straight skirt.
         o.dress = true;
         o.collar = Collar::Round;
@@ -47,6 +50,7 @@ std::vector<Outfit> buildWardrobe() {
     }
     {
         Outfit o = make("navy", Rgb{248, 248, 252}, Rgb{46, 62, 120}, Rgb{46, 62, 120}, Rgb{60, 70, 120});
+        o.socks = true;
         o.collar = Collar::Sailor;
         o.tie = true;
         o.pleats = true;
@@ -117,7 +121,9 @@ std::vector<Outfit> buildWardrobe() {
         w.push_back(o);
     }
     {
-        Outfit o = make("office", Rgb{246, 244, 238}, Rgb{236, 232, 224}, Rgb{250, 250, 246}, Rgb{150, 110, 90});
+        // A white blazer over a pale blue shirt and charcoal trousers: nothing like the nurse's
+        // white dress and stockings.
+        Outfit o = make("office", Rgb{206, 224, 246}, Rgb{62, 64, 80}, Rgb{250, 250, 246}, Rgb{40, 36, 44});
         o.collar = Collar::Vneck;
         o.jacket = true;
         o.sleeves = 3;
@@ -138,7 +144,7 @@ std::vector<Outfit> buildWardrobe() {
         w.push_back(o);
     }
     {
-        Outfit o = make("halter", Rgb{210, 40, 64}, Rgb{210, 40, 64}, Rgb{255, 230, 236}, Rgb{170, 30, 50});
+        Outfit o = make("halter", Rgb{150, 16, 50}, Rgb{150, 16, 50}, Rgb{255, 236, 240}, Rgb{120, 16, 40});
         o.dress = true;
         o.collar = Collar::Halter;
         o.sleeves = 0;
@@ -159,20 +165,24 @@ std::vector<Outfit> buildWardrobe() {
         w.push_back(o);
     }
     {
-        Outfit o = make("satin", Rgb{40, 46, 104}, Rgb{40, 46, 104}, Rgb{150, 170, 240}, Rgb{40, 40, 90});
+        // A bright midnight blue that flares to mid-calf, where the velvet is a black gown fitted
+        // to the knees.
+        Outfit o = make("satin", Rgb{48, 70, 168}, Rgb{48, 70, 168}, Rgb{170, 200, 250}, Rgb{40, 40, 90});
         o.dress = true;
         o.collar = Collar::Vneck;
         o.sleeves = 0;
-        o.hem = 1.9;
+        o.hem = 1.55;
         o.sash = true;
-        o.flare = 0.25;
+        o.flare = 1.3;
         w.push_back(o);
     }
     {
-        Outfit o = make("offshoulder", Rgb{252, 250, 246}, Rgb{190, 224, 250}, Rgb{255, 255, 255}, Rgb{210, 190, 170});
+        // A white ruffled top on bare shoulders over a long, tiered sky-blue skirt: where the
+        // classic is a short, darker blue skirt under a shirt, and the lace dress all white.
+        Outfit o = make("offshoulder", Rgb{252, 250, 246}, Rgb{178, 216, 248}, Rgb{255, 255, 255}, Rgb{210, 190, 170});
         o.collar = Collar::None;
         o.sleeves = 0;
-        o.hem = 1.05;
+        o.hem = 1.6;
         o.scallops = true;
         o.offShoulder = true;
         o.tiers = 2;
@@ -263,9 +273,9 @@ Character buildOrla() {
 }
 
 Outfit buildOrlaDress() {
-    // A violet dress clearly lighter than her navy hair, so the two never run together.
-    Outfit o = make("midnight", Rgb{132, 108, 196}, Rgb{110, 90, 172}, Rgb{236, 226, 250}, Rgb{70, 50, 90});
-    o.dress = true;
+    // A pale lilac blouse over a violet skirt, both clearly lighter than her navy hair, so the
+    // two never run together and she is not one colour from neck to shins.
+    Outfit o = make("midnight", Rgb{236, 230, 250}, Rgb{112, 86, 178}, Rgb{112, 86, 178}, Rgb{70, 50, 90});
     o.collar = Collar::Shirt;
     o.sleeves = 2;
     o.hem = 1.3;
@@ -344,10 +354,12 @@ Figure vessaMood(int mood) {
         s.eye1 = eyeL(head, kVessaD);
         s.eye2 = eyeR(head, kVessaD);
         s.handL = {22.5, 60};
-        s.handR = {43, 24.5};
+        s.handR = {44, 27};
         s.bendR = 1;
         f = standing(s);
         hang(f, 0, kGround);
+        // Hot: fanning her cheek with an open hand, the elbow down by her side.
+        f.arm[1].elbow = f.arm[1].shoulder + QPointF(2.5, 9);
         f.arm[1].late = true;
         f.eyes = Eyes::Closed;
         f.mouth = Mouth::Wavy;
@@ -365,7 +377,15 @@ Figure vessaMood(int mood) {
         s.bendR = 1;
         s.lean = 1;
         f = standing(s);
-        hang(f, 0, kGround);
+        // Overloaded: both hands clutching the sides of her head, elbows out.
+        for (int i = 0; i < 2; ++i) {
+            const int out = i == 0 ? -1 : 1;
+            Arm& a = f.arm[i];
+            a.hand = head + QPointF(out * 10.5, 1.5 + (i == 0 ? -1.5 : 1.5));
+            a.elbow = a.shoulder + QPointF(out * 8.0, 4.0);
+            a.late = true;
+        }
+        f.tailsFront = true;  // her tails fall over her forearms; her hands show on her head
         f.eyes = Eyes::Squeeze;
         f.mouth = Mouth::Wavy;
         f.blush = true;
@@ -440,6 +460,9 @@ Figure orlaMood(int mood) {
         s.lean = -1;
         f = standing(s);
         hang(f, 0, kGround);
+        // Overloaded: the back of her hand to her temple, the elbow raised beside her head.
+        f.arm[1].hand = QPointF(35.5, 17.5);
+        f.arm[1].elbow = f.arm[1].shoulder + QPointF(8, -1);
         f.arm[1].late = true;
         f.eyes = Eyes::Squeeze;
         f.mouth = Mouth::Wavy;
@@ -546,7 +569,7 @@ Figure walkFigure(Walk heading, int frame) {
             Arm& a = f.arm[i];
             const Key ak = kKeys[(frame + (i == 0 ? 4 : 0)) & 7];
             a.shoulder = f.neck + QPointF(0, 0.5 * d);
-            a.hand = QPointF(32.5 + ak.x * 1.5 * d, 61.5 - bob - 0.45 * d * std::abs(ak.x));
+            a.hand = QPointF(32.5 + ak.x * 2.2 * d, 61.5 - bob - 0.7 * d * std::abs(ak.x));
             a.elbow = joint(a.shoulder, a.hand, 16, 15.5, 1);
             a.front = i == 0;
         }
@@ -565,17 +588,24 @@ Figure walkFigure(Walk heading, int frame) {
     s.handL = {24.5, 60};
     s.handR = {40, 60};
     Figure f = standing(s);
+    const double t = kGround - f.neck.y();
     for (int i = 0; i < 2; ++i) {
+        // The arms hang by her sides and swing against the legs: the arm swinging forwards
+        // rises and comes in towards her middle, the one swinging back rises a little less.
         const double swing = (i == 0 ? 1 : -1) * std::sin(phi);
-        reach(f, i, hanging(f, i, kGround) + QPointF(0.1 * d * swing, -0.35 * d * std::max(0.0, swing)), i == 0 ? 1 : -1, kGround);
+        const int out = i == 0 ? -1 : 1;
+        Arm& a = f.arm[i];
+        a.hand = a.shoulder + QPointF(out * 0.75 * d - out * 0.6 * d * std::max(0.0, swing), 0.3 * t - 2.4 * std::abs(swing));
+        a.elbow = a.shoulder + (a.hand - a.shoulder) * 0.48 + QPointF(out * 0.7, 0);
+        a.front = true;
     }
     for (int i = 0; i < 2; ++i) {
         const double sg = i == 0 ? 1 : -1;
         // Each step lifts the foot clear and bends the knee, so she walks rather than shuffles.
-        const double lift = std::max(0.0, sg * std::sin(phi)) * 1.4 * d;
+        const double lift = std::max(0.0, sg * std::sin(phi)) * 1.9 * d;
         f.leg[i].ankle.ry() -= lift;
-        f.leg[i].knee.ry() -= lift * 0.7;
-        f.leg[i].knee.rx() += sg * -0.15 * lift;
+        f.leg[i].knee.ry() -= lift * 0.55;
+        f.leg[i].knee.rx() += (i == 0 ? -0.2 : 0.2) * lift;
     }
     if (heading == Walk::Back) {
         f.view = View::Back;
@@ -610,7 +640,6 @@ Figure poseFigure(HeldPose pose) {
     case HeldPose::Crouch: {
         // Squatting with the arms round the knees; the skirt drapes over them.
         Figure f = base({32, 57}, 70.5, 84, 96);
-        f.hemLength = 24;
         f.spread = 1.35;
         f.tailLength = 5.5;
         for (int i = 0; i < 2; ++i) {
@@ -636,10 +665,10 @@ Figure poseFigure(HeldPose pose) {
         f.shoulderHalf = 1.25 * d;
         f.waistHalf = 0.8 * d;
         f.hipHalf = 1.05 * d;
-        f.hemLength = 17;
         f.tailLength = 4;
         f.hairAnchors = {QPointF(4.5, 106), QPointF(25, 106)};
         f.headScale = 1.12;  // lying close to the cell's edge, her head a little smaller
+        f.tailSpring = 1.7;  // her tails lie on the floor beside her head
         for (int i = 0; i < 2; ++i) {
             Leg& l = f.leg[i];
             l.hip = QPointF(46, 120.5);
@@ -647,12 +676,14 @@ Figure poseFigure(HeldPose pose) {
             l.ankle = QPointF(50 + 5 * i, 106 + 2 * i);
             l.toe = -1;
             l.front = i == 1;
+            // Elbows on the floor, forearms up, her chin resting on her two hands: the hands
+            // sit just under her chin, one beside the other, the face drawn over their tops.
             Arm& a = f.arm[i];
             a.shoulder = QPointF(21 + 3 * i, 114);
-            a.elbow = QPointF(13 + 6 * i, 123);
-            a.hand = QPointF(11 + 4 * i, 106);
+            a.elbow = QPointF(12 + 7 * i, 123);
+            a.hand = QPointF(11.5 + 5 * i, 108.5);
             a.front = true;
-            a.late = true;
+            a.late = false;
         }
         f.eyes = Eyes::Happy;
         f.mouth = Mouth::Smile;
@@ -683,7 +714,6 @@ Figure poseFigure(HeldPose pose) {
         // Sitting low on her heels like a cat, paws up under the chin, the skirt spread wide
         // on the floor and a tail curling up beside her.
         Figure f = base({32, 60}, 73.5, 92, 106);
-        f.hemLength = kGround - 92 - 0.6;
         f.spread = 1.35;
         f.tailLength = 5.5;
         f.catTail = {QPointF(38, 118), QPointF(48, 119), QPointF(55, 112), QPointF(56, 102), QPointF(52, 96)};
@@ -715,7 +745,8 @@ Figure motionFigure(Motion motion, int frame) {
     }
     const double d = f.d;
     if (motion == Motion::Wave) {
-        static const QPointF hands[8] = {{41.5, 61}, {47, 44}, {48, 22}, {51, 15}, {45, 14}, {51, 15}, {46.5, 19}, {46, 44}};
+        // A wave held up and out beside her, clear of her hair: the hand sways at the top.
+        static const QPointF hands[8] = {{41.5, 61}, {50, 44}, {56, 27}, {59, 15}, {55, 12}, {60, 14}, {56, 17}, {48, 44}};
         Arm& a = f.arm[1];
         reach(f, 1, hands[frame], frame >= 2 && frame <= 6 ? 1 : -1, kGround);
         a.late = frame >= 2 && frame <= 6;
@@ -748,13 +779,15 @@ Figure motionFigure(Motion motion, int frame) {
     return g;
 }
 
-Figure menuFigure(Free who, int mood) {
+Figure menuFigure(const Character& who, int mood) {
     // A head drawn for the 18 × 18 tray icon: the face fills it, the eyes are three pixels wide
     // with a highlight, and the mood's cue sits inside the icon.
     Figure f;
     f.d = 4.1;
     f.b = 2.8;
-    const QPointF m(9, 8.4);
+    // The eyes start on row 8, under the cues' corners: the sparkle top right, the "!" top
+    // middle, the drop at the left edge.
+    const QPointF m(9, 10);
     const double tilt = mood == 1 ? -0.1 : mood == 3 ? 0.12 : 0;
     f.eye1 = m - QPointF(std::cos(tilt), std::sin(tilt)) * (f.d / 2);
     f.eye2 = m + QPointF(std::cos(tilt), std::sin(tilt)) * (f.d / 2);
@@ -774,7 +807,7 @@ Figure menuFigure(Free who, int mood) {
         f.leg[i].knee = f.leg[i].hip + QPointF(0, 10);
         f.leg[i].ankle = f.leg[i].knee + QPointF(0, 10);
     }
-    if (who == Free::Vessa) {
+    if (who.hair == HairKind::TwinTails) {
         f.hairAnchors = {QPointF(0.8, 13.5), QPointF(17.2, 13.5)};
         f.tailLength = 2.6;
     } else {
@@ -782,6 +815,8 @@ Figure menuFigure(Free who, int mood) {
     }
     moodFace(f, mood);
     f.roof = 0;
+    f.trayHead = true;
+    f.room = QRectF(0, 0, 18, 18);
     return f;
 }
 
@@ -799,13 +834,19 @@ std::vector<Premium> buildPremiums() {
         p.look.hairTone = Tone{Rgb{84, 70, 116}, Rgb{160, 148, 196}, Rgb{206, 198, 230}, Rgb{244, 240, 254}};
         p.look.eye = Rgb{140, 100, 214};
         p.look.skin = skinTone();
-        p.outfit = make("brisa", Rgb{128, 100, 196}, Rgb{112, 88, 180}, Rgb{252, 250, 255}, Rgb{120, 100, 170});
-        p.outfit.dress = true;
+        // A white blouse with puffed sleeves and a violet bow over a long violet skirt with a
+        // lace hem; a big bow in her hair.
+        p.outfit = make("brisa", Rgb{248, 244, 252}, Rgb{104, 78, 176}, Rgb{104, 78, 176}, Rgb{120, 100, 170});
         p.outfit.collar = Collar::Ruffle;
-        p.outfit.sleeves = 2;
+        p.outfit.sleeves = 1;
+        p.outfit.puff = true;
+        p.outfit.tie = true;
         p.outfit.hem = 1.35;
         p.outfit.scallops = true;
         p.outfit.flare = 0.85;
+        p.outfit.belt = true;
+        p.look.accessory = Accessory::Bow;
+        p.look.accessoryColour = Rgb{124, 86, 200};
         p.poses = {PremiumPose{{24, 8, 344, 1000}, {179, 102}, {218, 86}, {137, 164}, {302, 247}, {}},
                    PremiumPose{{380, 132, 340, 870}, {540, 247}, {580, 224}, {674, 647}, {462, 397}, {}},
                    PremiumPose{{738, 4, 316, 996}, {870, 87}, {908, 103}, {913, 38}, {989, 260}, {}},
@@ -825,13 +866,17 @@ std::vector<Premium> buildPremiums() {
         p.look.hairTone = Tone{Rgb{58, 28, 20}, Rgb{108, 58, 36}, Rgb{156, 90, 54}, Rgb{206, 140, 94}};
         p.look.eye = Rgb{176, 112, 50};
         p.look.skin = skinTone();
-        p.outfit = make("ilka", Rgb{252, 246, 232}, Rgb{70, 122, 90}, Rgb{196, 150, 90}, Rgb{130, 80, 50});
+        // A cream shirt under a caramel cardigan, a pleated forest-green skirt, and a wine-red
+        // band in her bob.
+        p.outfit = make("ilka", Rgb{252, 246, 232}, Rgb{62, 118, 84}, Rgb{196, 146, 84}, Rgb{130, 80, 50});
         p.outfit.collar = Collar::Shirt;
         p.outfit.jacket = true;
         p.outfit.sleeves = 3;
         p.outfit.hem = 1.3;
         p.outfit.pleats = true;
         p.outfit.flare = 0.85;
+        p.look.accessory = Accessory::Headband;
+        p.look.accessoryColour = Rgb{196, 50, 74};
         p.poses = {PremiumPose{{75, 0, 280, 885}, {176, 101}, {213, 87}, {263, 183}, {132, 97}, {}},
                    PremiumPose{{492, 85, 342, 796}, {651, 172}, {692, 186}, {588, 192}, {750, 204}, {}},
                    PremiumPose{{881, 0, 330, 885}, {999, 87}, {1034, 97}, {1090, 174}, {1083, 75}, {}},
@@ -854,7 +899,9 @@ std::vector<Premium> buildPremiums() {
         p.look.hairTone = Tone{Rgb{92, 34, 92}, Rgb{166, 74, 164}, Rgb{210, 116, 204}, Rgb{246, 196, 242}};
         p.look.eye = Rgb{206, 70, 112};
         p.look.skin = skinTone();
-        p.outfit = make("tuva", Rgb{252, 248, 250}, Rgb{252, 248, 250}, Rgb{196, 56, 104}, Rgb{210, 90, 120});  // a raspberry sash, apart from her flush
+        // A soft pink sundress with raspberry dots and sash, apart from her flush and
+        // from the white blouses of the others.
+        p.outfit = make("tuva", Rgb{255, 210, 222}, Rgb{255, 210, 222}, Rgb{196, 56, 104}, Rgb{210, 90, 120});
         p.outfit.dress = true;
         p.outfit.collar = Collar::Shirt;
         p.outfit.sleeves = 1;
@@ -862,6 +909,8 @@ std::vector<Premium> buildPremiums() {
         p.outfit.sash = true;
         p.outfit.dots = true;
         p.outfit.flare = 0.55;  // a slim sundress
+        p.look.accessory = Accessory::Flower;
+        p.look.accessoryColour = Rgb{255, 120, 160};
         p.poses = {PremiumPose{{40, 8, 332, 1008}, {188, 94}, {229, 104}, {273, 157}, {302, 250}, {}},
                    PremiumPose{{412, 126, 330, 878}, {569, 226}, {620, 241}, {630, 290}, {463, 428}, {}},
                    PremiumPose{{764, 4, 282, 1000}, {891, 103}, {937, 84}, {974, 214}, {822, 263}, {{1000, 812, 50, 130}}},
@@ -882,57 +931,27 @@ const std::vector<Premium>& premiums() {
     return list;
 }
 
-namespace {
-
-// Where a premium figure's ground lies in art pixels: one empty art row below the feet.
-double premiumGround(const PremiumPose& pp, int scale) {
-    return std::ceil(pp.rect.height() / scale) - 1;
-}
-
-// Eyes to ground, in eye distances, of a pose.
-double eyesToGround(const PremiumPose& pp, int scale) {
-    const QPointF e1 = pp.eye1 / scale;
-    const QPointF e2 = pp.eye2 / scale;
-    const double d = std::hypot(e2.x() - e1.x(), e2.y() - e1.y());
-    const double m = (e1.y() + e2.y()) / 2 - pp.rect.y() / scale;
-    return (premiumGround(pp, scale) - m) / d;
-}
-
-}  // namespace
-
-Figure premiumFigure(const Premium& p, int pose, int scale) {
+Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
     const PremiumPose& pp = p.poses[static_cast<std::size_t>(pose)];
     const Posture posture = p.postures[static_cast<std::size_t>(pose)];
+    // Laid out relative to the rectangle's corner in the picture, then moved there.
     const QPointF origin = pp.rect.topLeft();
-    auto g = [&](QPointF sheet) { return (sheet - origin) / scale; };
-    double w = pp.rect.width() / scale;
-    // A neighbouring rectangle that takes over the right part of this one narrows the room.
-    for (const PremiumPose& q : p.poses) {
-        const double overlap = std::min(q.rect.bottom(), pp.rect.bottom()) - std::max(q.rect.top(), pp.rect.top());
-        if (&q != &pp && q.rect.left() > pp.rect.left() && q.rect.left() < pp.rect.right() && overlap > pp.rect.height() / 2) {
-            w = std::min(w, (q.rect.left() - pp.rect.left()) / scale - 1);
-        }
-    }
-    const double ground = premiumGround(pp, scale);
+    auto g = [&](QPointF sheet) { return (sheet - origin) * place.k; };
+    const double w = place.right - place.origin.x();
+    const double ground = place.ground - place.origin.y();
     const QPointF e1 = g(pp.eye1);
     const QPointF e2 = g(pp.eye2);
     const QPointF hand = g(pp.hand);
     const QPointF m = (e1 + e2) / 2;
     const double d = std::hypot(e2.x() - e1.x(), e2.y() - e1.y());
     const bool handLeft = hand.x() < m.x();
-    // The body of every pose is the body she has standing: the same lengths in eye distances.
-    double standingReach = 0;
-    for (int i = 0; i < 4; ++i) {
-        if (p.postures[static_cast<std::size_t>(i)] == Posture::Stand) {
-            standingReach = std::max(standingReach, eyesToGround(p.poses[static_cast<std::size_t>(i)], scale));
-        }
-    }
-    const double tRef = (standingReach - 2.55) * d;  // neck to ground, standing
+    // The body of every pose is the body she has standing: eyes to ground as in the free pair.
+    const double tRef = kGround - 16.5 - 2.55 * kVessaD;  // neck to ground, standing
     const QPointF across = e2 - e1;
     const QPointF down = QPointF(-across.y(), across.x()) / d;
     // A bigger head than the free companions' against the same eyes.
     const double head = p.head;
-    const QPointF chin = m + down * (1.95 * d * (1 + 0.5 * (head - 1)));
+    const QPointF chin = m + down * (1.5 * d * head);
     const double cx = std::min(std::clamp(m.x() + (w / 2 - m.x()) * 0.35, w * 0.3, w * 0.7), std::max(w / 2, w - 2.6 * d));
     Figure f;
     auto trunk = [&](double torsoScale, double neckToHips = 0.45) {
@@ -941,7 +960,7 @@ Figure premiumFigure(const Premium& p, int pose, int scale) {
         f.b = d;
         f.eye1 = e1;
         f.eye2 = e2;
-        f.neck = QPointF(chin.x() + (cx - chin.x()) * neckToHips, chin.y() + 0.6 * d);
+        f.neck = QPointF(chin.x() + (cx - chin.x()) * neckToHips, chin.y() + 0.45 * d);
         const double torso = 0.37 * tRef * torsoScale;
         f.hip = QPointF(cx, f.neck.y() + torso);
         f.waist = QPointF(f.neck.x() + (cx - f.neck.x()) * 0.7, f.neck.y() + torso * 0.73);
@@ -1012,7 +1031,6 @@ Figure premiumFigure(const Premium& p, int pose, int scale) {
             l.ankle = QPointF(cx + sg * 1.25 * d, ground - 0.45 * d);
             l.front = false;
         }
-        f.hemLength = std::max(0.0, ground - 0.7 * d - f.waist.y());
         f.spread = 1.1;
         break;
     }
@@ -1027,11 +1045,10 @@ Figure premiumFigure(const Premium& p, int pose, int scale) {
         for (int i = 0; i < 2; ++i) {
             const int sg = i == 0 ? -1 : 1;
             Leg& l = f.leg[i];
-            l.ankle = QPointF(cx + sg * 1.0 * d, ground - 0.45 * d);
+            l.ankle = QPointF(cx + sg * 0.85 * d, ground - 0.45 * d);
             // The knees give way and knock together under the hem.
             l.knee = (l.hip + l.ankle) / 2 + QPointF(-sg * 0.3 * d, 0);
         }
-        f.hemLength = std::max(0.0, std::min(f.leg[0].knee.y(), f.leg[1].knee.y()) - f.waist.y() - 0.3 * d);
         // Bent over, the skirt hangs straight down from the hips instead of flaring.
         f.spread = 0.72;
         f.hairSpread = 0.65;  // and the long hair falls forward, close round her
@@ -1046,38 +1063,48 @@ Figure premiumFigure(const Premium& p, int pose, int scale) {
         f.b = d;
         f.eye1 = e1;
         f.eye2 = e2;
-        f.neck = QPointF(chin.x() + 0.2 * d, chin.y() + 0.6 * d);
-        const double hipY = ground - 1.6 * d;
+        f.neck = QPointF(chin.x() + 0.2 * d, chin.y() + 0.45 * d);
+        const double hipY = ground - 1.0 * d;
         const double sx = f.neck.x() + 0.3 * d;
-        f.waist = QPointF(sx, f.neck.y() + (hipY - f.neck.y()) * 0.62);
+        f.waist = QPointF(sx, f.neck.y() + (hipY - f.neck.y()) * 0.5);
         f.hip = QPointF(sx + 0.2 * d, hipY);
         f.shoulderHalf = 1.6 * d;
         f.waistHalf = 0.95 * d;
         f.hipHalf = 1.3 * d;
-        f.hemLength = ground - f.waist.y() - 0.6;
-        f.spread = 1.5;
+        // Sitting on the floor with her legs folded to one side under her skirt, which pools
+        // round her on the floor; nothing of her legs pokes out.
+        f.spread = 1.9;
+        f.hemToFloor = true;
         const int away = handLeft ? 1 : -1;  // the legs fold away from the fan
         for (int i = 0; i < 2; ++i) {
             Leg& l = f.leg[i];
             l.hip = f.hip + QPointF((i == 0 ? -0.6 : 0.6) * d, 0);
-            l.knee = QPointF(sx + away * (1.6 + 0.35 * i) * d, ground - 0.75 * d);
-            l.ankle = QPointF(sx - away * (0.5 - 0.9 * i) * d, ground - 0.45 * d);
+            l.knee = QPointF(sx + away * (1.2 + 0.3 * i) * d, ground - 0.6 * d);
+            l.ankle = QPointF(sx - away * (0.3 - 0.5 * i) * d, ground - 0.45 * d);
             l.toe = -away;
-            l.front = i == 1;
+            l.front = false;
             Arm& a = f.arm[i];
             const int sg = i == 0 ? -1 : 1;
             a.shoulder = f.neck + QPointF(sg * (f.shoulderHalf - 0.5 * d), 0.55 * d);
         }
+        // The fan is held at its guards, the lowest point of its outline: the forearm reaches
+        // them from below the paper, the fist closes round them.
+        for (const QPointF& pt : p.fan) {
+            f.fan.push_back(g(pt));
+        }
+        QPointF pivot = f.fan.front();
+        for (const QPointF& pt : f.fan) {
+            if (pt.y() > pivot.y()) {
+                pivot = pt;
+            }
+        }
         Arm& fanArm = f.arm[anchored];
-        fanArm.hand = hand;
-        fanArm.elbow = joint(fanArm.shoulder, hand, 3.0 * d, 2.7 * d, handLeft ? 1 : -1);
+        fanArm.hand = pivot;
+        fanArm.elbow = joint(fanArm.shoulder, pivot, 3.0 * d, 2.7 * d, handLeft ? 1 : -1);
         Arm& other = f.arm[free];
         // The other arm hangs by her side, the hand resting on her lap.
         other.elbow = other.shoulder + QPointF(away * 0.45 * d, 2.3 * d);
         other.hand = QPointF(sx + away * 0.9 * d, ground - 2.2 * d);
-        for (const QPointF& pt : p.fan) {
-            f.fan.push_back(g(pt));
-        }
     } else {
         // The anchored hand goes where the sheet says; the free one follows the posture.
         const bool high = hand.y() < m.y() + 3 * d;
@@ -1089,7 +1116,7 @@ Figure premiumFigure(const Premium& p, int pose, int scale) {
             rest = QPointF(cx + freeSign * 0.9 * d, f.hip.y() + 1.2 * d);  // on the lap
             break;
         case Posture::Bend:
-            rest = f.leg[free].knee + QPointF(-freeSign * 0.2 * d, -0.4 * d);  // on the knee
+            rest = f.leg[free].knee + QPointF(-freeSign * 0.6 * d, -0.5 * d);  // on the knee
             break;
         default:
             rest = f.arm[free].shoulder + QPointF(freeSign * 0.5 * d, armReach * 0.95);
@@ -1101,12 +1128,17 @@ Figure premiumFigure(const Premium& p, int pose, int scale) {
     f.hairEnd = p.look.hair == HairKind::Bob ? 1.6 : 5.2;
     f.hairAnchors = {g(pp.hair)};
     // The crown keeps its round shape unless it would leave the rectangle.
+    const double top = place.top - place.origin.y();
     const double crown = m.y() - (0.3 + 1.72) * d * head;
-    if (crown < 2.5) {
-        f.crownTop = 2.5;
+    if (crown < top + 0.5) {
+        f.crownTop = top + 0.5;
     }
-    f.roof = 2;
     moodFace(f, pose);
+    f.shift(place.origin);
+    f.roof = place.top;
+    // Cues and ornaments keep two art pixels below the room's top, so the detail view's crop
+    // never cuts them.
+    f.room = QRectF(place.origin.x() + 1, place.top + 2, place.right - place.origin.x() - 2, place.ground - place.top - 2);
     return f;
 }
 

@@ -31,7 +31,7 @@ Figure moodFigure(Free who, int mood);
 Figure walkFigure(Walk heading, int frame);
 Figure poseFigure(HeldPose pose);
 Figure motionFigure(Motion motion, int frame);  // frame 0 is the cool figure
-Figure menuFigure(Free who, int mood);          // a head for an 18 × 18 icon
+Figure menuFigure(const Character& who, int mood);  // a head for an 18 × 18 tray icon
 
 QString poseName(HeldPose pose);
 
@@ -63,8 +63,17 @@ struct Premium {
 
 const std::vector<Premium>& premiums();
 
-// The figure of a premium pose in art pixels relative to the pose rectangle's top-left corner,
-// laid out in units of `scale` sheet pixels.
-Figure premiumFigure(const Premium& p, int pose, int scale);
+// Where a premium pose lands in the picture's art pixels (64 × 128): the pose rectangle's
+// top-left corner, art pixels per sheet pixel, and the room its figure may take.
+struct PremiumPlace {
+    QPointF origin;
+    double k = 0.125;
+    double ground = 125;  // the art row just below the feet
+    double top = 1;       // the highest art row the figure may reach
+    double right = 63;    // the art column just right of the room
+};
+
+// The figure of a premium pose in the picture's art pixels.
+Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place);
 
 }  // namespace artgen

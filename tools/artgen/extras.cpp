@@ -100,7 +100,7 @@ Canvas appIconCanvas() {
         cv.fill(rect(12 + i * 11, 38, 15 + i * 11, 58), paint(Rgb{230, 200, 120}, 1));
     }
     cv.fill(rect(9, 42, 55, 55), chip);
-    Figure f = menuFigure(Free::Vessa, 0);
+    Figure f = menuFigure(vessa(), 0);
     const double k = 2.9;
     const QPointF m = (f.eye1 + f.eye2) / 2;
     auto map = [&](QPointF p) { return QPointF(32, 27) + (p - m) * k; };

@@ -1,9 +1,12 @@
 #include "figure.h"
 
+#include "face.h"
+
 #include <QString>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace artgen {
@@ -50,9 +53,8 @@ Paint paintOf(const Tone& t, Material m = Material::Other, double shade = 2) {
     return p;
 }
 
-Paint hairPaint(const Character& c, double d, double shade) {
+Paint hairPaint(const Character& c, double shade) {
     Paint p = paintOf(c.hairTone, Material::Hair, shade);
-    p.strands = std::max(4, static_cast<int>(std::lround(d / 4)));
     return p;
 }
 
@@ -107,7 +109,7 @@ double capRadiusY(const Figure& f, const HeadFrame& h) {
     const double centreY = h.at(0, -0.3).y();
     if (f.crownTop) {
         // The tilted cap's highest point must reach the given row.
-        const double rx = 1.72 * h.d;
+        const double rx = 1.82 * h.d;
         const double reachUp = centreY - *f.crownTop - 0.05;
         const double sa = h.across.y();
         const double ca = h.across.x();
@@ -120,39 +122,7 @@ double capRadiusY(const Figure& f, const HeadFrame& h) {
 Shape hairCap(const Figure& f, const HeadFrame& h) {
     const double ry = capRadiusY(f, h);
     const double shift = f.view == View::Side ? -0.2 : 0.0;
-    return ellipse(h.at(shift, -0.3), 1.72 * h.d, ry, h.angle());
-}
-
-// A clump of hair along a path: as wide as `width` eye distances near its root, swelling a
-// little, then narrowing to a point at the path's end.
-Shape clump(const std::vector<QPointF>& path, double width) {
-    std::vector<double> along{0};
-    for (std::size_t i = 1; i < path.size(); ++i) {
-        along.push_back(along.back() + dist(path[i - 1], path[i]));
-    }
-    const double total = std::max(along.back(), 1e-6);
-    std::vector<QPointF> left;
-    std::vector<QPointF> right;
-    const int steps = 16;
-    std::size_t seg = 0;
-    for (int k = 0; k < steps; ++k) {
-        const double at = total * k / steps;
-        while (seg + 2 < path.size() && along[seg + 1] < at) {
-            ++seg;
-        }
-        const double t = (at - along[seg]) / std::max(along[seg + 1] - along[seg], 1e-6);
-        const QPointF p = lerp(path[seg], path[seg + 1], std::clamp(t, 0.0, 1.0));
-        const QPointF dir = unit(path[seg + 1] - path[seg]);
-        const QPointF n(-dir.y(), dir.x());
-        const double u = static_cast<double>(k) / steps;
-        const double half = width * (u < 0.35 ? 1.0 + 0.3 * u / 0.35 : 1.3 * std::pow((1 - u) / 0.65, 0.8));
-        left.push_back(p + n * half);
-        right.push_back(p - n * half);
-    }
-    std::vector<QPointF> outline = left;
-    outline.push_back(path.back());
-    outline.insert(outline.end(), right.rbegin(), right.rend());
-    return polygon(outline);
+    return ellipse(h.at(shift, -0.3), 1.82 * h.d, ry, h.angle());
 }
 
 // The part of a shape at least `r` inside its edge: a detail drawn there leaves the outline whole.
@@ -177,44 +147,72 @@ void clumpShine(Canvas& cv, const Shape& shape, const std::vector<QPointF>& path
     }
 }
 
+// A twin tail: tied high at the side of the head, it springs out and away from the head, swells,
+// then falls in a soft S to a point, with a shorter curl beside it. The gap between head and
+// tail is what makes it read as a tail and not as long hair.
 void drawTail(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& h, int side, std::vector<QPointF> via) {
     const double d = h.d;
-    const QPointF tie = h.at(side * 1.5, -1.2);
+    const QPointF tie = h.at(side * 1.45, -1.25);
+    const QPointF spring = h.at(side * f.tailSpring, -0.75);
     const QPointF last = via.back();
-    const QPointF end(last.x() - side * 0.2 * d, std::max(last.y() + 2.2 * d, h.m.y() + f.tailLength * d));
-    std::vector<QPointF> path{tie};
-    path.insert(path.end(), via.begin(), via.end());
-    path.push_back(end);
-    const Paint p = hairPaint(c, d, std::max(1.0, 0.3 * d));
-    // Three clumps, each ending in its own point: a shorter one on either side of the main one,
-    // which passes through every hair point.
-    for (int k : {-1, 1}) {
-        std::vector<QPointF> side_path;
-        const double lift = k == side ? 1.6 * d : 0.9 * d;
-        for (std::size_t i = 0; i < path.size(); ++i) {
-            const double t = static_cast<double>(i) / (path.size() - 1);
-            QPointF pt = path[i] + QPointF(k * 0.5 * d * std::sin(t * 3.14159265), 0);
-            if (i + 1 == path.size()) {
-                pt.ry() -= lift;
-                pt.rx() += k * 0.45 * d;
-            }
-            side_path.push_back(pt);
+    const QPointF end(last.x() - side * 0.3 * d, std::max(last.y() + 2.2 * d, h.m.y() + f.tailLength * d));
+    std::vector<QPointF> path{tie, spring};
+    for (const QPointF& v : via) {
+        if (v.y() > spring.y() + 0.3 * d) {
+            path.push_back(v);
         }
-        const Shape shape = clump(side_path, 0.44 * d);
-        cv.fill(shape, p);
     }
-    const Shape main = clump(path, 0.5 * d);
+    path.push_back(end);
+    // Along the tail: narrow at the tie, fullest a third of the way down, tapering to the tip.
+    std::vector<double> along{0};
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        along.push_back(along.back() + dist(path[i - 1], path[i]));
+    }
+    auto pointAt = [&](double at, QPointF* dir) {
+        std::size_t seg = 0;
+        while (seg + 2 < path.size() && along[seg + 1] < at) {
+            ++seg;
+        }
+        const double t = std::clamp((at - along[seg]) / std::max(along[seg + 1] - along[seg], 1e-6), 0.0, 1.0);
+        *dir = unit(path[seg + 1] - path[seg]);
+        return lerp(path[seg], path[seg + 1], t);
+    };
+    auto outline = [&](double width, double from, double to, double wave) {
+        std::vector<QPointF> left;
+        std::vector<QPointF> right;
+        const int steps = 24;
+        for (int k = 0; k <= steps; ++k) {
+            const double u = static_cast<double>(k) / steps;
+            QPointF dir;
+            QPointF p = pointAt(along.back() * (from + (to - from) * u), &dir);
+            p += QPointF(side * wave * std::sin(u * 3.14159265), 0);
+            const QPointF n(-dir.y(), dir.x());
+            const double half = width * (u < 0.3 ? 0.45 + 0.55 * std::sin(u / 0.3 * 1.5707963) : std::pow((1 - u) / 0.7, 0.75));
+            left.push_back(p + n * half);
+            right.push_back(p - n * half);
+        }
+        std::vector<QPointF> pts = left;
+        pts.insert(pts.end(), right.rbegin(), right.rend());
+        return pts;
+    };
+    Paint p = hairPaint(c, std::max(1.0, 0.28 * d));
+    p.highlight = true;
+    // The curl on the outer side, shorter, drawn first so the main tail lies over it.
+    const std::vector<QPointF> curl = outline(0.42 * d, 0.12, 0.78, 0.55 * d);
+    cv.fill(polygon(curl), p);
+    const std::vector<QPointF> mainTail = outline(0.62 * d, 0.0, 1.0, 0.0);
+    const Shape main = polygon(mainTail);
     cv.fill(main, p);
-    clumpShine(cv, main, path, -side * 0.18 * d, std::max(0.5, 0.09 * d), c.hairTone.light);
+    clumpShine(cv, main, {path[1], path.size() > 2 ? path[2] : path.back()}, -side * 0.15 * d, 0.5, c.hairTone.light);
 }
 
-QPointF defaultTailVia(const Figure& f, const HeadFrame& h, int side) {
+QPointF defaultTailVia(const HeadFrame& h, int side) {
     return QPointF(h.m.x() + side * 2.7 * h.d, h.m.y() + 1.9 * h.d);
 }
 
 void drawBackHair(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& h, bool tails = true) {
     const double d = h.d;
-    Paint p = hairPaint(c, d, std::max(1.5, 0.3 * d));
+    Paint p = hairPaint(c, std::max(1.5, 0.3 * d));
     if (c.hair == HairKind::TwinTails) {
         if (!tails) {
             return;
@@ -229,7 +227,7 @@ void drawBackHair(Canvas& cv, const Figure& f, const Character& c, const HeadFra
             }
             std::sort(via.begin(), via.end(), [](QPointF a, QPointF b) { return a.y() < b.y(); });
             if (via.empty()) {
-                via.push_back(defaultTailVia(f, h, side));
+                via.push_back(defaultTailVia(h, side));
             }
             if (f.view == View::Side && side == f.facing) {
                 continue;
@@ -239,7 +237,7 @@ void drawBackHair(Canvas& cv, const Figure& f, const Character& c, const HeadFra
         return;
     }
     const double end = c.hair == HairKind::Bob ? 1.9 : std::max(f.hairEnd, 4.0);
-    const double spread = (c.hair == HairKind::Bob ? 1.8 : 2.0) * f.hairSpread;
+    const double spread = (c.hair == HairKind::Bob ? 1.85 : 2.1) * f.hairSpread;
     const double bottom = h.m.y() + end * d;
     std::vector<QPointF> pts;
     pts.push_back(h.at(-1.65, -0.6));
@@ -267,7 +265,7 @@ void drawBackHair(Canvas& cv, const Figure& f, const Character& c, const HeadFra
     pts.push_back(h.at(1.65, -0.6));
     const Shape back = polygon(pts);
     cv.fill(back, p);
-    if (!cv.smooth()) {
+    {
         // Pixel art parts the hair into a few clumps: a dark line from each notch of the hem up
         // towards the crown, and a light band down the upper part of each clump.
         for (int i = 1; i < teeth * 2; i += 2) {
@@ -293,7 +291,7 @@ void drawHairLocks(Canvas& cv, const Figure& f, const Character& c, const HeadFr
         return;
     }
     const double d = h.d;
-    Paint p = hairPaint(c, d, std::max(1.0, 0.25 * d));
+    Paint p = hairPaint(c, std::max(1.0, 0.25 * d));
     for (const QPointF& a : f.hairAnchors) {
         const int side = a.x() < h.m.x() ? -1 : 1;
         const QPointF root = h.at(side * 1.5, 0.2);
@@ -306,6 +304,9 @@ void drawHairLocks(Canvas& cv, const Figure& f, const Character& c, const HeadFr
             along = unit(along + QPointF(0, 1.6));
         }
         const QPointF across(-along.y(), along.x());
+        if (c.hair == HairKind::Bob && dist(root, a) > 1.2 * d) {
+            continue;  // a bob has no long locks; a far hair point lies on her shoulder
+        }
         const QPointF tip = a + along * (1.3 * d) + QPointF(side * 0.1 * d, 0);
         const QPointF tip2 = a + along * (0.7 * d) - across * (side * 0.45 * d);
         cv.fill(unite({capsule(root, a, 0.42 * d, 0.55 * d), polygon({a - across * (0.55 * d), a + across * (0.55 * d), tip}),
@@ -316,36 +317,59 @@ void drawHairLocks(Canvas& cv, const Figure& f, const Character& c, const HeadFr
 
 void drawFrontHair(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& h) {
     const double d = h.d;
-    Paint p = hairPaint(c, d, std::max(1.0, 0.25 * d));
+    Paint p = hairPaint(c, std::max(1.0, 0.25 * d));
     p.highlight = true;
     const Shape cap = hairCap(f, h);
     if (f.view == View::Back) {
-        cv.fill(cap, p);
-        return;
+        // The back of her head: hair down to the nape in pointed clumps, parted into clumps that
+        // meet at the crown, with the shine across the top, and her ribbons where she tied them.
+        const Shape back = unite({cap, polygon({h.at(-1.62, 0.1), h.at(-1.35, 1.25), h.at(-0.85, 0.95), h.at(-0.42, 1.45), h.at(0, 1.05),
+                                                h.at(0.42, 1.45), h.at(0.85, 0.95), h.at(1.35, 1.25), h.at(1.62, 0.1)})});
+        cv.fill(back, p);
+        for (double u0 : {-0.85, 0.0, 0.85}) {
+            cv.fill(intersect(stroke({h.at(u0 * 0.35, -0.9), h.at(u0, 0.95)}, 0.5), inset(back, 1.0)), flat(c.hairTone.shadow, Material::Hair));
+        }
+        std::vector<QPointF> arc;
+        for (int i = 0; i <= 6; ++i) {
+            const double u = -0.9 + 1.8 * i / 6.0;
+            arc.push_back(h.at(u, -1.15 + 0.25 * u * u));
+        }
+        cv.fill(intersect(stroke(arc, 0.5), inset(back, 1.0)), flat(c.hairTone.light, Material::Hair));
     }
     const HeadFrame hf = h;
     const bool side = f.view == View::Side;
     const int facing = f.facing;
+    // Bangs in five pointed clumps of slightly different lengths, ending just above the brows;
+    // beyond them longer locks frame the cheeks.
     const Shape bangs{[cap, hf, side, facing](double x, double y) {
                           if (!cap.inside(x, y)) {
                               return false;
                           }
                           const double u = hf.u(QPointF(x, y));
                           const double v = hf.v(QPointF(x, y));
-                          if (side && u * 1.0 > 0.9) {
-                              return v < -0.45;
+                          if (side && u * facing > 0.9) {
+                              return v < -0.5;
                           }
-                          if (std::abs(u) > 1.2) {
+                          if (side && u * facing < 0.2) {
+                              return true;  // the back of her head, down to the nape
+                          }
+                          if (std::abs(u) > 1.18) {
                               return v < 1.0;
                           }
-                          const double z = std::fmod(std::abs(u) * 2.0 + 0.3, 1.0);
-                          return v < -0.55 + 0.32 * std::abs(z - 0.5) * 2.0 - 0.05 * (side ? facing : 0);
+                          static const double kTips[5] = {-0.56, -0.66, -0.54, -0.68, -0.56};
+                          const double z = (u + 1.18) / 0.472;
+                          const int k = std::clamp(static_cast<int>(z), 0, 4);
+                          const double fr = z - k;
+                          const double notch = -1.02;
+                          return v < notch + (kTips[k] - notch) * std::pow(1 - std::abs(2 * fr - 1), 0.8);
                       },
                       cap.x0, cap.y0, cap.x1, cap.y1};
-    cv.fill(bangs, p);
+    if (f.view != View::Back) {
+        cv.fill(bangs, p);
+    }
     Paint lock = p;
     lock.highlight = false;
-    if (!side) {
+    if (!side && f.view != View::Back) {
         // A shine band across the crown, in three strokes, and side locks that taper to points.
         for (int k = 0; k < 3; ++k) {
             std::vector<QPointF> arc;
@@ -353,7 +377,7 @@ void drawFrontHair(Canvas& cv, const Figure& f, const Character& c, const HeadFr
                 const double u = -1.05 + 0.72 * k + 0.5 * i / 4.0;
                 arc.push_back(h.at(u, -1.25 + 0.22 * u * u));
             }
-            cv.fill(intersect(stroke(arc, cv.smooth() ? 0.09 * d : std::max(0.5, 0.09 * d)), cv.smooth() ? bangs : inset(bangs, 1.0)),
+            cv.fill(intersect(stroke(arc, std::max(0.5, 0.09 * d)), inset(bangs, 1.0)),
                     flat(c.hairTone.light, Material::Hair));
         }
         for (int s : {-1, 1}) {
@@ -367,6 +391,14 @@ void drawFrontHair(Canvas& cv, const Figure& f, const Character& c, const HeadFr
             if (side && s == facing) {
                 continue;
             }
+            if (side) {
+                // Seen from the side the tail is tied at the back of her head.
+                const QPointF tie = h.at(-facing * 1.45, -0.9);
+                cv.fill(unite({ellipse(tie + QPointF(0, -0.38 * d), 0.32 * d, 0.45 * d, 0.4), ellipse(tie + QPointF(0, 0.38 * d), 0.32 * d, 0.45 * d, -0.4),
+                               ellipse(tie, 0.22 * d, 0.22 * d)}),
+                        paintOf(c.ribbon));
+                continue;
+            }
             const QPointF tie = h.at(s * 1.5, -1.2);
             Paint rp = paintOf(c.ribbon);
             cv.fill(unite({ellipse(tie + QPointF(-0.42 * d, 0), 0.45 * d, 0.32 * d, 0.5),
@@ -376,10 +408,6 @@ void drawFrontHair(Canvas& cv, const Figure& f, const Character& c, const HeadFr
         }
     }
 }
-
-const Rgb kMouthLine{104, 34, 46};
-const Rgb kMouthIn{176, 52, 70};
-const Rgb kTongue{242, 150, 146};  // kept apart from the flush's pink
 
 // A stroke of a given width along a polyline, for faces large enough to draw with shapes.
 Shape stroke(std::vector<QPointF> pts, double r) {
@@ -400,434 +428,64 @@ Paint flat(Rgb c, Material m) {
     return p;
 }
 
-// How much the mood lifts a brow: its inner and outer ends, in eye distances upwards.
-struct BrowLift {
-    double inner;
-    double outer;
-    double arch;
-};
-
-BrowLift browLift(const Figure& f) {
-    switch (f.cue) {
-    case Cue::Flush:
-        return {0.1, 0.1, 0.06};  // raised, delighted
-    case Cue::Sweat:
-        return {0.16, -0.06, 0.0};  // worried: the inner ends go up
-    case Cue::Alarm:
-        return {0.24, -0.1, -0.02};  // distressed
-    default:
-        return {0.0, -0.05, 0.07};  // relaxed, softly arched
-    }
+double faceHalfWidth(const Figure& f, const HeadFrame& h) {
+    return (f.view == View::Side ? 1.3 : 1.45) * h.d;
 }
 
-// The stroke radius of a face line: on an illustration never thinner than half a line.
-double faceLine(const Canvas& cv, double r) {
-    return cv.smooth() ? std::max(r, cv.lineWidth() * 0.5) : r;
-}
-
-// Eyes of a face drawn as an illustration: her own shape, a lid, a heavy upper lash, an iris
-// darker at the top, a pupil and two highlights, and a brow that carries the mood.
-void drawEyeSmooth(Canvas& cv, const Figure& f, const Character& c, QPointF e, int o) {
-    const double d = f.d;
-    const Tone iris = Tone::of(c.eye);
-    const double lw = faceLine(cv, 0.08 * d);
-    double rx = 0.34 * d;
-    double ry = 0.46 * d;
-    double lid = 0;   // share of the eye's height the upper lid covers
-    double lift = 0;  // the outer corner raised (cat eyes)
-    switch (c.eyeShape) {
-    case EyeShape::Big:
-        break;
-    case EyeShape::Round:
-        rx = 0.33 * d;
-        ry = 0.4 * d;
-        break;
-    case EyeShape::Narrow:
-        rx = 0.37 * d;
-        ry = 0.36 * d;
-        lid = 0.36;
-        break;
-    case EyeShape::Sleepy:
-        rx = 0.35 * d;
-        ry = 0.42 * d;
-        lid = 0.46;
-        break;
-    case EyeShape::Cat:
-        rx = 0.37 * d;
-        ry = 0.38 * d;
-        lid = 0.12;
-        lift = 0.14 * d;
-        break;
-    }
-    // The brow, above where an open eye's top would be.
-    {
-        const BrowLift b = browLift(f);
-        const double y0 = e.y() - ry - 0.42 * d;
-        const QPointF inner(e.x() - o * 0.26 * d, y0 - b.inner * d);
-        const QPointF outer(e.x() + o * 0.34 * d, y0 + 0.04 * d - b.outer * d);
-        const QPointF mid = (inner + outer) / 2 - QPointF(0, b.arch * d);
-        cv.fill(stroke({inner, mid, outer}, faceLine(cv, 0.045 * d) * 0.8), flat(c.hairTone.outline));
-    }
-    switch (f.eyes) {
-    case Eyes::Open:
-    case Eyes::Tired: {
-        if (f.eyes == Eyes::Tired) {
-            lid = std::min(0.6, lid + 0.28);
+// The face: round cheeks over a small, soft chin, a little shorter than it is wide.
+Shape faceShape(const Figure& f, const HeadFrame& h) {
+    const double rx = faceHalfWidth(f, h);
+    const double top = -1.15 * h.d;
+    const double bottom = 1.5 * h.d;
+    const double cheek = 0.55 * h.d;  // below this the face narrows to the chin
+    const double shift = f.view == View::Side ? 0.3 * f.facing : 0.0;
+    const HeadFrame hf = h;
+    Shape s;
+    s.inside = [hf, rx, top, bottom, cheek, shift](double x, double y) {
+        const double u = hf.u(QPointF(x, y)) * hf.d - shift * hf.d;
+        const double v = hf.v(QPointF(x, y)) * hf.d;
+        if (v < top || v > bottom) {
+            return false;
         }
-        const double top = e.y() - ry + 2 * ry * lid;  // the lid's edge
-        auto almond = [&](double grow) {
-            // An ellipse whose outer corner is pulled up for cat eyes.
-            const double gx = rx + grow;
-            const double gy = ry + grow;
-            const QPointF centre = e;
-            const double pull = lift;
-            return Shape{[=](double x, double y) {
-                             const double u = (x - centre.x()) / gx;
-                             const double yy = y + pull * std::max(0.0, u * o);
-                             const double v = (yy - centre.y()) / gy;
-                             return u * u + v * v <= 1.0;
-                         },
-                         centre.x() - gx - 1, centre.y() - gy - pull - 1, centre.x() + gx + 1, centre.y() + gy + 1};
-        };
-        const Shape below = rect(-1e4, top, 1e4, 1e4);
-        cv.fill(intersect(almond(0), below), flat(kWhite));
-        // The iris: dark at the top under the lash, lighter towards the bottom.
-        const QPointF ic = e + QPointF(-o * 0.02 * d, 0.04 * d);
-        const Shape irisShape = intersect(intersect(ellipse(ic, rx * 0.8, ry * 0.92), almond(0)), below);
-        cv.fill(irisShape, flat(iris.outline));
-        cv.fill(intersect(irisShape, rect(-1e4, ic.y() - ry * 0.2, 1e4, 1e4)), flat(iris.shadow));
-        cv.fill(intersect(irisShape, rect(-1e4, ic.y() + ry * 0.35, 1e4, 1e4)), flat(iris.mid));
-        const double pupilW = c.eyeShape == EyeShape::Cat ? 0.1 : 0.2;
-        cv.fill(intersect(ellipse(ic, rx * pupilW * 1.6, ry * 0.5), below), flat(mix(iris.outline, kLine, 0.6)));
-        // Highlights: a big one upper left, a small one lower right.
-        cv.fill(intersect(ellipse(ic + QPointF(-0.13 * d, -0.12 * d), 0.11 * d, 0.13 * d), below), flat(kWhite));
-        cv.fill(ellipse(ic + QPointF(0.12 * d, 0.2 * d), 0.05 * d, 0.05 * d), flat(kWhite));
-        // The upper lash along the lid's edge, flicking out at the outer corner.
-        std::vector<QPointF> lash;
-        for (int i = 0; i <= 8; ++i) {
-            const double u = -1.05 + 2.1 * i / 8.0;
-            const double arc = std::sqrt(std::max(0.0, 1 - u * u)) * (lid > 0 ? 0.22 : 0.5);
-            lash.emplace_back(e.x() + o * u * rx, top + ry * (0.18 - arc) - lift * std::max(0.0, u));
+        if (v <= cheek) {
+            const double mid = (top + cheek) / 2;
+            const double ry = (cheek - top) / 2;
+            const double t = std::max(0.0, (mid - v) / ry);  // rounds off the forehead only
+            return u * u <= rx * rx * (1 - t * t * t * t);
         }
-        lash.push_back(lash.back() + QPointF(o * 0.16 * d, -0.1 * d));
-        cv.fill(stroke(lash, lw * 1.25), flat(kLine));
-        // A short lower lash at the outer corner.
-        cv.fill(stroke({e + QPointF(o * rx * 0.35, ry * 0.95), e + QPointF(o * rx * 0.95, ry * 0.7 - lift * 0.5)}, lw * 0.7), flat(iris.outline));
-        break;
-    }
-    case Eyes::Happy:
-        cv.fill(stroke({e + QPointF(-0.32 * d, 0.12 * d), e + QPointF(0, -0.16 * d), e + QPointF(0.32 * d, 0.12 * d)}, lw * 1.2), flat(kLine));
-        break;
-    case Eyes::Closed:
-        cv.fill(stroke({e + QPointF(-0.32 * d, -0.04 * d), e + QPointF(0, 0.12 * d), e + QPointF(0.32 * d, -0.04 * d)}, lw * 1.2), flat(kLine));
-        break;
-    case Eyes::Squeeze: {
-        const double so = -o;
-        cv.fill(stroke({e + QPointF(-so * 0.3 * d, -0.28 * d), e + QPointF(so * 0.22 * d, 0), e + QPointF(-so * 0.3 * d, 0.28 * d)}, lw * 1.3),
-                flat(kLine));
-        break;
-    }
-    }
-}
-
-// The brow of a small pixel face: three art pixels above the eye, tilted by the mood.
-void drawBrowSmall(Canvas& cv, const Figure& f, const Character& c, double ex, double top, int o) {
-    const BrowLift b = browLift(f);
-    const int inner = b.inner > 0.12 ? -1 : b.inner > 0.05 ? -1 : 0;
-    const int outer = b.outer < -0.05 ? 1 : b.outer > 0.05 ? -1 : 0;
-    const Rgb col = c.hairTone.outline;
-    cv.setFigure(ex - o, top + inner, col);
-    cv.setFigure(ex, top + (inner + outer < 0 ? -1 : 0) * (inner < 0 && outer < 0 ? 1 : 0), col);
-    cv.setFigure(ex + o, top + outer, col);
-}
-
-void drawEye(Canvas& cv, const Figure& f, const Character& c, QPointF e, int outward) {
-    if (cv.smooth()) {
-        drawEyeSmooth(cv, f, c, e, outward);
-        return;
-    }
-    const double d = f.d;
-    const int s = patternScale(d);
-    const bool big = d >= 9;
-    const double ex = std::floor(e.x() + cv.offset().x()) - cv.offset().x();
-    const double ey = std::floor(e.y() + cv.offset().y()) - cv.offset().y();
-    const Tone iris = Tone::of(c.eye);
-    const double line = std::max(0.55, 0.075 * d);
-    if (!big) {
-        const int eh = std::max(3, static_cast<int>(std::lround(0.9 * d)));
-        drawBrowSmall(cv, f, c, ex, ey - (eh - 1) / 2 - 2, outward);
-    }
-    switch (f.eyes) {
-    case Eyes::Open:
-    case Eyes::Tired: {
-        // A tall eye with a heavy upper lash, a dark pupil and two highlights.
-        const int ew = std::max(2, static_cast<int>(std::lround(0.6 * d)));
-        const int eh = std::max(3, static_cast<int>(std::lround(0.9 * d)));
-        const double x0 = ex - (ew - 1) / 2;
-        const double y0 = ey - (eh - 1) / 2;
-        const int lash = std::max(1, static_cast<int>(std::lround(0.13 * eh)));
-        const int lid = f.eyes == Eyes::Tired ? std::max(1, static_cast<int>(std::lround(0.4 * eh))) : 0;
-        const int top = lash + lid;
-        const double pupilHalf = ew * 0.2;
-        for (int j = 0; j < eh; ++j) {
-            for (int i = 0; i < ew; ++i) {
-                if (big && (j == eh - 1 || j == 0) && (i == 0 || i == ew - 1)) {
-                    continue;  // rounded corners
-                }
-                Rgb col;
-                if (j < top) {
-                    col = j < lid ? c.skin.shadow : kLine;
-                    if (j == lid - 1 && lid > 0) {
-                        col = kLine;  // the lowered lid's edge
-                    }
-                } else {
-                    const double r = static_cast<double>(j - top) / std::max(1, eh - top);
-                    col = r < 0.4 ? iris.outline : r < 0.72 ? iris.mid : iris.light;
-                    if (big && std::abs(i - (ew - 1) / 2.0) <= pupilHalf && r > 0.15 && r < 0.75) {
-                        col = mix(iris.outline, kLine, 0.5);
-                    }
-                    if (!big && r < 0.4) {
-                        col = mix(iris.outline, iris.shadow, 0.3);
-                    }
-                }
-                cv.setFigure(x0 + i, y0 + j, col);
-            }
-        }
-        // Highlights: the light comes from the upper left.
-        if (big) {
-            const QPointF hl(x0 + ew * 0.3, y0 + top + (eh - top) * 0.25);
-            for (int j = -3; j <= 3; ++j) {
-                for (int i = -3; i <= 3; ++i) {
-                    const double rx = std::max(1.0, 0.12 * d);
-                    const double ry = std::max(1.0, 0.15 * d);
-                    if ((i * i) / (rx * rx) + (j * j) / (ry * ry) <= 1.0 && hl.y() + j >= y0 + top) {
-                        cv.setFigure(hl.x() + i, hl.y() + j, kWhite);
-                    }
-                }
-            }
-            cv.setFigure(x0 + ew * 0.7, y0 + eh * 0.8, kWhite);
-            cv.setFigure(x0 + ew * 0.7 + 1, y0 + eh * 0.8, kWhite);
-        } else {
-            cv.setFigure(x0, y0 + top, kWhite);
-            if (eh - top >= 4) {
-                cv.setFigure(x0 + ew - 1, y0 + eh - 2, mix(iris.light, kWhite, 0.6));
-            }
-        }
-        // The upper lash flicks out on the outer side.
-        const int flick = std::max(1, static_cast<int>(std::lround(0.14 * d)));
-        for (int i = 1; i <= flick; ++i) {
-            cv.setFigure(outward > 0 ? x0 + ew - 1 + i : x0 - i, y0 + lid + (i > 1 ? 1 : 0), kLine);
-        }
-        break;
-    }
-    case Eyes::Happy:
-        if (big) {
-            cv.fill(stroke({QPointF(ex - 0.3 * d, ey + 0.12 * d), QPointF(ex, ey - 0.16 * d), QPointF(ex + 0.3 * d, ey + 0.12 * d)}, line), flat(kLine));
-        } else {
-            for (int i = -1; i <= 1; ++i) {
-                block(cv, ex + i * s, ey - (i == 0 ? s : 0), s, kLine);
-            }
-        }
-        break;
-    case Eyes::Closed:
-        if (big) {
-            cv.fill(stroke({QPointF(ex - 0.3 * d, ey - 0.05 * d), QPointF(ex, ey + 0.12 * d), QPointF(ex + 0.3 * d, ey - 0.05 * d)}, line), flat(kLine));
-        } else {
-            for (int i = -1; i <= 1; ++i) {
-                block(cv, ex + i * s, ey, s, kLine);
-            }
-            block(cv, ex + (outward > 0 ? 2 : -2) * s, ey - s, s, kLine);
-        }
-        break;
-    case Eyes::Squeeze:
-        // ">" and "<": squeezed shut.
-        if (big) {
-            const double o = -outward;
-            cv.fill(stroke({QPointF(ex - o * 0.28 * d, ey - 0.26 * d), QPointF(ex + o * 0.2 * d, ey), QPointF(ex - o * 0.28 * d, ey + 0.26 * d)}, line * 1.3),
-                    flat(kLine));
-        } else {
-            block(cv, ex + outward * s, ey - s, s, kLine);
-            block(cv, ex, ey, s, kLine);
-            block(cv, ex + outward * s, ey + s, s, kLine);
-            if (d >= 6) {
-                block(cv, ex + 2 * outward * s, ey - 2 * s, s, kLine);
-                block(cv, ex + 2 * outward * s, ey + 2 * s, s, kLine);
-            }
-        }
-        break;
-    }
-}
-
-void drawMouth(Canvas& cv, const Figure& f, QPointF mp) {
-    const double d = f.d;
-    const int s = patternScale(d);
-    const bool big = d >= 9;
-    const double mx = std::floor(mp.x() + cv.offset().x()) - cv.offset().x();
-    const double my = std::floor(mp.y() + cv.offset().y()) - cv.offset().y();
-    auto px = [&](int i, int j, Rgb c) { block(cv, mx + i * s, my + j * s, s, c); };
-    auto open = [&](double rx, double ry, double tongue) {
-        const QPointF c(mx + 0.5, my + ry * 0.6);
-        Paint p;
-        p.tone = Tone{kMouthLine, kMouthIn, kMouthIn, kMouthIn};
-        p.shade = false;
-        cv.fill(ellipse(c, rx, ry), p);
-        if (tongue > 0) {
-            Paint t;
-            t.tone = Tone{kMouthLine, kTongue, kTongue, kTongue};
-            t.outline = false;
-            t.shade = false;
-            cv.fill(intersect(ellipse(c + QPointF(0, ry * 0.55), rx * tongue, ry * 0.5), ellipse(c, rx - 1.0, ry - 1.0)), t);
-        }
+        const double t = (v - cheek) / (bottom - cheek);
+        const double half = rx * (1 - 0.62 * std::pow(t, 1.5));
+        return std::abs(u) <= half;
     };
-    switch (f.mouth) {
-    case Mouth::Smile:
-        if (big) {
-            cv.fill(stroke({QPointF(mx - 0.26 * d, my - 0.04 * d), QPointF(mx - 0.08 * d, my + 0.08 * d), QPointF(mx + 0.08 * d, my + 0.08 * d),
-                            QPointF(mx + 0.26 * d, my - 0.04 * d)},
-                           faceLine(cv, std::max(0.6, 0.06 * d))),
-                    flat(kMouthLine));
-        } else {
-            px(-1, 0, kMouthLine);
-            px(0, 1, kMouthLine);
-            px(1, 1, kMouthLine);
-            px(2, 0, kMouthLine);
-        }
-        break;
-    case Mouth::Grin:
-        // An open smile: a flat top line and a round bottom with the tongue.
-        if (big) {
-            const QPointF c(mx + 0.5, my - 0.05 * d);
-            Paint p;
-            p.tone = Tone{kMouthLine, kMouthIn, kMouthIn, kMouthIn};
-            p.shade = false;
-            cv.fill(intersect(ellipse(c, 0.34 * d, 0.34 * d), rect(-1e4, c.y(), 1e4, 1e4)), p);
-            Paint t = flat(kTongue);
-            cv.fill(intersect(ellipse(c + QPointF(0, 0.26 * d), 0.2 * d, 0.1 * d), ellipse(c, 0.34 * d - 1, 0.34 * d - 1)), t);
-        } else {
-            for (int i = -1; i <= 2; ++i) {
-                px(i, 0, kMouthLine);
-            }
-            px(-1, 1, kMouthLine);
-            px(0, 1, kTongue);
-            px(1, 1, kTongue);
-            px(2, 1, kMouthLine);
-            px(0, 2, kMouthLine);
-            px(1, 2, kMouthLine);
-        }
-        break;
-    case Mouth::Pant:
-        if (big) {
-            open(0.17 * d, 0.2 * d, 0.8);
-        } else {
-            px(0, 0, kMouthLine);
-            px(1, 0, kMouthLine);
-            px(0, 1, kMouthIn);
-            px(1, 1, kTongue);
-            px(0, 2, kMouthLine);
-            px(1, 2, kMouthLine);
-        }
-        break;
-    case Mouth::Shout:
-        if (big) {
-            open(0.3 * d, 0.3 * d, 0.7);
-        } else {
-            for (int i = -1; i <= 2; ++i) {
-                px(i, 0, kMouthLine);
-                px(i, 2, i == 0 || i == 1 ? kTongue : kMouthLine);
-            }
-            px(-1, 1, kMouthLine);
-            px(0, 1, kMouthIn);
-            px(1, 1, kMouthIn);
-            px(2, 1, kMouthLine);
-            px(0, 3, kMouthLine);
-            px(1, 3, kMouthLine);
-        }
-        break;
-    case Mouth::Open:
-        px(0, 0, kMouth);
-        px(1, 0, kMouth);
-        px(0, 1, Rgb{230, 110, 120});
-        px(1, 1, kMouth);
-        break;
-    case Mouth::Flat:
-        px(-1, 0, kMouth);
-        px(0, 0, kMouth);
-        break;
-    case Mouth::Wavy:
-        px(-2, 1, kMouth);
-        px(-1, 0, kMouth);
-        px(0, 1, kMouth);
-        px(1, 0, kMouth);
-        break;
-    case Mouth::Cat:
-        px(-1, 0, kMouth);
-        px(0, 1, kMouth);
-        px(1, 0, kMouth);
-        px(2, 1, kMouth);
-        px(3, 0, kMouth);
-        break;
-    case Mouth::None:
-        break;
-    }
+    const double r = std::max(rx, bottom) + 2;
+    s.x0 = h.m.x() - r;
+    s.x1 = h.m.x() + r;
+    s.y0 = h.m.y() - r;
+    s.y1 = h.m.y() + r;
+    return s;
 }
 
-void drawFace(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& h) {
-    const double d = f.d;
-    const int s = patternScale(d);
-    if (f.cue == Cue::Flush) {
-        // A bold flush across both cheeks, hatched on large faces.
-        for (int side : {-1, 1}) {
-            if (f.view == View::Side && side != f.facing) {
-                continue;
-            }
-            const QPointF b = f.view == View::Side ? h.at(0.7, 0.62) : h.at(side * 0.98, 0.62);
-            const double rx = cv.smooth() ? 0.62 * std::max(h.d, 1.15 * d) : std::max(2.6, 0.5 * d);
-            const double ry = cv.smooth() ? 0.34 * std::max(h.d, 1.15 * d) : std::max(1.4, 0.26 * d);
-            // Inside the face's outline, never over it or the hair.
-            const double faceInset = cv.smooth() ? cv.lineWidth() : 1.0;
-            const Shape face = ellipse(h.at(f.view == View::Side ? 0.25 : 0.0, 0.4), (f.view == View::Side ? 1.35 : 1.5) * h.d - faceInset,
-                                       1.55 * h.d - faceInset, h.angle());
-            cv.fill(intersect(ellipse(b, rx, ry), face), flat(kCueFlush));
-            if (cv.smooth()) {
-                // One white glint on the flush.
-                cv.fill(ellipse(b + QPointF(-0.22 * h.d, -0.08 * h.d), 0.09 * h.d, 0.06 * h.d), flat(kWhite));
-            } else if (d >= 9) {
-                for (int k = -1; k <= 1; ++k) {
-                    const QPointF o = b + QPointF(k * 0.22 * d, 0);
-                    cv.fill(capsule(o + QPointF(0.06 * d, -0.1 * d), o + QPointF(-0.06 * d, 0.1 * d), 0.6, 0.6), flat(mix(kCueFlush, kWhite, 0.45)));
-                }
-            }
-        }
-    } else if (f.blush) {
-        for (int side : {-1, 1}) {
-            if (f.view == View::Side && side != f.facing) {
-                continue;
-            }
-            const QPointF b = f.view == View::Side ? h.at(0.7, 0.7) : h.at(side * 1.0, 0.7);
-            for (int i = -1; i <= 1; ++i) {
-                block(cv, std::floor(b.x()) + i * s, std::floor(b.y()), s, kBlush);
-            }
-        }
+void drawFace(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& h, bool glasses) {
+    FaceFrame fr;
+    fr.glasses = glasses && f.view == View::Front;
+    fr.side = f.view == View::Side;
+    fr.facing = f.facing;
+    if (fr.side) {
+        // In profile the face is the front part of the head, ahead of the hair at its back.
+        fr.m = h.m + QPointF(f.facing * 0.62 * h.d, 0);
+        fr.across = QPointF(f.facing, 0);
+        fr.down = QPointF(0, 1);
+    } else {
+        // The features lean with the head by half its tilt: upright maps on a steep line of
+        // eyes read as a face slipping off its head.
+        fr.m = (f.eye1 + f.eye2) / 2;
+        const double a = std::atan2(h.across.y(), h.across.x()) * 0.5;
+        fr.across = QPointF(std::cos(a), std::sin(a));
+        fr.down = QPointF(-fr.across.y(), fr.across.x());
     }
-    drawEye(cv, f, c, f.eye1, -1);
-    drawEye(cv, f, c, f.eye2, 1);
-    const QPointF mouth = f.view == View::Side ? h.at(0.6, 1.15) : h.at(0, 1.15);
-    drawMouth(cv, f, mouth);
-    if (cv.smooth() && f.view != View::Back) {
-        if (c.fang && f.mouth != Mouth::Shout) {
-            // One small fang under the upper lip.
-            const QPointF at = mouth + h.across * (0.16 * f.d) + h.down * (0.02 * f.d);
-            cv.fill(polygon({at - h.across * (0.09 * f.d), at + h.across * (0.09 * f.d), at + h.down * (0.2 * f.d)}), flat(kWhite));
-        }
-        if (c.freckles) {
-            for (int side : {-1, 1}) {
-                for (const QPointF& k : {QPointF(0.85, 0.5), QPointF(1.05, 0.62), QPointF(0.7, 0.66)}) {
-                    const QPointF at = h.at(side * k.x(), k.y());
-                    cv.fill(ellipse(at, 0.05 * h.d, 0.05 * h.d), flat(mix(c.skin.shadow, c.skin.outline, 0.45)));
-                }
-            }
-        }
-    }
+    fr.half = faceHalfWidth(f, h);
+    fr.unit = std::max(1, static_cast<int>(std::lround(h.d / 7.0)));
+    drawFaceFeatures(cv, f, c, fr);
 }
 
 void drawLeg(Canvas& cv, const Figure& f, const Leg& given, const Character& c, const Outfit& o, std::optional<double> hemTop = std::nullopt) {
@@ -836,6 +494,7 @@ void drawLeg(Canvas& cv, const Figure& f, const Leg& given, const Character& c, 
     Paint legs = o.pants ? paintOf(o.skirt) : o.legs ? paintOf(*o.legs) : skin;
     legs.shadeWidth = std::max(1.0, 0.3 * d);
     legs.material = Material::Leg;
+    legs.highlight = !given.far;  // the near leg catches the light on its outer edge
     if (given.far) {
         legs.tone.mid = legs.tone.shadow;
         legs.tone.light = legs.tone.shadow;
@@ -843,21 +502,20 @@ void drawLeg(Canvas& cv, const Figure& f, const Leg& given, const Character& c, 
     }
     // Legs have width: a round thigh, a calf and a slim ankle. Pixel art draws them a little
     // wider, so that inside the outline the skin is more than a stick.
-    const bool pixels = !cv.smooth();
     Leg l = given;
-    if (pixels) {
+    {
         // A leg that is nearly straight is drawn straight: on the coarse grid a slight bend
         // shows as a one-pixel knob at the knee.
         const QPointF along = unit(l.ankle - l.hip);
         const QPointF onLine = l.hip + along * QPointF::dotProduct(l.knee - l.hip, along);
-        if (dist(onLine, l.knee) < 1.0) {
+        if (dist(onLine, l.knee) < 2.0) {
             l.knee = onLine;
         }
     }
     const double thigh = (o.pants ? 0.76 : 0.7) * 1.15;
-    const double knee = pixels ? 0.62 : 0.56;
-    const double ankle = pixels ? 0.46 : 0.4;
-    const double calf = pixels ? knee : 0.6;  // no bulge below a pixel-art knee: it reads as a knob
+    const double knee = 0.62;
+    const double ankle = 0.46;
+    const double calf = knee + 0.12;  // the calf swells a little below the knee
     std::vector<Shape> leg{capsule(l.hip, l.knee, thigh * d, knee * d), capsule(l.knee, l.ankle, knee * d, ankle * d),
                            capsule(lerp(l.knee, l.ankle, 0.15), lerp(l.knee, l.ankle, 0.45), calf * d, (calf - 0.05) * d)};
     Shape legShape = unite(leg);
@@ -866,6 +524,18 @@ void drawLeg(Canvas& cv, const Figure& f, const Leg& given, const Character& c, 
         legShape = intersect(legShape, rect(-1e4, *hemTop, 1e4, 1e4));
     }
     cv.fill(legShape, legs);
+    if (o.socks && !o.legs && !o.pants) {
+        // White socks over the ankle and the lowest part of the shin, folded at the top.
+        const QPointF shin = l.knee - l.ankle;
+        const double len2 = std::max(QPointF::dotProduct(shin, shin), 1e-6);
+        const QPointF ankle = l.ankle;
+        const Shape sock = intersect(legShape, Shape{[ankle, shin, len2](double x, double y) {
+                                                          return QPointF::dotProduct(QPointF(x, y) - ankle, shin) / len2 < 0.24;
+                                                      },
+                                                      legShape.x0, legShape.y0, legShape.x1, legShape.y1});
+        Paint sp = paintOf(Rgb{250, 250, 252}, Material::Leg, std::max(1.0, 0.3 * d));
+        cv.fill(sock, sp);
+    }
     // Shoes stand on the ground line, which lies 0.45 eye distances below the ankle.
     const double ground = l.ankle.y() + 0.45 * d;
     Paint shoe;
@@ -880,9 +550,11 @@ void drawLeg(Canvas& cv, const Figure& f, const Leg& given, const Character& c, 
     shoe.tone.outline = calibrated(0.15);
     shoe.material = Material::Shoe;
     shoe.shadeWidth = std::max(1.0, 0.25 * d);
+    // A rounded shoe a little wider than the ankle, lit on its upper side.
+    shoe.highlight = true;
     const QPointF toe = l.ankle + QPointF(l.toe * 0.55 * d, 0.2 * d);
-    Shape foot = unite({capsule(l.ankle + QPointF(0, -0.05 * d), toe, 0.46 * d, 0.4 * d),
-                        ellipse(l.ankle + QPointF(l.toe * 0.2 * d, 0.2 * d), 0.56 * d, 0.32 * d)});
+    Shape foot = unite({capsule(l.ankle + QPointF(0, -0.05 * d), toe, 0.5 * d, 0.44 * d),
+                        ellipse(l.ankle + QPointF(l.toe * 0.2 * d, 0.22 * d), 0.64 * d, 0.36 * d)});
     if (o.boots) {
         foot = unite({foot, capsule(lerp(l.knee, l.ankle, 0.35), l.ankle, 0.5 * d, 0.4 * d)});
     }
@@ -902,22 +574,21 @@ void drawArm(Canvas& cv, const Figure& f, const Arm& a, const Character& c, cons
     const QPointF across(-dir.y(), dir.x());
     // Arms have width and end in a mitten hand with a thumb, not a ball. On the coarse grid of
     // pixel art every part is a little wider, or its outline would leave a stick of skin.
-    const bool pixels = !cv.smooth();
-    const double w = pixels ? 1.32 : 1.18;
+    const double w = 1.32;
     std::vector<Shape> parts;
     if (a.kind == Hand::Open) {
         const QPointF palm = a.hand + dir * (0.1 * d);
         const double ang = std::atan2(dir.y(), dir.x());
         // The thumb sits on the side facing the body's middle line.
         const double inward = QPointF::dotProduct(across, QPointF(f.neck.x() - a.shoulder.x(), 0)) >= 0 ? 1.0 : -1.0;
-        parts.push_back(ellipse(palm, (pixels ? 0.56 : 0.5) * d, (pixels ? 0.46 : 0.38) * d, ang));
-        parts.push_back(ellipse(a.hand + across * (inward * (pixels ? 0.42 : 0.32) * d) - dir * (0.08 * d), (pixels ? 0.34 : 0.3) * d,
-                                (pixels ? 0.24 : 0.17) * d, ang - inward * 0.7));
+        parts.push_back(ellipse(palm, 0.56 * d, 0.46 * d, ang));
+        parts.push_back(ellipse(a.hand + across * (inward * 0.42 * d) - dir * (0.08 * d), 0.34 * d, 0.24 * d, ang - inward * 0.7));
     } else {
         parts.push_back(ellipse(a.hand, 0.5 * d, 0.5 * d));
     }
     if (gripOnly) {
-        cv.fill(unite(parts), skin);
+        // Fingers closed round the fan's guards: a small fist, not a second whole hand.
+        cv.fill(ellipse(a.hand, 0.4 * d, 0.36 * d), skin);
         return;
     }
     if (!handOnly) {
@@ -1008,10 +679,10 @@ std::vector<QPointF> torsoOutline(const Figure& f, const Spine& s, double lowerT
     return pts;
 }
 
+// The skirt ends where the outfit's length puts it on her legs (0 hips, 1 knees, 2 ankles),
+// whatever her pose: a gown stays a gown when she crouches, a knee-length skirt stays at her
+// knees when she sits on her heels.
 double hemDistance(const Figure& f, const Spine& s, const Outfit& o) {
-    if (f.hemLength >= 0) {
-        return f.hemLength;
-    }
     const QPointF knee = (f.leg[0].knee + f.leg[1].knee) / 2;
     const QPointF ankle = (f.leg[0].ankle + f.leg[1].ankle) / 2;
     const double toHip = dist(s.w, s.h);
@@ -1023,8 +694,15 @@ double hemDistance(const Figure& f, const Spine& s, const Outfit& o) {
     return toKnee + (toAnkle - toKnee) * std::min(o.hem - 1, 1.0);
 }
 
-void drawSkirt(Canvas& cv, const Figure& f, const Spine& s, const Outfit& o, double hem) {
+void drawSkirt(Canvas& cv, const Figure& f, const Spine& body, const Outfit& o, double hem) {
     const double d = f.b;
+    // Cloth hangs: below a leaning waist the skirt falls mostly straight down, never jutting
+    // out sideways with the line of her hips.
+    Spine s = body;
+    if (s.sLow.y() > 0.5) {
+        s.sLow = unit(lerp(body.sLow, QPointF(0, 1), 0.65));
+        s.rLow = rightOf(s.sLow);
+    }
     const double q = sideSquash(f);
     const double spread = (f.hipHalf * 1.08 + 0.45 * d * o.flare * std::max(0.4, hem / std::max(dist(s.w, s.h), 1.0) - 0.6)) * q * f.spread;
     const QPointF hemC = s.w + s.sLow * hem;
@@ -1032,11 +710,12 @@ void drawSkirt(Canvas& cv, const Figure& f, const Spine& s, const Outfit& o, dou
     const double waistW = f.waistHalf * q + 0.1 * d;
     const double hipW = f.hipHalf * q * 1.08;
     const double hipT = std::clamp(dist(s.w, s.h) / std::max(hem, 1.0), 0.05, 0.95);
+    const bool ball = o.ball || f.hemToFloor;  // sitting, the skirt spreads over her lap at once
     auto halfWidth = [&](double t) {
-        if (t <= hipT && !o.ball) {
+        if (t <= hipT && !ball) {
             return waistW + (hipW - waistW) * t / hipT;
         }
-        if (o.ball) {
+        if (ball) {
             // Swells out at once, then falls nearly straight.
             return waistW + (spread - waistW) * std::sqrt(std::min(1.0, t / 0.55)) * (0.92 + 0.08 * t);
         }
@@ -1052,17 +731,39 @@ void drawSkirt(Canvas& cv, const Figure& f, const Spine& s, const Outfit& o, dou
         }
         return w;
     };
+    // Whatever the pose, the cloth drapes over the legs beneath it: wherever a leg lies under the
+    // skirt's length, the skirt is at least wide enough to cover it.
+    std::vector<std::pair<double, double>> under;  // (depth along the body, distance across it)
+    if (!(f.legsFront && o.hem <= 1.0) && f.view != View::Side) {
+        for (const Leg& l : f.leg) {
+            for (int k = 0; k <= 40; ++k) {
+                const double t = k / 20.0;
+                const QPointF p = t <= 1 ? lerp(l.hip, l.knee, t) : lerp(l.knee, l.ankle, t - 1);
+                under.emplace_back(QPointF::dotProduct(p - s.w, s.sLow), std::abs(QPointF::dotProduct(p - s.w, s.rLow)) + 0.68 * d);
+            }
+        }
+    }
+    auto drape = [&, base = halfWidth](double t) {
+        double w = base(t);
+        const double depth = hem * t;
+        for (const auto& [dp, across] : under) {
+            if (std::abs(dp - depth) < 1.5 && dp <= hem) {
+                w = std::max(w, across);
+            }
+        }
+        return w;
+    };
     // On the coarse grid of pixel art a hem tilted by less than a pixel across its width shows
     // as a one-pixel step: such a hem is drawn level.
-    const bool levelHem = !cv.smooth() && std::abs(s.rLow.y()) * halfWidth(1.0) * 2 < 1.5;
+    const bool levelHem = std::abs(s.rLow.y()) * drape(1.0) * 2 < 1.5;
     auto hemPoint = [&](QPointF p, double dip) { return levelHem ? QPointF(p.x(), hemC.y() + dip) : p + s.sLow * dip; };
     std::vector<QPointF> pts;
     const int steps = 24;
     for (int i = 0; i < steps; ++i) {
         const double t = static_cast<double>(i) / steps;
-        pts.push_back(s.w + s.sLow * (hem * t) - s.rLow * halfWidth(t));
+        pts.push_back(s.w + s.sLow * (hem * t) - s.rLow * drape(t));
     }
-    const double edge = halfWidth(1.0);
+    const double edge = drape(1.0);
     pts.push_back(hemPoint(hemC - s.rLow * edge, 0));
     const int bumps = std::max(3, static_cast<int>(edge * 2 / (0.9 * d)));
     for (int i = 0; i <= bumps * 2; ++i) {
@@ -1078,12 +779,37 @@ void drawSkirt(Canvas& cv, const Figure& f, const Spine& s, const Outfit& o, dou
     pts.push_back(hemPoint(hemC + s.rLow * edge, 0));
     for (int i = steps - 1; i >= 0; --i) {
         const double t = static_cast<double>(i) / steps;
-        pts.push_back(s.w + s.sLow * (hem * t) + s.rLow * halfWidth(t));
+        pts.push_back(s.w + s.sLow * (hem * t) + s.rLow * drape(t));
     }
     Paint p = paintOf(o.skirt, Material::Skirt, std::max(1.5, 0.35 * d));
+    p.highlight = true;  // the light side, towards the upper left
     const Shape skirt = polygon(pts);
     cv.fill(skirt, p);
     const Tone t = Tone::of(o.skirt);
+    if (!o.pleats && !o.stripes && f.view != View::Side) {
+        // Soft folds falling from the hips: a shadow crease widening towards the hem, lit on its
+        // left, the way cloth falls in clusters rather than in one flat plane.
+        const Shape inner = inset(skirt, 1.0);
+        const double folds[3] = {-0.5, 0.02, 0.52};
+        for (double u0 : folds) {
+            const QPointF top = s.w + s.sLow * (hem * 0.38) + s.rLow * (u0 * halfWidth(0.38) * 0.7);
+            const QPointF bottom = hemC + s.rLow * (u0 * edge * 0.82);
+            const int n = static_cast<int>(dist(top, bottom)) + 1;
+            for (int k = 0; k <= n; ++k) {
+                const double tt = static_cast<double>(k) / n;
+                const QPointF q = lerp(top, bottom, tt);
+                if (inner.inside(q.x(), q.y())) {
+                    cv.setFigure(q.x(), q.y(), t.shadow, Material::Skirt);
+                }
+                if (tt > 0.45 && inner.inside(q.x() + 1, q.y())) {
+                    cv.setFigure(q.x() + 1, q.y(), t.shadow, Material::Skirt);
+                }
+                if (tt > 0.3 && inner.inside(q.x() - 1, q.y())) {
+                    cv.setFigure(q.x() - 1, q.y(), t.light, Material::Skirt);
+                }
+            }
+        }
+    }
     for (int k = 1; k < o.tiers; ++k) {
         // A ruffled seam between tiers: a scalloped shadow line with a light edge above it.
         const double tt = static_cast<double>(k) / o.tiers;
@@ -1165,6 +891,7 @@ void drawTorso(Canvas& cv, const Figure& f, const Spine& s, const Outfit& o, con
         pts = top;
     }
     Paint p = paintOf(o.top, Material::Top, std::max(1.5, 0.35 * d));
+    p.highlight = true;
     cv.fill(polygon(pts), p);
     if (o.collar == Collar::Halter && f.view != View::Back) {
         // The halter's band runs from the bodice up round the neck.
@@ -1303,32 +1030,103 @@ void drawHeadwear(Canvas& cv, const Figure& f, const Outfit& o, const HeadFrame&
         // Never above the highest row the figure may reach: a cap that would be cut is lower.
         const double top = f.crownTop ? std::max(*f.crownTop, f.roof) : f.roof;
         const Shape cs = intersect(polygon(cap), rect(-1e4, top, 1e4, 1e4));
-        cv.fill(cs, paintOf(QString::fromLatin1(o.id) == QStringLiteral("nurse") ? kWhite : o.accent, Material::Other, 1));
+        // The nurse's cap is white; a uniform's cap takes the uniform's colour with a band in its
+        // trim, never the gold of her hair.
+        const bool nurse = QString::fromLatin1(o.id) == QStringLiteral("nurse");
+        cv.fill(cs, paintOf(nurse ? kWhite : o.skirt, Material::Other, 1));
+        if (!nurse) {
+            cv.fill(intersect(cs, polygon({h.at(-1.0, -1.65), h.at(1.0, -1.65), h.at(0.93, -1.9), h.at(-0.93, -1.9)})), paintOf(o.accent, Material::Other, 1));
+        }
+    }
+    if (c.accessory != Accessory::None && f.view != View::Back) {
+        // Her hair ornament, on the side of her head where it fits inside the room she has, and
+        // lowered to the top row she may reach.
+        const Rgb col = c.accessoryColour;
+        auto build = [&](int s, double drop) {
+            std::vector<std::pair<Shape, Paint>> parts;
+            switch (c.accessory) {
+            case Accessory::Bow: {
+                // A big bow high on the side of her head: two loops and two short tails.
+                const QPointF k = h.at(-s * 1.3, -1.1) + QPointF(0, drop);
+                parts.emplace_back(unite({ellipse(k + QPointF(-0.55 * d, -0.1 * d), 0.55 * d, 0.4 * d, 0.35), ellipse(k + QPointF(0.55 * d, -0.1 * d), 0.55 * d, 0.4 * d, -0.35),
+                                          polygon({k, k + QPointF(-0.5 * d, 0.75 * d), k + QPointF(-0.15 * d, 0.6 * d)}),
+                                          polygon({k, k + QPointF(0.5 * d, 0.75 * d), k + QPointF(0.15 * d, 0.6 * d)})}),
+                                   paintOf(col, Material::Other, 1));
+                parts.emplace_back(ellipse(k, 0.22 * d, 0.22 * d), paintOf(mix(col, kWhite, 0.35), Material::Other, 1));
+                break;
+            }
+            case Accessory::Headband: {
+                // A band across her crown, inside the line of her hair, with a small bow at one end.
+                const Shape cap = hairCap(f, h);
+                const double ry = capRadiusY(f, h);
+                Paint bp = paintOf(col, Material::Other, 1);
+                parts.emplace_back(intersect(subtract(ellipse(h.at(0, -0.2), 1.78 * h.d, ry * 0.98, h.angle()), ellipse(h.at(0, 0.2), 1.78 * h.d, ry * 0.98, h.angle())),
+                                             inset(cap, 1.0)),
+                                   bp);
+                const QPointF k = h.at(s * 1.2, -1.35) + QPointF(0, drop);
+                parts.emplace_back(unite({ellipse(k + QPointF(-0.38 * d, 0), 0.38 * d, 0.28 * d, 0.4), ellipse(k + QPointF(0.38 * d, 0), 0.38 * d, 0.28 * d, -0.4)}), bp);
+                break;
+            }
+            case Accessory::Flower: {
+                // A flower over her ear: five petals round a golden heart.
+                const QPointF k = h.at(s * 1.25, -1.05) + QPointF(0, drop);
+                std::vector<Shape> petals;
+                for (int i = 0; i < 5; ++i) {
+                    const double a = -1.5707963 + i * 1.2566371;
+                    petals.push_back(ellipse(k + QPointF(std::cos(a), std::sin(a)) * (0.36 * d), 0.27 * d, 0.27 * d));
+                }
+                parts.emplace_back(unite(petals), paintOf(col, Material::Other, 1));
+                parts.emplace_back(ellipse(k, 0.22 * d, 0.22 * d), paintOf(Rgb{255, 214, 90}, Material::Other, 1));
+                break;
+            }
+            case Accessory::None:
+                break;
+            }
+            return parts;
+        };
+        // It fits where it stays in her room, up to the highest row she may reach.
+        const QRectF room(f.room.left(), std::min(f.room.top(), f.roof), f.room.width(), f.room.bottom() - std::min(f.room.top(), f.roof));
+        auto fits = [&](const std::vector<std::pair<Shape, Paint>>& parts) {
+            for (const auto& [shape, paint] : parts) {
+                for (double y = std::floor(shape.y0); y <= shape.y1; y += 1) {
+                    for (double x = std::floor(shape.x0); x <= shape.x1; x += 1) {
+                        if (shape.inside(x + 0.5, y + 0.5) && !room.contains(QPointF(x + 0.5, y + 0.5))) {
+                            if (qEnvironmentVariableIsSet("PELLWICK_ARTGEN_WHY")) {
+                                std::fprintf(stderr, "ornament at %g,%g outside %g,%g %gx%g\n", x, y, room.x(), room.y(), room.width(), room.height());
+                            }
+                            return false;
+                        }
+                    }
+                }
+            }
+            return true;
+        };
+        const int first = f.view == View::Side ? -f.facing : 1;
+        std::vector<std::pair<Shape, Paint>> chosen;
+        for (double drop = 0; drop <= 6 && chosen.empty(); drop += 1) {
+            for (int s : {first, -first}) {
+                auto parts = build(s, drop);
+                if (fits(parts)) {
+                    chosen = parts;
+                    break;
+                }
+            }
+        }
+        // It sits in her hair behind the line of her face: never over her skin or features.
+        const Canvas* canvas = &cv;
+        const Shape offFace{[canvas](double x, double y) {
+                                const Material m = canvas->material(static_cast<int>(std::floor(x + canvas->offset().x())), static_cast<int>(std::floor(y + canvas->offset().y())));
+                                return m != Material::Skin && m != Material::Face;
+                            },
+                            -1e4, -1e4, 1e4, 1e4};
+        for (const auto& [shape, paint] : chosen) {
+            cv.fill(intersect(shape, offFace), paint);
+        }
     }
     if (o.headband) {
         cv.fill(subtract(ellipse(h.at(0, -0.3), 1.76 * f.d, capRadiusY(f, h) + 0.05 * d, h.angle()),
                          ellipse(h.at(0, 0.0), 1.76 * f.d, capRadiusY(f, h) - 0.05 * d, h.angle())),
                 paintOf(kWhite, Material::Other, 1));
-    }
-}
-
-// Glasses go on after the face, so that open eyes never paint over the frames.
-void drawGlasses(Canvas& cv, const Figure& f, const Outfit& o) {
-    const double d = f.d;
-    if (o.glasses && f.view == View::Front) {
-        const int ps = patternScale(d);
-        for (const QPointF& e : {f.eye1, f.eye2}) {
-            const double ex = std::floor(e.x());
-            const double ey = std::floor(e.y());
-            const int r = std::max(2, static_cast<int>(std::lround(0.42 * d)));
-            for (int i = -r; i <= r; ++i) {
-                block(cv, ex + i, ey - r, 1, kLine);
-                block(cv, ex + i, ey + r, 1, kLine);
-                block(cv, ex - r, ey + i, 1, kLine);
-                block(cv, ex + r, ey + i, 1, kLine);
-            }
-            (void)ps;
-        }
     }
 }
 
@@ -1341,6 +1139,10 @@ void stamp(Canvas& cv, QPointF at, const std::vector<const char*>& rows, Rgb ink
     const double y0 = std::floor(at.y() + cv.offset().y()) - cv.offset().y() - h / 2;
     for (int j = 0; j < h; ++j) {
         for (int i = 0; i < w; ++i) {
+            if (rows[static_cast<std::size_t>(j)][i] != '.') {
+                const Material m = cv.material(static_cast<int>(x0 + i + cv.offset().x()), static_cast<int>(y0 + j + cv.offset().y()));
+                cv.noteCovered(m);
+            }
             switch (rows[static_cast<std::size_t>(j)][i]) {
             case '#':
                 cv.setFigure(x0 + i, y0 + j, ink);
@@ -1364,31 +1166,105 @@ const std::vector<const char*> kSparkleMap = {"....o....", "...o#o...", "...o#o.
                                               ".oo###oo.", "...o#o...", "...o#o...", "....o...."};
 const std::vector<const char*> kDropMap = {"...o...", "..o#o..", "..o#o..", ".o###o.", "o#w###o", "o#####o", "o#####o", ".o###o.", "..ooo.."};
 const std::vector<const char*> kAlarmMap = {"ooooo", "o###o", "o###o", "o###o", "o###o", "oo#oo", ".ooo.", "ooooo", "o###o", "ooooo"};
+const std::vector<const char*> kSmallAlarmMap = {"ooooo", "o###o", "o###o", "o###o", "oo#oo", ".ooo.", "o###o", "ooooo"};
 
 // Each mood's cue has a place of its own, so that the moods stay apart even in a tray icon: the
 // sparkle top right, the sweat drop at the left temple, the "!" centred above the head.
+// Where a cue map lands with its centre cell on `at`: how many figure pixels it covers, or -1
+// when it would cover her face (skin, eyes, brows, mouth) or leave the room.
+int cueCost(const Canvas& cv, const Figure& f, QPointF at, const std::vector<const char*>& rows) {
+    const int h = static_cast<int>(rows.size());
+    const int w = static_cast<int>(std::strlen(rows.front()));
+    const double x0 = std::floor(at.x() + cv.offset().x()) - cv.offset().x() - w / 2;
+    const double y0 = std::floor(at.y() + cv.offset().y()) - cv.offset().y() - h / 2;
+    if (x0 < f.room.left() || y0 < f.room.top() || x0 + w > f.room.right() || y0 + h > f.room.bottom()) {
+        return -1;
+    }
+    int cost = 0;
+    for (int j = 0; j < h; ++j) {
+        for (int i = 0; i < w; ++i) {
+            if (rows[static_cast<std::size_t>(j)][i] == '.') {
+                continue;
+            }
+            const int x = static_cast<int>(x0 + i + cv.offset().x());
+            const int y = static_cast<int>(y0 + j + cv.offset().y());
+            const Material m = cv.material(x, y);
+            if (m == Material::Face || m == Material::Skin) {
+                return -1;
+            }
+            cost += cv.opaque(x, y) ? 1 : 0;
+        }
+    }
+    return cost;
+}
+
+// Puts a cue at the first of the candidate places that covers least of her, never her face.
+void placeCue(Canvas& cv, const Figure& f, const std::vector<QPointF>& candidates, const std::vector<const char*>& rows, Rgb ink, Rgb rim) {
+    int best = -1;
+    QPointF at = candidates.front();
+    for (const QPointF& c : candidates) {
+        for (const QPointF& nudge : {QPointF(0, 0), QPointF(0, 1), QPointF(0, -1), QPointF(1, 0), QPointF(-1, 0)}) {
+            const int cost = cueCost(cv, f, c + nudge, rows);
+            if (cost >= 0 && (best < 0 || cost < best - 2)) {
+                best = cost;
+                at = c + nudge;
+            }
+        }
+    }
+    stamp(cv, at, rows, ink, rim);
+}
+
 void drawCue(Canvas& cv, const Figure& f, const HeadFrame& h) {
     const double d = f.d;
     const bool big = d >= 9;
     const int side = f.view == View::Side ? f.facing : 1;
     const QPointF up(0, -1);  // the "!" stands upright whatever the tilt of her head
-    if (!cv.smooth() && !big) {
+    if (f.trayHead && !big) {
+        // The tray head keeps each cue in its own corner of the icon, clear of her eyes.
         switch (f.cue) {
         case Cue::Sparkle: {
             QPointF c = h.at(side * 1.45, -1.25);
-            c.ry() = std::max(c.y(), f.roof + 3.5);  // its top point on the highest row allowed
+            c.ry() = std::max(c.y(), f.roof + 4.0);  // its top point on the highest row allowed
             stamp(cv, c, kSparkleMap, kCueSparkle, Rgb{150, 96, 10});
             break;
         }
         case Cue::Sweat:
-            stamp(cv, h.at(-side * 1.5, -0.35), kDropMap, kCueSweat, Rgb{24, 92, 186});
+            stamp(cv, QPointF(h.m.x() - 7.5, h.m.y() - 2), kDropMap, kCueSweat, Rgb{24, 92, 186});
             break;
-        case Cue::Alarm: {
-            QPointF c = h.m + up * (1.3 * d);
-            c.ry() = std::max(c.y(), f.roof + 4.5);  // the bar's top on the highest row allowed
-            stamp(cv, c, kAlarmMap, kCueAlarm, Rgb{255, 246, 240});
+        case Cue::Alarm:
+            stamp(cv, QPointF(h.m.x(), f.roof + 4.0), kSmallAlarmMap, kCueAlarm, Rgb{255, 246, 240});
+            break;
+        default:
             break;
         }
+        return;
+    }
+    if (!big) {
+        // Beside her head: the sparkle at the top corner of her hair, the drop at her temple,
+        // the "!" above her head or at its top corner, wherever it covers least of her.
+        const double capX = 1.82 * h.d;
+        const double capTop = h.m.y() - 0.3 * h.d - capRadiusY(f, h);
+        const double face = 1.45 * h.d;
+        const double mx = h.m.x();
+        switch (f.cue) {
+        case Cue::Sparkle:
+            placeCue(cv, f,
+                     {QPointF(mx + side * (capX + 2), capTop + 4), QPointF(mx - side * (capX + 2), capTop + 4), QPointF(mx + side * (capX - 1), capTop + 1),
+                      QPointF(mx + side * (capX + 3), h.m.y())},
+                     kSparkleMap, kCueSparkle, Rgb{150, 96, 10});
+            break;
+        case Cue::Sweat:
+            placeCue(cv, f,
+                     {QPointF(mx - side * (face + 3), h.m.y() - 2), QPointF(mx - side * (face + 3), h.m.y() - 5), QPointF(mx + side * (face + 3), h.m.y() - 2),
+                      QPointF(mx - side * (capX + 3), capTop + 5)},
+                     kDropMap, kCueSweat, Rgb{24, 92, 186});
+            break;
+        case Cue::Alarm:
+            placeCue(cv, f,
+                     {QPointF(mx, capTop - 5), QPointF(mx - side * (capX + 2), capTop + 5), QPointF(mx + side * (capX + 2), capTop + 5),
+                      QPointF(mx - side * (capX + 3), h.m.y())},
+                     kAlarmMap, kCueAlarm, Rgb{255, 246, 240});
+            break;
         default:
             break;
         }
@@ -1401,14 +1277,14 @@ void drawCue(Canvas& cv, const Figure& f, const HeadFrame& h) {
     case Cue::Sparkle: {
         // A four-pointed star with a dark rim, so it shows over light hair too.
         // Illustrations keep it within the head square the tray icon is cut from.
-        const double a = cv.smooth() ? 0.95 * d : 0.62 * h.d;
-        QPointF c = cv.smooth() ? h.m + QPointF(side * 1.45 * d, -1.05 * d) : h.at(side * 1.62, -1.25);
-        c.ry() = std::max(c.y(), f.roof + a + (cv.smooth() ? cv.lineWidth() : 1.0) + 0.5);
-        const double in = a * (cv.smooth() ? 0.42 : 0.3);
+        const double a = 0.62 * h.d;
+        QPointF c = h.at(side * 1.62, -1.25);
+        c.ry() = std::max(c.y(), f.roof + a + 1.5);
+        const double in = a * 0.3;
         const Shape star = polygon({c + QPointF(0, -a), c + QPointF(in, -in), c + QPointF(a, 0), c + QPointF(in, in), c + QPointF(0, a),
                                     c + QPointF(-in, in), c + QPointF(-a, 0), c + QPointF(-in, -in)});
         // A dark rim round the outside, then the star itself in one bright colour.
-        const double rim = cv.smooth() ? cv.lineWidth() * 0.8 : 1.0;
+        const double rim = 1.0;
         cv.fill(grown({c + QPointF(0, -a), c + QPointF(in, -in), c + QPointF(a, 0), c + QPointF(in, in), c + QPointF(0, a), c + QPointF(-in, in),
                        c + QPointF(-a, 0), c + QPointF(-in, -in)},
                       rim),
@@ -1418,10 +1294,10 @@ void drawCue(Canvas& cv, const Figure& f, const HeadFrame& h) {
     }
     case Cue::Sweat: {
         // One big bright drop at the temple on the viewer's left.
-        const double rx = cv.smooth() ? 0.6 * d : 0.3 * h.d;
-        const double ry = cv.smooth() ? 0.7 * d : 0.36 * h.d;
-        const double lw = cv.smooth() ? cv.lineWidth() : 1.0;
-        QPointF at = cv.smooth() ? h.m + QPointF(-side * 1.45 * d, -0.3 * d) : h.at(-side * 1.42, -0.2);
+        const double rx = 0.3 * h.d;
+        const double ry = 0.36 * h.d;
+        const double lw = 1.0;
+        QPointF at = h.at(-side * 1.42, -0.2);
         at.ry() = std::max(at.y(), f.roof + ry * 2.3 + lw * 1.5 + 0.5);  // its tip below the highest row allowed
         const Shape drop = unite({ellipse(at, rx, ry), polygon({at + QPointF(-rx * 0.9, -ry * 0.35), at + QPointF(rx * 0.9, -ry * 0.35), at + QPointF(0, -ry * 2.3)})});
         // A dark blue rim round the outside and one bright colour inside.
@@ -1436,7 +1312,7 @@ void drawCue(Canvas& cv, const Figure& f, const HeadFrame& h) {
         // A red "!" standing centred above the head, with a light rim that parts it from the hair:
         // a bar narrowing downwards over the forehead and a round dot below it.
         const double bw = 0.6 * d;
-        const double rim = cv.smooth() ? cv.lineWidth() : 1.0;
+        const double rim = 1.0;
         const double topY = std::max(h.m.y() - 1.95 * d, f.roof + rim + 0.5);
         const double bottomY = h.m.y() - 0.9 * d;
         const std::vector<QPointF> bar{{h.m.x() - bw, topY}, {h.m.x() + bw, topY}, {h.m.x() + 0.6 * bw, bottomY}, {h.m.x() - 0.6 * bw, bottomY}};
@@ -1469,26 +1345,31 @@ void drawFan(Canvas& cv, const Figure& f) {
         return;
     }
     const double d = f.d;
+    // A folding fan: its outline, then pleats in two alternating tones fanning out from the
+    // pivot (the outline's lowest point), so it reads as a fan and not as a pink cloud.
     Paint paper = paintOf(Rgb{246, 214, 226}, Material::Other, std::max(1.0, 0.25 * d));
-    cv.fill(grown(f.fan, 0.75), paper);
-    // Ribs from the pivot (the lowest outline point) to every outline point.
+    paper.shade = false;
+    cv.fill(grown(f.fan, 1.0), paper);
     QPointF pivot = f.fan.front();
     for (const QPointF& p : f.fan) {
         if (p.y() > pivot.y()) {
             pivot = p;
         }
     }
-    const Rgb rib{196, 120, 150};
-    for (std::size_t i = 0; i < f.fan.size(); i += 2) {
-        const QPointF e = f.fan[i];
-        const int n = static_cast<int>(dist(pivot, e)) + 1;
-        for (int k = 2; k < n - 1; ++k) {
-            const QPointF p = lerp(pivot, e, static_cast<double>(k) / n);
-            if (insidePolygon(f.fan, p) && edgeDistance(f.fan, p) > 0.5 * cv.lineWidth() + 0.5) {
-                cv.setFigure(p.x(), p.y(), rib);  // ribs end inside the paper's rim
-            }
+    const Shape inner = inset(grown(f.fan, 1.0), 1.0);
+    const Rgb tones[2] = {Rgb{252, 232, 240}, Rgb{226, 168, 192}};
+    for (std::size_t i = 0; i < f.fan.size(); ++i) {
+        const QPointF a = f.fan[i];
+        const QPointF b = f.fan[(i + 1) % f.fan.size()];
+        if (dist(a, pivot) < 2.0 || dist(b, pivot) < 2.0) {
+            continue;
         }
+        const QPointF a2 = pivot + (a - pivot) * 1.3;
+        const QPointF b2 = pivot + (b - pivot) * 1.3;
+        cv.fill(intersect(polygon({pivot, a2, b2}), inner), flat(tones[i % 2]));
     }
+    // The guards at the pivot.
+    cv.fill(ellipse(pivot, 1.0, 1.0), flat(Rgb{150, 96, 120}));
 }
 
 }  // namespace
@@ -1502,9 +1383,10 @@ void moodFace(Figure& f, int mood) {
         f.eyes = Eyes::Open;
         f.mouth = Mouth::Smile;
         f.cue = Cue::Sparkle;
+        f.blush = true;  // a touch of pink on her cheeks: calm, and content
         break;
     case 1:
-        f.eyes = Eyes::Open;
+        f.eyes = Eyes::Happy;
         f.mouth = Mouth::Grin;
         f.cue = Cue::Flush;
         break;
@@ -1536,9 +1418,29 @@ void Figure::shift(QPointF by) {
     for (QPointF& p : fan) {
         p += by;
     }
+    room.translate(by);
     if (crownTop) {
         *crownTop += by.y();
     }
+}
+
+double hemOnLegs(const Canvas& cv, const Figure& f, const Outfit& o) {
+    if (o.pants || (f.legsFront && o.hem <= 1.0) || f.view == View::Side) {
+        return -1;
+    }
+    double sum = 0;
+    for (const Leg& l : f.leg) {
+        double t = 0;
+        for (; t < 2.0; t += 0.02) {
+            const QPointF p = t <= 1 ? lerp(l.hip, l.knee, t) : lerp(l.knee, l.ankle, t - 1);
+            const Material m = cv.material(static_cast<int>(std::floor(p.x() + cv.offset().x())), static_cast<int>(std::floor(p.y() + cv.offset().y())));
+            if (m == Material::Leg || m == Material::Shoe || m == Material::None) {
+                break;
+            }
+        }
+        sum += t;
+    }
+    return sum / 2;
 }
 
 QPointF joint(QPointF a, QPointF b, double l1, double l2, int bend) {
@@ -1557,7 +1459,11 @@ QPointF joint(QPointF a, QPointF b, double l1, double l2, int bend) {
 void drawFigure(Canvas& cv, const Figure& f, const Character& c, const Outfit& o) {
     const HeadFrame h = headOf(f);
     const Spine s = spineOf(f);
-    const double hem = o.pants ? 0 : hemDistance(f, s, o);
+    double hem = o.pants ? 0 : hemDistance(f, s, o);
+    if (f.hemToFloor && o.hem > 1.0) {
+        // Sitting, what lies below her knees lies on the floor: the skirt reaches it.
+        hem = std::max(hem, QPointF::dotProduct(QPointF(f.waist.x(), std::max(f.leg[0].ankle.y(), f.leg[1].ankle.y()) + 0.3 * f.b) - s.w, s.sLow));
+    }
     const bool back = f.view == View::Back;
 
     if (f.catTail.size() >= 2) {
@@ -1565,7 +1471,7 @@ void drawFigure(Canvas& cv, const Figure& f, const Character& c, const Outfit& o
         for (std::size_t i = 0; i + 1 < f.catTail.size(); ++i) {
             parts.push_back(capsule(f.catTail[i], f.catTail[i + 1], 0.42 * f.d, i + 2 == f.catTail.size() ? 0.5 * f.d : 0.42 * f.d));
         }
-        cv.fill(unite(parts), hairPaint(c, f.d, 1));
+        cv.fill(unite(parts), hairPaint(c, 1));
     }
     if (!back) {
         drawBackHair(cv, f, c, h, !f.tailsFront);
@@ -1579,6 +1485,8 @@ void drawFigure(Canvas& cv, const Figure& f, const Character& c, const Outfit& o
     if (f.view == View::Side && !o.pants) {
         hemTop = (s.w + s.sLow * hem).y() - 0.25 * f.b;
     }
+    // Knees come in front of the skirt only when it is short enough to leave them bare.
+    const bool legsFront = f.legsFront && o.hem <= 1.0;
     auto legs = [&] {
         for (int pass = 0; pass < 2; ++pass) {
             for (const Leg& l : f.leg) {
@@ -1588,14 +1496,14 @@ void drawFigure(Canvas& cv, const Figure& f, const Character& c, const Outfit& o
             }
         }
     };
-    if (!f.legsFront) {
+    if (!legsFront) {
         legs();
     }
     if (!o.pants) {
         drawSkirt(cv, f, s, o, hem);
     }
     drawTorso(cv, f, s, o, c, hem);
-    if (f.legsFront) {
+    if (legsFront) {
         legs();
     }
     if (back) {
@@ -1612,10 +1520,30 @@ void drawFigure(Canvas& cv, const Figure& f, const Character& c, const Outfit& o
     if (!back) {
         drawHairLocks(cv, f, c, h);
         const double faceShift = f.view == View::Side ? 0.25 : 0.0;
-        cv.fill(ellipse(h.at(faceShift, 0.4), (f.view == View::Side ? 1.35 : 1.5) * h.d, 1.55 * h.d, h.angle()),
-                paintOf(c.skin, Material::Other, std::max(1.0, 0.3 * f.d)));
+        (void)faceShift;
+        cv.fill(faceShape(f, h), paintOf(c.skin, Material::Skin, std::max(1.0, 0.3 * f.d)));
     }
     drawFrontHair(cv, f, c, h);
+    if (!back) {
+        // The bangs cast a row of shadow on the forehead just under their tips.
+        const Shape face = faceShape(f, h);
+        const int x0 = static_cast<int>(std::floor(face.x0 + cv.offset().x()));
+        const int x1 = static_cast<int>(std::ceil(face.x1 + cv.offset().x()));
+        const int y0 = static_cast<int>(std::floor(face.y0 + cv.offset().y()));
+        const int y1 = static_cast<int>(std::ceil(face.y1 + cv.offset().y()));
+        std::vector<QPoint> shaded;
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) {
+                if (cv.material(x, y) == Material::Skin && cv.material(x, y - 1) == Material::Hair && cv.material(x - 1, y) != Material::None &&
+                    cv.material(x + 1, y) != Material::None && cv.argb(x, y) != 0) {
+                    shaded.emplace_back(x, y);
+                }
+            }
+        }
+        for (const QPoint& q : shaded) {
+            cv.set(q.x(), q.y(), c.skin.shadow, Material::Skin);
+        }
+    }
     if (f.clip) {
         const QPointF k = *f.clip;
         const double r = std::max(1.6, 0.48 * f.d);
@@ -1626,8 +1554,7 @@ void drawFigure(Canvas& cv, const Figure& f, const Character& c, const Outfit& o
     }
     drawHeadwear(cv, f, o, h, c);
     if (!back) {
-        drawFace(cv, f, c, h);
-        drawGlasses(cv, f, o);
+        drawFace(cv, f, c, h, o.glasses);
     }
     for (const Arm& a : f.arm) {
         if (a.front && a.late) {
@@ -1636,10 +1563,10 @@ void drawFigure(Canvas& cv, const Figure& f, const Character& c, const Outfit& o
     }
     drawFan(cv, f);
     if (!f.fan.empty()) {
-        // The hand holding the fan grips it in front: the arm's own mitten hand, not a second,
+        // The hand holding the fan grips its guards in front: the arm's own hand, not a second,
         // loose one drawn on the paper.
         for (const Arm& a : f.arm) {
-            if (insidePolygon(f.fan, a.hand)) {
+            if (insidePolygon(f.fan, a.hand) || edgeDistance(f.fan, a.hand) < 1.5) {
                 drawArm(cv, f, a, c, o, false, false, true);
             }
         }
@@ -1659,13 +1586,14 @@ Figure standing(const Stance& st) {
     const QPointF m = (st.eye1 + st.eye2) / 2;
     const QPointF across = unit(st.eye2 - st.eye1);
     const QPointF down(-across.y(), across.x());
-    const QPointF chin = m + down * (1.95 * d * (1 + 0.5 * (st.headScale - 1)));
-    const double neckY = chin.y() + (0.6 - st.headLift) * b;
+    // The chin of the face drawn over it, and a short neck: the head sits on the shoulders.
+    const QPointF chin = m + down * (1.5 * d * st.headScale);
+    const double neckY = chin.y() + (0.45 - st.headLift) * b;
     const double t = st.ground - neckY;  // shoulder line to ground
     f.neck = QPointF(chin.x() + (st.centreX - chin.x()) * 0.45, neckY);
     const double hipX = st.centreX + st.lean;
-    f.waist = QPointF(f.neck.x() + (hipX - f.neck.x()) * 0.7, neckY + 0.27 * t);
-    f.hip = QPointF(hipX, neckY + 0.37 * t);
+    f.waist = QPointF(f.neck.x() + (hipX - f.neck.x()) * 0.7, neckY + 0.25 * t);
+    f.hip = QPointF(hipX, neckY + 0.35 * t);
     f.shoulderHalf = 1.6 * b;
     f.waistHalf = 0.95 * b;
     f.hipHalf = 1.3 * b;

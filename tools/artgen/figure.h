@@ -1,9 +1,11 @@
 // A companion's figure: a few joints and a face, drawn as pixel art in her colours and outfit.
-// Every length derives from the distance between the eyes, so the same code draws the
-// small free companions and the large premium ones.
+// Every length derives from the distance between the eyes, so the same code draws all five
+// companions in one pixel-art language, their tray heads and the application icon.
 #pragma once
 
 #include "canvas.h"
+
+#include <QRectF>
 
 #include <optional>
 #include <vector>
@@ -22,6 +24,8 @@ enum class Collar { None, Round, Sailor, Shirt, Ruffle, Halter, Vneck };
 
 // The eyes that make a face her own.
 enum class EyeShape { Big, Round, Narrow, Sleepy, Cat };
+// What she wears in her hair.
+enum class Accessory { None, Bow, Headband, Flower };
 
 struct Character {
     EyeShape eyeShape = EyeShape::Big;
@@ -33,6 +37,8 @@ struct Character {
     Rgb ribbon;
     bool ribbons = false;
     Tone skin;
+    Accessory accessory = Accessory::None;
+    Rgb accessoryColour;
 };
 
 struct Outfit {
@@ -42,6 +48,7 @@ struct Outfit {
     Rgb accent;
     Rgb shoe;
     std::optional<Rgb> legs;  // tights or stockings; bare legs otherwise
+    bool socks = false;       // white ankle socks on bare legs
     int sleeves = 1;          // 0 straps, 1 short, 2 elbow, 3 long
     double hem = 1.0;         // skirt hem: 0 hips, 1 knee, 2 ankle
     double flare = 1.0;
@@ -118,14 +125,17 @@ struct Figure {
     double hipHalf = 6.5;
     Arm arm[2];  // 0: the viewer's left, 1: the viewer's right
     Leg leg[2];
-    double hemLength = -1;  // distance from the waist to the hem along the body, computed when < 0
     double hairEnd = 0;     // how far below the eyes long hair falls, in eye distances
     double tailLength = 7.5;  // twin tails end this far below the eyes, in eye distances
+    double tailSpring = 2.25;  // how far out from her head the tails spring, in eye distances
     bool legsFront = false;   // crouching: the knees come in front of the body
     bool tailsFront = false;  // twin tails fall in front of the arms
     double spread = 1.0;      // widens the skirt (sitting: it spreads over the knees)
+    bool hemToFloor = false;  // sitting on the floor: a skirt longer than the knees pools there
     std::vector<QPointF> hairAnchors;
     std::vector<QPointF> fan;  // a folding fan's outline, drawn over the hand holding it
+    bool trayHead = false;     // an 18 × 18 tray head: each cue in its fixed corner of the icon
+    QRectF room{1, 1, 62, 124};  // where the cues may go
 
     // Moves every point of the figure.
     void shift(QPointF by);
@@ -145,6 +155,11 @@ void moodFace(Figure& f, int mood);
 QPointF joint(QPointF a, QPointF b, double l1, double l2, int bend);
 
 void drawFigure(Canvas& canvas, const Figure& f, const Character& c, const Outfit& o);
+
+// Where the skirt of a drawn figure ends on her legs, found in the canvas along each leg from
+// the hip (0) past the knee (1) to the ankle (2), the mean of both legs; -1 where that cannot be
+// read: trousers, a side view, or bare knees drawn in front of a short skirt.
+double hemOnLegs(const Canvas& canvas, const Figure& f, const Outfit& o);
 
 // A standing figure from its eyes, ground line, the centre of its feet and its two hands.
 struct Stance {

@@ -3,10 +3,13 @@
 //   pellwick_artgen --out DIR [--digest-header FILE] [--contact-sheet FILE] [--jobs N]
 //
 // The output depends on nothing but this program: no clock, no randomness, so two runs
-// write identical files.
+// write identical files. For the one drawing them: PELLWICK_ARTGEN_DEBUG=DIR also writes the
+// premium pictures as the program composes them, PELLWICK_ARTGEN_WHY=1 tells which pixels leave
+// a figure's room and where an ornament did not fit.
 #include "canvas.h"
 #include "companions.h"
 #include "extras.h"
+#include "premium_sheet.h"
 #include "symbols.h"
 
 #include <QCryptographicHash>
@@ -34,12 +37,6 @@ namespace {
 // Premium sheets must weigh more than this many bytes and at most kMaxBytes.
 constexpr qint64 kMinBytes = 100000;
 constexpr qint64 kMaxBytes = 4000000;
-// Premium figures are laid out in units of 2 × 2 sheet pixels ...
-constexpr int kPremiumScale = 2;
-// ... drawn at twice the sheet's resolution and averaged down, with lines as wide as about one
-// screen pixel where the figure is shown 148 pixels high (7 sheet pixels).
-constexpr int kPremiumSupersample = 2;
-constexpr double kPremiumLine = 3.5;
 
 struct Written {
     QString name;
@@ -159,10 +156,34 @@ int hairLikeDress(const Canvas& cv) {
 
 // Draws a figure into a w × h cell whose ground row is `ground`; below the ground only the shoes'
 // soles may reach (they are cut flat on purpose).
-Canvas drawCell(const QString& what, const Figure& f, const Character& c, const Outfit& o, int w, int h, int ground) {
+// Her skirt ends where the outfit's length puts it on her legs in every pose and mood, within a
+// quarter of a leg's segment: a gown never turns into a mini, a knee-length skirt never into a
+// gown. Counts a figure whose hem strays.
+void checkHem(const QString& what, const Canvas& cv, const Figure& f, const Outfit& o) {
+    double at = hemOnLegs(cv, f, o);
+    double want = std::min(o.hem, 2.0);
+    // Legs folded on the floor (sitting, kneeling): below the knee they lie under whatever
+    // reaches the floor, so only whether the knees show can be read.
+    const bool folded = std::abs(f.leg[0].ankle.y() - f.leg[0].knee.y()) < 4 && std::abs(f.leg[1].ankle.y() - f.leg[1].knee.y()) < 4;
+    if (folded) {
+        at = std::min(at, 1.0);
+        want = std::min(want, 1.0);
+    }
+    if (at >= 0 && std::abs(at - want) > 0.25) {
+        losses().note(what, static_cast<int>(std::lround(at * 100)), QStringLiteral("hundredths of a leg where the hem lies, for an outfit whose hem lies at %1").arg(o.hem));
+    }
+}
+
+Canvas drawCell(const QString& what, const Figure& f, const Character& c, const Outfit& o, int w, int h, int ground, bool hem = true) {
     Canvas big(w + 2 * kPad, h + 2 * kPad);
     big.setOffset(QPointF(kPad, kPad));
     drawFigure(big, f, c, o);
+    if (const int n = big.faceCovered()) {
+        losses().note(what, n, QStringLiteral("pixels of the cue over her face"));
+    }
+    if (hem) {
+        checkHem(what, big, f, o);
+    }
     if (const int n = hairLikeDress(big)) {
         losses().note(what, n, QStringLiteral("hair pixels against a top or skirt of nearly their own lightness"));
     }
@@ -192,8 +213,8 @@ Canvas drawCell(const QString& what, const Figure& f, const Character& c, const 
     return cv;
 }
 
-Canvas cell(const QString& what, const Figure& f, const Character& c, const Outfit& o) {
-    return drawCell(what, f, c, o, kCellW, kCellH, static_cast<int>(kGround));
+Canvas cell(const QString& what, const Figure& f, const Character& c, const Outfit& o, bool hem = true) {
+    return drawCell(what, f, c, o, kCellW, kCellH, static_cast<int>(kGround), hem);
 }
 
 void writeSheet(Output& out, const QString& name, const Canvas& sheet, bool mask) {
@@ -277,101 +298,120 @@ void motionSheet(Output& out, const QString& name, Motion motion, const Outfit& 
     writeSheet(out, name, sheet, true);
 }
 
-void menuSheet(Output& out, const QString& name, Free who, const Character& c, const Outfit& o) {
+// The tray heads: four 18 × 18 heads, one per mood, drawn for the tray at two picture pixels
+// per art pixel.
+void menuSheet(Output& out, const QString& name, const Character& c, const Outfit& o) {
     Canvas sheet(18 * 4, 18);
     for (int mood = 0; mood < 4; ++mood) {
         Canvas cv(18, 18);
-        drawFigure(cv, menuFigure(who, mood), c, o);
+        drawFigure(cv, menuFigure(c, mood), c, o);
+        if (const int n = cv.featuresCovered()) {
+            losses().note(QStringLiteral("%1 mood %2").arg(name).arg(mood), n, QStringLiteral("pixels of the cue over her eyes, brows or mouth"));
+        }
         sheet.paste(cv, mood * 18, 0);
     }
     out.write(name, sheet.image(2));
 }
 
-// Composes a premium sheet: each pose drawn as a smooth illustration at twice the sheet's
-// resolution and shrunk by averaging, so that it stays clean however small it is shown, inside
-// its rectangle, clear of its edges, of every other rectangle and of every exclusion. A pose
-// that would be cut fails the run: poses are drawn to fit, never narrowed.
-QImage premiumSheet(const Premium& p, int scale) {
+// Composes a premium sheet: each pose drawn as pixel art on the picture's 4-pixel grid, in the
+// room its rectangle leaves in the picture, then painted into the sheet so that the program's
+// nearest sampling gives back exactly that art. A pose that would reach outside its room fails
+// the run: poses are drawn to fit, never cut.
+QImage premiumSheet(const Premium& p) {
     QImage sheet(p.width, p.height, QImage::Format_ARGB32);
     sheet.fill(0);
     for (int pose = 0; pose < 4; ++pose) {
-        const PremiumPose& pp = p.poses[static_cast<std::size_t>(pose)];
-        const int gw = static_cast<int>(std::ceil(pp.rect.width() / scale));
-        const int gh = static_cast<int>(std::ceil(pp.rect.height() / scale));
-        const int ox = static_cast<int>(pp.rect.x());
-        const int oy = static_cast<int>(pp.rect.y());
-        const QRect inner = pp.rect.toRect().adjusted(1, 1, -1, -1);
-        auto blockedAt = [&](int sx, int sy) {
-            if (!inner.contains(sx, sy) || sx >= p.width || sy >= p.height) {
-                return true;
-            }
-            const QPointF at(sx + 0.5, sy + 0.5);
-            for (int other = 0; other < 4; ++other) {
-                const PremiumPose& q = p.poses[static_cast<std::size_t>(other)];
-                if (other != pose && q.rect.contains(at)) {
-                    return true;
-                }
-                for (const QRectF& e : q.exclusions) {
-                    if (e.contains(at)) {
-                        return true;
-                    }
-                }
-            }
-            return false;
-        };
-        const int pad = kPad * scale;  // sheet pixels round the rectangle
-        Canvas cv((gw + 2 * kPad) * scale * kPremiumSupersample, (gh + 2 * kPad) * scale * kPremiumSupersample);
-        const double k = scale * kPremiumSupersample;
-        cv.setScale(k);
-        cv.setOffset(QPointF(kPad * k, kPad * k));
-        cv.setSmooth(kPremiumLine);
-        drawFigure(cv, premiumFigure(p, pose, scale), p.look, p.outfit);
-        if (const int n = hairLikeDress(cv)) {
-            losses().note(QStringLiteral("premium %1 pose %2").arg(p.id).arg(pose), n, QStringLiteral("hair pixels against a top or skirt of nearly their own lightness"));
+        const QString what = QStringLiteral("premium %1 pose %2").arg(p.id).arg(pose);
+        const PoseGeometry g = PoseGeometry::of(p, pose);
+        const std::vector<bool> room = drawableArtPixels(p, pose);
+        auto drawable = [&](int x, int y) { return x >= 0 && y >= 0 && x < kCellW && y < kCellH && room[static_cast<std::size_t>(y) * kCellW + x]; };
+        PremiumPlace place;
+        const QPointF corner = g.toPicture(p.poses[static_cast<std::size_t>(pose)].rect.topLeft());
+        place.origin = corner / kArtScale;
+        place.k = g.tw / g.source.width() / kArtScale;
+        // The ground: the lowest row whose middle is drawable; the top: the highest such row;
+        // the room's right edge: the last drawable column of the body's rows.
+        const int mid = static_cast<int>((corner.x() + g.tw / 2.0) / kArtScale);
+        int ground = kCellH - 1;
+        while (ground > 0 && !drawable(mid, ground - 1)) {
+            --ground;
         }
-        QImage img = cv.averaged(kPremiumSupersample);
-        const int floor = (gh - 1) * scale;  // the feet and hems rest on this sheet row
+        int top = 0;
+        while (top < kCellH && !drawable(mid, top)) {
+            ++top;
+        }
+        int right = kCellW;
+        for (int y = top + (ground - top) / 3; y < ground; ++y) {
+            int x = mid;
+            while (drawable(x, y)) {
+                ++x;
+            }
+            right = std::min(right, x);
+        }
+        place.ground = ground;
+        place.top = top;
+        place.right = right;
+        Canvas big(kCellW + 2 * kPad, kCellH + 2 * kPad);
+        big.setOffset(QPointF(kPad, kPad));
+        const Figure figure = premiumFigure(p, pose, place);
+        drawFigure(big, figure, p.look, p.outfit);
+        if (const int n = big.faceCovered()) {
+            losses().note(what, n, QStringLiteral("pixels of the cue over her face"));
+        }
+        checkHem(what, big, figure, p.outfit);
+        if (const int n = hairLikeDress(big)) {
+            losses().note(what, n, QStringLiteral("hair pixels against a top or skirt of nearly their own lightness"));
+        }
+        Canvas cv(kCellW, kCellH);
         int lost = 0;
         QRect box;
-        for (int y = 0; y < img.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-            for (int x = 0; x < img.width(); ++x) {
-                if (qAlpha(line[x]) == 0) {
+        for (int y = 0; y < big.height(); ++y) {
+            for (int x = 0; x < big.width(); ++x) {
+                if (!big.opaque(x, y)) {
                     continue;
                 }
-                if (y - pad >= floor) {
-                    line[x] = 0;
-                    continue;
+                const int cx = x - kPad;
+                const int cy = y - kPad;
+                if (cy >= ground) {
+                    continue;  // under the floor
                 }
-                if (blockedAt(ox + x - pad, oy + y - pad)) {
+                if (!drawable(cx, cy)) {
+                    if (qEnvironmentVariableIsSet("PELLWICK_ARTGEN_WHY")) {
+                        std::fprintf(stderr, "%s: %d,%d material %d\n", qPrintable(what), cx, cy, static_cast<int>(big.material(x, y)));
+                    }
                     ++lost;
-                    box |= QRect(x - pad, y - pad, 1, 1);
+                    box |= QRect(cx, cy, 1, 1);
                     continue;
                 }
-                sheet.setPixel(ox + x - pad, oy + y - pad, line[x]);
+                cv.set(cx, cy, Rgb{qRed(big.argb(x, y)), qGreen(big.argb(x, y)), qBlue(big.argb(x, y))}, big.material(x, y));
             }
         }
-        if (lost > 0 && qEnvironmentVariableIsSet("PELLWICK_ARTGEN_DEBUG")) {
-            img.save(QStringLiteral("%1/debug-%2-%3.png").arg(qEnvironmentVariable("PELLWICK_ARTGEN_DEBUG"), p.id).arg(pose));
-        }
         if (lost > 0) {
-            losses().add(QStringLiteral("premium %1 pose %2 (sheet pixels of the rectangle %3 x %4)").arg(p.id).arg(pose).arg(pp.rect.width()).arg(pp.rect.height()),
-                         lost, box);
+            losses().add(what + QStringLiteral(" (outside the room its rectangle leaves)"), lost, box);
+        }
+        const QImage picture = cv.image(kArtScale);
+        if (qEnvironmentVariableIsSet("PELLWICK_ARTGEN_DEBUG")) {
+            picture.save(QStringLiteral("%1/premium-%2-pose%3.png").arg(qEnvironmentVariable("PELLWICK_ARTGEN_DEBUG"), p.id).arg(pose));
+        }
+        paintPose(sheet, p, pose, picture);
+        if (composedPicture(sheet, p, pose) != picture) {
+            losses().note(what, 1, QStringLiteral("picture that the program's sampling would not give back"));
         }
     }
     return sheet;
 }
 
 void premiumFiles(Output& out, const Premium& p) {
-    const QImage sheet = premiumSheet(p, kPremiumScale);
+    const QImage sheet = premiumSheet(p);
     // The verifier accepts only sheets inside its byte window. Pixel art compresses very well, so
-    // the encoding is chosen in a fixed order (8 then 16 bits per channel, each at the fastest
-    // zlib level, which also packs least) until one lands inside the window: the same pixels
-    // always give the same bytes.
+    // the encoding is chosen in a fixed order (8 then 16 bits per channel at the fastest zlib
+    // level, which also packs least, then the palette picture stored without compression) until
+    // one lands inside the window: the same pixels always give the same bytes.
     QByteArray bytes;
     bool inside = false;
-    for (const QImage& candidate : {sheet, sheet.convertToFormat(QImage::Format_RGBA64)}) {
-        bytes = encodePng(candidate, 1);
+    const std::pair<QImage, int> ladder[] = {{sheet, 1}, {sheet.convertToFormat(QImage::Format_RGBA64), 1}, {paletted(sheet), 0}};
+    for (const auto& [candidate, level] : ladder) {
+        bytes = encodePng(candidate, level);
         inside = bytes.size() > kMinBytes && bytes.size() <= kMaxBytes;
         if (inside) {
             break;
@@ -414,15 +454,16 @@ std::vector<std::function<void(Output&)>> jobs() {
         });
         list.push_back([&o, id](Output& out) {
             for (HeldPose pose : {HeldPose::Crouch, HeldPose::Lie, HeldPose::Shower, HeldPose::Cat}) {
-                Canvas cv = cell(QStringLiteral("pose %1 %2").arg(poseName(pose), id), poseFigure(pose), vessa(), o);
+                // Lying on her front, her legs rise behind her: no hem to read along them.
+                Canvas cv = cell(QStringLiteral("pose %1 %2").arg(poseName(pose), id), poseFigure(pose), vessa(), o, pose != HeldPose::Lie);
                 writeSheet(out, QStringLiteral("thermal-muse-pose-%1-%2-v1").arg(poseName(pose), id), cv, true);
             }
         });
     }
     list.push_back([](Output& out) {
         moodSheet(out, QStringLiteral("thermal-muse-dark-sprites-v2"), Free::Orla, orla(), orlaDress(), false);
-        menuSheet(out, QStringLiteral("thermal-muse-menu-icons-v1"), Free::Vessa, vessa(), wardrobe().front());
-        menuSheet(out, QStringLiteral("thermal-muse-dark-menu-icons-v1"), Free::Orla, orla(), orlaDress());
+        menuSheet(out, QStringLiteral("thermal-muse-menu-icons-v1"), vessa(), wardrobe().front());
+        menuSheet(out, QStringLiteral("thermal-muse-dark-menu-icons-v1"), orla(), orlaDress());
         out.write(QStringLiteral("thermal-muse-props-v1"), propsCanvas().image(8));
         out.write(QStringLiteral("pellwick-lavender-app-icon-v1"), appIconCanvas().image(4));
         for (const auto& [name, cv] : symbolCanvases()) {
@@ -431,6 +472,7 @@ std::vector<std::function<void(Output&)>> jobs() {
     });
     for (const Premium& p : premiums()) {
         list.push_back([&p](Output& out) { premiumFiles(out, p); });
+        list.push_back([&p](Output& out) { menuSheet(out, QStringLiteral("premium-%1-menu-icons-v1").arg(p.id), p.look, p.outfit); });
     }
     return list;
 }

@@ -1,9 +1,10 @@
 // pellwick_as_seen --resources DIR --out FILE
 //
 // Draws every companion in every mood the way a user meets her, through the program's own
-// views: the tray icon at its sizes on a light and a dark panel (and the 18 px icon enlarged),
-// the floating companion at her scales on a light and a dark desktop, the companions page's
-// card and the detail view's four stages. Nothing is scaled here except the enlarged icon.
+// views: the tray icon at its sizes on a light and a dark panel (the 18 px icon enlarged too,
+// and the 22 px icon with the percentage below her, both enlarged), the floating companion at
+// her scales on a light and a dark desktop, the companions page's card and the detail view's
+// four stages. Nothing is scaled here except the enlarged icons.
 #include "art/character_artwork_store.h"
 #include "art/character_views.h"
 #include "art/pet_motion_player.h"
@@ -84,8 +85,8 @@ public:
         p.setFont(font());
         p.setPen(labelColour);
         p.drawText(QRect(8, 4, sheet.width() - 16, 22), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("As seen, through the program's views. Tray 16/18/22/24/32/48 px and 18 px enlarged "
-                                  "4x; floating companion at scale 1 per mood, then cool at 0.7 and 2; companions page "
+                   QStringLiteral("As seen, through the program's views. Tray 16/18/22/24/32/48 px, 18 px enlarged "
+                                  "4x and 22 px with the percentage enlarged 4x; floating companion at scale 1 per mood, then cool at 0.7 and 2; companions page "
                                   "card; detail view per stage. Light #f0f0f0 and dark #1e1e1e backgrounds. Moods: cool, "
                                   "warm, hot, overload."));
         int y = 30;
@@ -106,10 +107,10 @@ private:
 
     QImage trayRow(MuseCharacter c)
     {
-        int moodWidth = enlarge * 18 + 6;
+        int moodWidth = enlarge * 18 + 6 + enlarge * 22 + 6;
         for (int s : traySizes)
             moodWidth += s + 6;
-        const int h = std::max(48, enlarge * 18) + 12;
+        const int h = std::max(48, enlarge * 22) + 12;
         QImage row(2 * 4 * moodWidth, h, QImage::Format_ARGB32_Premultiplied);
         row.fill(sheetColour);
         QPainter p(&row);
@@ -128,6 +129,11 @@ private:
                 const QImage icon = TrayIconPainter::compose(MenuBarContent::picture, picture, QString(), symbols_, 18);
                 p.drawImage(x, (h - enlarge * 18) / 2,
                             PictureScaling::scaled(icon, icon.size() * enlarge, PictureScaling::Sampling::nearest));
+                x += enlarge * 18 + 6;
+                const QImage withPercent = TrayIconPainter::compose(MenuBarContent::pictureAndPercentage, picture,
+                                                                    QStringLiteral("42%"), symbols_, 22);
+                p.drawImage(x, (h - enlarge * 22) / 2,
+                            PictureScaling::scaled(withPercent, withPercent.size() * enlarge, PictureScaling::Sampling::nearest));
             }
         }
         return row;
