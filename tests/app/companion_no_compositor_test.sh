@@ -8,11 +8,12 @@
 # Usage (inside scripts/desktop-session.sh --no-compositor):
 #   companion_no_compositor_test.sh <path to pellwick> <path to pellwick_screen_probe> [shots folder]
 set -u
+. "$(dirname "$0")/e2e_common.sh"
 program="$1"
 probe="$2"
 shots="${3:-$PELLWICK_SESSION_DIR/shots}"
 mkdir -p "$shots"
-fail() { echo "FAIL: $*" >&2; [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null; exit 1; }
+e2e_out="$shots"
 background="3a7bd5"
 speech="fff8e7"    # the bubble's fill
 lavender="ddd1ef"  # the badge's fill

@@ -19,23 +19,12 @@ cases=("$@")
                                     settings_over_limit first_start_writes_once absurd_thresholds)
 root="$PELLWICK_SESSION_DIR/faults"
 mkdir -p "$root"
-failures=0
-pid=""
-helpers=()
+. "$(dirname "$0")/e2e_cases.sh"
 mounts=()
-
-fail() { echo "FAIL [$current]: $*" >&2; failures=$((failures + 1)); }
-note() { echo "  [$current] $*"; }
-
-cleanup_case() {
-  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  pid=""
-  for h in "${helpers[@]}"; do kill -KILL "$h" 2>/dev/null; wait "$h" 2>/dev/null; done
-  helpers=()
+cleanup_more() {
   for m in "${mounts[@]}"; do umount "$m" 2>/dev/null || umount -l "$m" 2>/dev/null; done
   mounts=()
 }
-trap cleanup_case EXIT
 
 # A fresh settings folder for the case; the program reads $XDG_CONFIG_HOME/pellwick/defaults.json.
 new_config() {
@@ -488,11 +477,4 @@ seed_settings_to_stdout() {
   printf '{\n    "format": 1,\n    "values": {\n        "cpuThreshold": 55,\n        "ignoredIdentities": ["/usr/bin/keepme"]\n    }\n}\n'
 }
 
-for current in "${cases[@]}"; do
-  echo "fault case: $current"
-  mkdir -p "$root/$current"
-  "case_$current"
-  cleanup_case
-done
-[ "$failures" -eq 0 ] || { echo "faults: $failures failure(s)" >&2; exit 1; }
-echo "faults: ok"
+run_cases faults "${cases[@]}"

@@ -13,21 +13,8 @@ cases=("$@")
                                     kill_nine_loses_at_most_a_minute)
 root="$PELLWICK_SESSION_DIR/hostile-start"
 mkdir -p "$root"
-failures=0
-pid=""
+. "$(dirname "$0")/e2e_cases.sh"
 status=""
-helpers=()
-
-fail() { echo "FAIL [$current]: $*" >&2; failures=$((failures + 1)); }
-note() { echo "  [$current] $*"; }
-
-cleanup_case() {
-  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  pid=""
-  for h in "${helpers[@]}"; do kill -KILL "$h" 2>/dev/null; wait "$h" 2>/dev/null; done
-  helpers=()
-}
-trap cleanup_case EXIT
 
 # A fresh settings folder and runtime folder for the case.
 new_profile() {
@@ -241,11 +228,4 @@ case_kill_nine_loses_at_most_a_minute() {
   [ "${seconds:-0}" -ge $((3700 + elapsed - 60)) ] || fail "a kill -9 lost more than a minute: ${seconds:-nothing} on disk"
 }
 
-for current in "${cases[@]}"; do
-  echo "hostile start case: $current"
-  mkdir -p "$root/$current"
-  "case_$current"
-  cleanup_case
-done
-[ "$failures" -eq 0 ] || { echo "hostile start: $failures failure(s)" >&2; exit 1; }
-echo "hostile start: ok"
+run_cases "hostile start" "${cases[@]}"
