@@ -24,6 +24,9 @@ namespace {
 constexpr qint64 kMaxWordLength = 64;
 constexpr int kListenBacklog = 64;
 constexpr int kPauseAfterFailedAcceptMs = 200;
+// Out of descriptors with only connections taken in this very pass: they get this long to
+// say their word before the oldest makes room.
+constexpr int kTurnForNewConnectionsMs = 20;
 
 bool isPrivateFolderOfOurs(const QString& path)
 {
@@ -91,9 +94,9 @@ SingleInstance::SingleInstance(QString folder, QString userLockPath, QStringList
 
 SingleInstance::~SingleInstance()
 {
-    for (QLocalSocket* socket : connections_) {
-        socket->disconnect(this);
-        delete socket;
+    for (const Connection& connection : connections_) {
+        connection.socket->disconnect(this);
+        delete connection.socket;
     }
     connections_.clear();
     if (listenFd_ >= 0) {
@@ -232,6 +235,7 @@ void SingleInstance::acceptPending()
 {
     if (listenFd_ < 0)
         return;
+    ++acceptPass_;
     for (;;) {
         const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd >= 0) {
@@ -247,26 +251,28 @@ void SingleInstance::acceptPending()
             return;
         case EMFILE:
         case ENFILE:
-            // No descriptor left: the oldest connection makes room; without one, accepting
-            // waits a moment (the waiting clients stay queued) instead of spinning.
-            if (!connections_.empty()) {
-                drop(connections_.front());
+            // No descriptor left: the oldest connection makes room once it has had a turn to
+            // speak (one taken in this pass has not: dropping it would turn away the very
+            // client that was let in, again and again). Otherwise accepting waits a moment,
+            // the waiting clients staying queued, instead of spinning.
+            if (!connections_.empty() && connections_.front().pass != acceptPass_) {
+                drop(connections_.front().socket);
                 continue;
             }
-            pauseAccepting();
+            pauseAccepting(connections_.empty() ? kPauseAfterFailedAcceptMs : kTurnForNewConnectionsMs);
             return;
         default:
-            pauseAccepting();
+            pauseAccepting(kPauseAfterFailedAcceptMs);
             return;
         }
     }
 }
 
-void SingleInstance::pauseAccepting()
+void SingleInstance::pauseAccepting(int milliseconds)
 {
     if (listenNotifier_)
         listenNotifier_->setEnabled(false);
-    resumeAccepting_->start(kPauseAfterFailedAcceptMs);
+    resumeAccepting_->start(milliseconds);
 }
 
 void SingleInstance::serve(int fd)
@@ -277,14 +283,14 @@ void SingleInstance::serve(int fd)
         return;
     }
     if (int(connections_.size()) >= maximumConnections_)
-        drop(connections_.front());
+        drop(connections_.front().socket);
     auto* socket = new QLocalSocket(this);
     if (!socket->setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
         ::close(fd);
         delete socket;
         return;
     }
-    connections_.push_back(socket);
+    connections_.push_back({socket, acceptPass_});
     connect(socket, &QLocalSocket::disconnected, this, [this, socket] { drop(socket); });
     // A second start says its word at once: one that says nothing does not keep the place.
     QTimer::singleShot(idleMilliseconds_, socket, [this, socket] { drop(socket); });
@@ -308,7 +314,7 @@ void SingleInstance::drop(QLocalSocket* socket)
 {
     // Nothing the socket says from here on (its end, while it is destroyed) reaches us.
     socket->disconnect(this);
-    connections_.remove(socket);
+    connections_.remove_if([socket](const Connection& connection) { return connection.socket == socket; });
     socket->abort();
     socket->deleteLater();
 }

@@ -75,7 +75,7 @@ private:
     void acceptPending();
     void serve(int fd);
     void drop(QLocalSocket* socket);
-    void pauseAccepting();
+    void pauseAccepting(int milliseconds);
 
     QString folder_;
     QString userLockPath_;
@@ -88,7 +88,12 @@ private:
     int listenFd_ = -1;
     QSocketNotifier* listenNotifier_ = nullptr;
     QTimer* resumeAccepting_ = nullptr;
-    std::list<QLocalSocket*> connections_;  // oldest first
+    struct Connection {
+        QLocalSocket* socket;
+        quint64 pass;  // the accepting pass that took it
+    };
+    std::list<Connection> connections_;  // oldest first
+    quint64 acceptPass_ = 0;
     int maximumConnections_ = 8;
     int idleMilliseconds_ = 3000;
     QString reason_;

@@ -140,7 +140,8 @@ int highestOpenDescriptor()
 }
 
 // The first instance in a process whose descriptors nearly all are taken (the soft limit
-// lowered to what is open, and all but three free numbers below it taken): prints "ready",
+// lowered to what is open, and all but $PELLWICK_TEST_SPARE free numbers below it taken,
+// however many were free): prints "ready",
 // then "heard <word>" for the first word handed over, and ends.
 const pellwick::testing::ChildRoutine flooded("single-instance-flooded", [](int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -165,11 +166,14 @@ const pellwick::testing::ChildRoutine flooded("single-instance-flooded", [](int 
     limit.rlim_cur = rlim_t(highestOpenDescriptor() + 1);
     if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
         return 3;
-    // Every free number below the limit taken, then three given back.
+    // Every free number below the limit taken, then the spare ones given back.
     std::vector<int> fillers;
     for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
         fillers.push_back(fd);
-    for (int i = 0; i < 3 && !fillers.empty(); ++i) {
+    const int spare = qEnvironmentVariableIntValue("PELLWICK_TEST_SPARE");
+    if (int(fillers.size()) < spare)
+        return 5;
+    for (int i = 0; i < spare; ++i) {
         ::close(fillers.back());
         fillers.pop_back();
     }
@@ -369,31 +373,38 @@ TEST(SingleInstance, IdleConnectionsAreFewAndShortLived)
 TEST(SingleInstance, TheChannelOutlivesAFloodAtTheDescriptorLimit)
 {
     app();
-    QTemporaryDir dir;
-    privateFolder(dir);
-    QProcess child;
-    pellwick::testing::startChild(child, "single-instance-flooded", {"PELLWICK_TEST_FOLDER=" + dir.path()});
-    ASSERT_TRUE(child.waitForReadyRead(20'000)) << child.readAllStandardError().constData();
-    ASSERT_EQ(child.readLine().trimmed(), "ready");
+    // One spare descriptor is the hardest case: the connection just let in must not be the
+    // one that makes room for the next.
+    for (const int spare : {1, 3}) {
+        SCOPED_TRACE(::testing::Message() << spare << " spare descriptors");
+        QTemporaryDir dir;
+        privateFolder(dir);
+        QProcess child;
+        pellwick::testing::startChild(child, "single-instance-flooded",
+                                      {"PELLWICK_TEST_FOLDER=" + dir.path(),
+                                       "PELLWICK_TEST_SPARE=" + QString::number(spare)});
+        ASSERT_TRUE(child.waitForReadyRead(20'000)) << child.readAllStandardError().constData();
+        ASSERT_EQ(child.readLine().trimmed(), "ready");
 
-    SingleInstance second(dir.path(), QString(), {QStringLiteral("show")});
-    std::vector<int> flood;
-    for (int i = 0; i < 200; ++i)
-        if (const int fd = connectIdle(second.socketPath()); fd >= 0)
-            flood.push_back(fd);
-    EXPECT_GT(flood.size(), 16u);
+        SingleInstance second(dir.path(), QString(), {QStringLiteral("show")});
+        std::vector<int> flood;
+        for (int i = 0; i < 200; ++i)
+            if (const int fd = connectIdle(second.socketPath()); fd >= 0)
+                flood.push_back(fd);
+        EXPECT_GT(flood.size(), 16u);
 
-    bool delivered = false;
-    QElapsedTimer waited;
-    waited.start();
-    while (!delivered && waited.elapsed() < 30'000 && child.state() == QProcess::Running)
-        delivered = second.sendToPrimary(QStringLiteral("show"), 2000);
-    EXPECT_TRUE(delivered) << "the second start was not heard after the flood";
-    EXPECT_TRUE(child.waitForFinished(20'000));
-    EXPECT_TRUE(child.readAllStandardOutput().contains("heard show"));
-    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().constData();
-    for (const int fd : flood)
-        ::close(fd);
+        bool delivered = false;
+        QElapsedTimer waited;
+        waited.start();
+        while (!delivered && waited.elapsed() < 30'000 && child.state() == QProcess::Running)
+            delivered = second.sendToPrimary(QStringLiteral("show"), 2000);
+        EXPECT_TRUE(delivered) << "the second start was not heard after the flood";
+        EXPECT_TRUE(child.waitForFinished(20'000));
+        EXPECT_TRUE(child.readAllStandardOutput().contains("heard show"));
+        EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().constData();
+        for (const int fd : flood)
+            ::close(fd);
+    }
 }
 
 // The first instance checks who speaks to it: a client of another user that reaches the
