@@ -11,6 +11,7 @@
 #include "companion/pet_character_interaction.h"
 #include "companion/pet_window.h"
 
+#include <QCursor>
 #include <QEnterEvent>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -535,6 +536,14 @@ void CompactPetContent::setHovering(bool hovering)
         hoverFade_->start();
     }
     fadeBadge();
+}
+
+void CompactPetContent::recheckHover()
+{
+    const QPoint pointer = mapFromGlobal(QCursor::pos());
+    const bool onHer = inputRegion_.isEmpty() ? rect().contains(pointer) : inputRegion_.contains(pointer);
+    if (hovering_ && !onHer)
+        setHovering(false);
 }
 
 QRect CompactPetContent::handleArea() const

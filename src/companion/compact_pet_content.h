@@ -108,6 +108,9 @@ public:
     int inputCutCount() const { return inputCutCount_; }
 
     void setHoveringForTesting(bool hovering) { setHovering(hovering); }
+    // After a pointer grab (her menu) her window hears no leave: the badge and the handle go
+    // when the pointer no longer rests on her.
+    void recheckHover();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

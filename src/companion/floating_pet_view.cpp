@@ -322,6 +322,7 @@ void FloatingPetView::contextMenuEvent(QContextMenuEvent* event)
         menu_->close();
     QMenu* menu = buildMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    connect(menu, &QMenu::aboutToHide, content_, &CompactPetContent::recheckHover);
     menu_ = menu;
     menu->popup(event->globalPos());
     event->accept();

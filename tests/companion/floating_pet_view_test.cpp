@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -513,6 +514,31 @@ TEST_F(ViewTest, HerMenuAndHerAccessibleTextsFollowALanguageSwitchWhileOpen)
     EXPECT_EQ(surface->accessibleName(), QStringLiteral("CPU 관리 열기"));
     EXPECT_EQ(view->content()->giftButton()->toolTip(), QStringLiteral("선물 열기"));
     menu->close();
+}
+
+// Her menu holds the pointer while open, so her window hears no leave: once it closes, the
+// badge and the handle stay only while the pointer still rests on her.
+TEST_F(ViewTest, TheHoverEndsWithHerMenuWhenThePointerIsElsewhere)
+{
+    auto view = make(8);
+    view->resize(180, 236);
+    view->show();
+    CompactPetContent* content = view->content();
+    const QPoint onHer = content->inputRegion().isEmpty() ? content->rect().center()
+                                                          : content->inputRegion().boundingRect().center();
+    for (const bool pointerOnHer : {true, false}) {
+        SCOPED_TRACE(pointerOnHer ? "pointer on her" : "pointer elsewhere");
+        content->setHoveringForTesting(true);
+        QContextMenuEvent press(QContextMenuEvent::Mouse, QPoint(90, 120), view->mapToGlobal(QPoint(90, 120)));
+        QCoreApplication::sendEvent(view.get(), &press);
+        QMenu* menu = view->openMenu();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(waitFor([&] { return menu->isVisible(); }));
+        QCursor::setPos(pointerOnHer ? content->mapToGlobal(onHer) : content->mapToGlobal(QPoint(-400, -400)));
+        menu->close();
+        EXPECT_EQ(content->hovering(), pointerOnHer);
+        EXPECT_EQ(content->badgeShown(), pointerOnHer);
+    }
 }
 
 TEST_F(ViewTest, HerMenuHasTheLookOfEveryOtherMenu)
