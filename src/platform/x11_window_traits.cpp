@@ -541,43 +541,41 @@ xcb_window_t tightFrame(xcb_connection_t* connection, xcb_window_t window)
 void copyBoundingShape(xcb_connection_t* connection, quint8 opcode, xcb_window_t window, xcb_window_t frame)
 {
     constexpr quint8 shapeCombine = 3;
-    struct Combine {
-        quint8 major;
-        quint8 minor;
-        quint16 length;
-        quint8 op;
-        quint8 destinationKind;
-        quint8 sourceKind;
-        quint8 pad;
-        quint32 destination;
-        qint16 x;
-        qint16 y;
-        quint32 source;
-    };
-    static_assert(sizeof(Combine) == 20);
-    Combine combine{opcode, shapeCombine, 0, shapeSet, shapeKindBounding, shapeKindBounding, 0, frame, 0, 0, window};
-    xcb_protocol_request_t request{};
-    request.count = 1;
-    request.ext = nullptr;
-    request.opcode = opcode;
-    request.isvoid = 1;
-    iovec parts[3] = {};
-    parts[2].iov_base = &combine;
-    parts[2].iov_len = sizeof combine;
-    xcb_send_request(connection, 0, parts + 2, &request);
+    // The header's kind and ordering bytes carry the destination's and the source's kind; the
+    // source window follows it.
+    const quint32 source = window;
+    sendShapeRequest(connection, opcode,
+                     ShapeHeader{opcode, shapeCombine, 0, shapeSet, shapeKindBounding, shapeKindBounding, 0, frame, 0, 0},
+                     &source, sizeof source);
+}
+
+// The connection, the shape extension's opcode and the window to cut: none where the window
+// is not a top-level X window or the server has no shape extension.
+struct ShapeTarget {
+    xcb_connection_t* connection;
+    quint8 opcode;
+    xcb_window_t id;
+};
+
+std::optional<ShapeTarget> shapeTarget(QWindow* window)
+{
+    xcb_connection_t* connection = topLevelConnection(window);
+    if (!connection)
+        return std::nullopt;
+    const quint8 opcode = shapeOpcode(connection);
+    if (opcode == 0)
+        return std::nullopt;
+    return ShapeTarget{connection, opcode, static_cast<xcb_window_t>(window->winId())};
 }
 
 }  // namespace
 
 bool setInputShape(QWindow* window, const std::optional<QRegion>& region)
 {
-    xcb_connection_t* connection = topLevelConnection(window);
-    if (!connection)
+    const std::optional<ShapeTarget> target = shapeTarget(window);
+    if (!target)
         return false;
-    const quint8 opcode = shapeOpcode(connection);
-    if (opcode == 0)
-        return false;
-    const auto id = static_cast<xcb_window_t>(window->winId());
+    const auto [connection, opcode, id] = *target;
     if (!region) {
         sendWholeShape(connection, opcode, id, shapeKindInput);
     } else {
@@ -590,13 +588,10 @@ bool setInputShape(QWindow* window, const std::optional<QRegion>& region)
 
 bool setBoundingShape(QWindow* window, const std::optional<QRegion>& region)
 {
-    xcb_connection_t* connection = topLevelConnection(window);
-    if (!connection)
+    const std::optional<ShapeTarget> target = shapeTarget(window);
+    if (!target)
         return false;
-    const quint8 opcode = shapeOpcode(connection);
-    if (opcode == 0)
-        return false;
-    const auto id = static_cast<xcb_window_t>(window->winId());
+    const auto [connection, opcode, id] = *target;
     // A window manager that framed the window gives its frame the new shape only once it has
     // heard of it; until then the frame's own background (black, as a rule) would show where
     // the window was cut away. A frame that is nothing but the window's own rectangle is cut
