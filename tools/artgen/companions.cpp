@@ -382,7 +382,7 @@ Figure vessaMood(int mood) {
             const int out = i == 0 ? -1 : 1;
             Arm& a = f.arm[i];
             a.hand = head + QPointF(out * 10.5, 1.5 + (i == 0 ? -1.5 : 1.5));
-            a.elbow = a.shoulder + QPointF(out * 8.0, 4.0);
+            a.elbow = a.shoulder + QPointF(out * 9.0, 2.0);
             a.late = true;
         }
         f.tailsFront = true;  // her tails fall over her forearms; her hands show on her head
@@ -951,7 +951,7 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
     const QPointF down = QPointF(-across.y(), across.x()) / d;
     // A bigger head than the free companions' against the same eyes.
     const double head = p.head;
-    const QPointF chin = m + down * (1.5 * d * head);
+    const QPointF chin = m + down * (kChinDrop * d * head);
     const double cx = std::min(std::clamp(m.x() + (w / 2 - m.x()) * 0.35, w * 0.3, w * 0.7), std::max(w / 2, w - 2.6 * d));
     Figure f;
     auto trunk = [&](double torsoScale, double neckToHips = 0.45) {

@@ -33,15 +33,15 @@ Map openEye(EyeShape shape, bool small) {
     }
     switch (shape) {
     case EyeShape::Big:
-        return {"LLLLLL", ".wWDDD", ".wDDdD", ".wdMMd", "..dMM.", "...ss."};
+        return {"...LL.", "LLLLLL", ".LDDDD", ".wWDdD", ".wWddD", ".wdMMd", "..dMM.", "...ss."};
     case EyeShape::Round:
-        return {"..LLL.", ".LWDDD", ".wDDdD", ".wdMMd", "..MMM.", "...ss."};
+        return {"..LLL.", ".LLLLL", ".LDDDD", ".wWDdD", ".wWddD", ".wdMMd", "..MMM.", "...ss."};
     case EyeShape::Narrow:
-        return {"LLLLLL", ".LLWDD", ".wDDdD", "..dMMd", "...ss."};
+        return {"LLLLLL", ".LLLLL", ".wWDdD", ".wWddD", ".wdMMd", "..dMM.", "...ss."};
     case EyeShape::Sleepy:
-        return {"..sss.", "LLLLLL", ".wWDDD", ".wdMMd", "...ss."};
+        return {"..sss.", "LLLLLL", ".LDDDD", ".wWddD", ".wdMMd", "..dMM.", "...ss."};
     case EyeShape::Cat:
-        return {"L.....", ".LLLLL", ".wWDDD", ".wDdDD", "..dMM.", "...ss."};
+        return {"L.....", ".LLLLL", ".LDDDD", ".wWDdD", ".wWddD", ".wdMMd", "..dMM.", "...ss."};
     }
     return {};
 }

@@ -109,7 +109,7 @@ double capRadiusY(const Figure& f, const HeadFrame& h) {
     const double centreY = h.at(0, -0.3).y();
     if (f.crownTop) {
         // The tilted cap's highest point must reach the given row.
-        const double rx = 1.82 * h.d;
+        const double rx = 1.95 * h.d;
         const double reachUp = centreY - *f.crownTop - 0.05;
         const double sa = h.across.y();
         const double ca = h.across.x();
@@ -122,7 +122,7 @@ double capRadiusY(const Figure& f, const HeadFrame& h) {
 Shape hairCap(const Figure& f, const HeadFrame& h) {
     const double ry = capRadiusY(f, h);
     const double shift = f.view == View::Side ? -0.2 : 0.0;
-    return ellipse(h.at(shift, -0.3), 1.82 * h.d, ry, h.angle());
+    return ellipse(h.at(shift, -0.3), 1.95 * h.d, ry, h.angle());
 }
 
 // The part of a shape at least `r` inside its edge: a detail drawn there leaves the outline whole.
@@ -382,8 +382,8 @@ void drawFrontHair(Canvas& cv, const Figure& f, const Character& c, const HeadFr
         }
         for (int s : {-1, 1}) {
             const double len = c.hair == HairKind::Bob ? 1.9 : 2.3;
-            cv.fill(polygon({h.at(s * 1.18, -0.4), h.at(s * 1.82, -0.35), h.at(s * 1.75, len * 0.6), h.at(s * 1.6, len)}), lock);
-            cv.fill(polygon({h.at(s * 1.05, -0.2), h.at(s * 1.45, -0.1), h.at(s * 1.3, len * 0.62)}), lock);
+            cv.fill(polygon({h.at(s * 1.25, -0.4), h.at(s * 1.9, -0.35), h.at(s * 1.78, len * 0.6), h.at(s * 1.6, len)}), lock);
+            cv.fill(polygon({h.at(s * 1.12, -0.2), h.at(s * 1.55, -0.1), h.at(s * 1.42, len * 0.62)}), lock);
         }
     }
     if (c.ribbons && c.hair == HairKind::TwinTails) {
@@ -429,15 +429,15 @@ Paint flat(Rgb c, Material m) {
 }
 
 double faceHalfWidth(const Figure& f, const HeadFrame& h) {
-    return (f.view == View::Side ? 1.3 : 1.45) * h.d;
+    return (f.view == View::Side ? 1.35 : 1.55) * h.d;
 }
 
 // The face: round cheeks over a small, soft chin, a little shorter than it is wide.
 Shape faceShape(const Figure& f, const HeadFrame& h) {
     const double rx = faceHalfWidth(f, h);
     const double top = -1.15 * h.d;
-    const double bottom = 1.5 * h.d;
-    const double cheek = 0.55 * h.d;  // below this the face narrows to the chin
+    const double bottom = kChinDrop * h.d;
+    const double cheek = 0.8 * h.d;  // below this the face narrows to the chin
     const double shift = f.view == View::Side ? 0.3 * f.facing : 0.0;
     const HeadFrame hf = h;
     Shape s;
@@ -1242,9 +1242,9 @@ void drawCue(Canvas& cv, const Figure& f, const HeadFrame& h) {
     if (!big) {
         // Beside her head: the sparkle at the top corner of her hair, the drop at her temple,
         // the "!" above her head or at its top corner, wherever it covers least of her.
-        const double capX = 1.82 * h.d;
+        const double capX = 1.95 * h.d;
         const double capTop = h.m.y() - 0.3 * h.d - capRadiusY(f, h);
-        const double face = 1.45 * h.d;
+        const double face = 1.55 * h.d;
         const double mx = h.m.x();
         switch (f.cue) {
         case Cue::Sparkle:
@@ -1587,7 +1587,7 @@ Figure standing(const Stance& st) {
     const QPointF across = unit(st.eye2 - st.eye1);
     const QPointF down(-across.y(), across.x());
     // The chin of the face drawn over it, and a short neck: the head sits on the shoulders.
-    const QPointF chin = m + down * (1.5 * d * st.headScale);
+    const QPointF chin = m + down * (kChinDrop * d * st.headScale);
     const double neckY = chin.y() + (0.45 - st.headLift) * b;
     const double t = st.ground - neckY;  // shoulder line to ground
     f.neck = QPointF(chin.x() + (st.centreX - chin.x()) * 0.45, neckY);

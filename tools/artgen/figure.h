@@ -141,6 +141,10 @@ struct Figure {
     void shift(QPointF by);
 };
 
+// How far below the eyes her chin sits, in head units: low eyes in a round face, the head about
+// a quarter of her standing height.
+inline constexpr double kChinDrop = 1.85;
+
 // The colours of the mood cues, as the tests look for them.
 inline constexpr Rgb kCueSparkle{255, 226, 60};
 inline constexpr Rgb kCueFlush{255, 96, 140};
