@@ -1100,7 +1100,9 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
         }
         Arm& fanArm = f.arm[anchored];
         fanArm.hand = pivot;
-        fanArm.elbow = joint(fanArm.shoulder, pivot, 3.0 * d, 2.7 * d, handLeft ? 1 : -1);
+        // The elbow rests low beside her body, the forearm rising from it to the guards.
+        fanArm.elbow = QPointF(fanArm.shoulder.x() + (pivot.x() - fanArm.shoulder.x()) * 0.55,
+                               std::max(fanArm.shoulder.y(), pivot.y()) + 1.6 * d);
         Arm& other = f.arm[free];
         // The other arm hangs by her side, the hand resting on her lap.
         other.elbow = other.shoulder + QPointF(away * 0.45 * d, 2.3 * d);

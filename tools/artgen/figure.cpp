@@ -437,7 +437,7 @@ Shape faceShape(const Figure& f, const HeadFrame& h) {
     const double rx = faceHalfWidth(f, h);
     const double top = -1.15 * h.d;
     const double bottom = kChinDrop * h.d;
-    const double cheek = 0.8 * h.d;  // below this the face narrows to the chin
+    const double cheek = 0.9 * h.d;  // below this the face narrows to the chin
     const double shift = f.view == View::Side ? 0.3 * f.facing : 0.0;
     const HeadFrame hf = h;
     Shape s;
@@ -1592,13 +1592,13 @@ Figure standing(const Stance& st) {
     const double t = st.ground - neckY;  // shoulder line to ground
     f.neck = QPointF(chin.x() + (st.centreX - chin.x()) * 0.45, neckY);
     const double hipX = st.centreX + st.lean;
-    f.waist = QPointF(f.neck.x() + (hipX - f.neck.x()) * 0.7, neckY + 0.25 * t);
-    f.hip = QPointF(hipX, neckY + 0.35 * t);
+    f.waist = QPointF(f.neck.x() + (hipX - f.neck.x()) * 0.7, neckY + 0.27 * t);
+    f.hip = QPointF(hipX, neckY + 0.38 * t);
     f.shoulderHalf = 1.6 * b;
     f.waistHalf = 0.95 * b;
     f.hipHalf = 1.3 * b;
     const double ankleY = st.ground - 0.45 * b;
-    const double kneeY = neckY + 0.67 * t;
+    const double kneeY = neckY + 0.7 * t;
     for (int side : {0, 1}) {
         const int sg = side == 0 ? -1 : 1;
         Leg& l = f.leg[side];

@@ -143,7 +143,7 @@ struct Figure {
 
 // How far below the eyes her chin sits, in head units: low eyes in a round face, the head about
 // a quarter of her standing height.
-inline constexpr double kChinDrop = 1.85;
+inline constexpr double kChinDrop = 2.0;
 
 // The colours of the mood cues, as the tests look for them.
 inline constexpr Rgb kCueSparkle{255, 226, 60};
