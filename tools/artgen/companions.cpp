@@ -899,9 +899,9 @@ std::vector<Premium> buildPremiums() {
         p.look.hairTone = Tone{Rgb{92, 34, 92}, Rgb{166, 74, 164}, Rgb{210, 116, 204}, Rgb{246, 196, 242}};
         p.look.eye = Rgb{206, 70, 112};
         p.look.skin = skinTone();
-        // A soft pink sundress with raspberry dots and sash, apart from her flush and
-        // from the white blouses of the others.
-        p.outfit = make("tuva", Rgb{255, 210, 222}, Rgb{255, 210, 222}, Rgb{196, 56, 104}, Rgb{210, 90, 120});
+        // A deep rose sundress with cream dots and sash, clearly apart from her skin, her hair
+        // and her flush, and from the white blouses of the others.
+        p.outfit = make("tuva", Rgb{196, 64, 112}, Rgb{196, 64, 112}, Rgb{252, 236, 226}, Rgb{120, 30, 62});
         p.outfit.dress = true;
         p.outfit.collar = Collar::Shirt;
         p.outfit.sleeves = 1;

@@ -1162,11 +1162,14 @@ void stamp(Canvas& cv, QPointF at, const std::vector<const char*>& rows, Rgb ink
 
 // The cues of a pixel-art figure, drawn pixel by pixel so that each keeps its shape in an
 // 18-pixel icon: a seven-pixel sparkle, a drop five pixels wide and a "!" three pixels wide.
+// The "!" has a thin dark wine rim that follows its shape, never a pale box round it.
+const Rgb kAlarmRim{96, 16, 32};
+
 const std::vector<const char*> kSparkleMap = {"....o....", "...o#o...", "...o#o...", ".oo###oo.", "o#######o",
                                               ".oo###oo.", "...o#o...", "...o#o...", "....o...."};
 const std::vector<const char*> kDropMap = {"...o...", "..o#o..", "..o#o..", ".o###o.", "o#w###o", "o#####o", "o#####o", ".o###o.", "..ooo.."};
-const std::vector<const char*> kAlarmMap = {"ooooo", "o###o", "o###o", "o###o", "o###o", "oo#oo", ".ooo.", "ooooo", "o###o", "ooooo"};
-const std::vector<const char*> kSmallAlarmMap = {"ooooo", "o###o", "o###o", "o###o", "oo#oo", ".ooo.", "o###o", "ooooo"};
+const std::vector<const char*> kAlarmMap = {".ooo.", "o###o", "o###o", "o###o", "o###o", ".o#o.", "..o..", ".ooo.", "o###o", ".ooo."};
+const std::vector<const char*> kSmallAlarmMap = {".ooo.", "o###o", "o###o", "o###o", ".o#o.", "..o..", "o###o", ".ooo."};
 
 // Each mood's cue has a place of its own, so that the moods stay apart even in a tray icon: the
 // sparkle top right, the sweat drop at the left temple, the "!" centred above the head.
@@ -1232,7 +1235,7 @@ void drawCue(Canvas& cv, const Figure& f, const HeadFrame& h) {
             stamp(cv, QPointF(h.m.x() - 7.5, h.m.y() - 2), kDropMap, kCueSweat, Rgb{24, 92, 186});
             break;
         case Cue::Alarm:
-            stamp(cv, QPointF(h.m.x(), f.roof + 4.0), kSmallAlarmMap, kCueAlarm, Rgb{255, 246, 240});
+            stamp(cv, QPointF(h.m.x(), f.roof + 4.0), kSmallAlarmMap, kCueAlarm, kAlarmRim);
             break;
         default:
             break;
@@ -1263,7 +1266,7 @@ void drawCue(Canvas& cv, const Figure& f, const HeadFrame& h) {
             placeCue(cv, f,
                      {QPointF(mx, capTop - 5), QPointF(mx - side * (capX + 2), capTop + 5), QPointF(mx + side * (capX + 2), capTop + 5),
                       QPointF(mx - side * (capX + 3), h.m.y())},
-                     kAlarmMap, kCueAlarm, Rgb{255, 246, 240});
+                     kAlarmMap, kCueAlarm, kAlarmRim);
             break;
         default:
             break;
@@ -1309,7 +1312,7 @@ void drawCue(Canvas& cv, const Figure& f, const HeadFrame& h) {
         break;
     }
     case Cue::Alarm: {
-        // A red "!" standing centred above the head, with a light rim that parts it from the hair:
+        // A red "!" standing centred above the head, with a thin dark rim that parts it from the hair:
         // a bar narrowing downwards over the forehead and a round dot below it.
         const double bw = 0.6 * d;
         const double rim = 1.0;
@@ -1318,7 +1321,7 @@ void drawCue(Canvas& cv, const Figure& f, const HeadFrame& h) {
         const std::vector<QPointF> bar{{h.m.x() - bw, topY}, {h.m.x() + bw, topY}, {h.m.x() + 0.6 * bw, bottomY}, {h.m.x() - 0.6 * bw, bottomY}};
         const QPointF dot = h.m + up * (0.42 * d);
         const double dr = 0.34 * d;
-        cv.fill(unite({grown(bar, rim), ellipse(dot, dr + rim, dr + rim)}), flat(Rgb{255, 246, 240}));
+        cv.fill(unite({grown(bar, rim), ellipse(dot, dr + rim, dr + rim)}), flat(kAlarmRim));
         cv.fill(unite({polygon(bar), ellipse(dot, dr, dr)}), flat(kCueAlarm));
         break;
     }
