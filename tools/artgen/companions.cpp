@@ -280,7 +280,7 @@ Outfit buildOrlaDress() {
     o.sleeves = 2;
     o.hem = 1.3;
     o.tie = true;
-    o.legs = Rgb{44, 40, 60};
+    o.legs = Rgb{84, 76, 112};
     return o;
 }
 
@@ -831,7 +831,7 @@ std::vector<Premium> buildPremiums() {
         p.height = 1024;
         p.look.hair = HairKind::LongStraight;
         p.look.eyeShape = EyeShape::Sleepy;
-        p.look.hairTone = Tone{Rgb{84, 70, 116}, Rgb{160, 148, 196}, Rgb{206, 198, 230}, Rgb{244, 240, 254}};
+        p.look.hairTone = Tone{Rgb{66, 52, 104}, Rgb{136, 122, 184}, Rgb{182, 172, 222}, Rgb{232, 226, 250}};
         p.look.eye = Rgb{140, 100, 214};
         p.look.skin = skinTone();
         // A white blouse with puffed sleeves and a violet bow over a long violet skirt with a
@@ -864,7 +864,7 @@ std::vector<Premium> buildPremiums() {
         p.look.eyeShape = EyeShape::Round;
         p.look.freckles = true;
         p.look.hairTone = Tone{Rgb{58, 28, 20}, Rgb{108, 58, 36}, Rgb{156, 90, 54}, Rgb{206, 140, 94}};
-        p.look.eye = Rgb{176, 112, 50};
+        p.look.eye = Rgb{204, 142, 70};
         p.look.skin = skinTone();
         // A cream shirt under a caramel cardigan, a pleated forest-green skirt, and a wine-red
         // band in her bob.
@@ -897,7 +897,7 @@ std::vector<Premium> buildPremiums() {
         p.head = 1.0;  // her hot pose stands with her head close to the next rectangle
         // A cool magenta, apart from the warm pink of her flush and sash.
         p.look.hairTone = Tone{Rgb{92, 34, 92}, Rgb{166, 74, 164}, Rgb{210, 116, 204}, Rgb{246, 196, 242}};
-        p.look.eye = Rgb{206, 70, 112};
+        p.look.eye = Rgb{146, 86, 206};
         p.look.skin = skinTone();
         // A deep rose sundress with cream dots and sash, clearly apart from her skin, her hair
         // and her flush, and from the white blouses of the others.

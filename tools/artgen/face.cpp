@@ -293,12 +293,13 @@ void drawFaceFeatures(Canvas& cv, const Figure& f, const Character& c, const Fac
             cv.setFigure(tl.x() + mw - 2 * u, tl.y() + u, kEyeWhite, Material::Face);
         }
     }
-    // Freckles: two dots under each eye.
+    // Freckles: two soft dots on each cheek, a shade of her skin, never brown specks.
     if (c.freckles && !small) {
+        const Rgb freckle = mix(c.skin.mid, c.skin.shadow, 0.7);
         for (int s : sides) {
             const QPoint at = rounded(fr.m + fr.across * (s * (gap + eyeW * 0.5)) + fr.down * (openH * 0.5 + 1.0 * u));
-            cv.setFigure(at.x(), at.y(), mix(c.skin.shadow, c.skin.outline, 0.35));
-            cv.setFigure(at.x() + 2 * s, at.y() + 1, mix(c.skin.shadow, c.skin.outline, 0.35));
+            cv.setFigure(at.x(), at.y(), freckle);
+            cv.setFigure(at.x() + 2 * s, at.y() + 1, freckle);
         }
     }
     // The flush of the warm mood: a hatched band on each cheek, below and beside the eye.

@@ -1394,8 +1394,9 @@ void moodFace(Figure& f, int mood) {
         f.cue = Cue::Flush;
         break;
     case 2:
-        f.eyes = Eyes::Tired;
-        f.mouth = Mouth::Pant;
+        // Too hot: eyes open under worried brows and a wavering mouth, not drowsy lids.
+        f.eyes = Eyes::Open;
+        f.mouth = Mouth::Wavy;
         f.cue = Cue::Sweat;
         break;
     default:
