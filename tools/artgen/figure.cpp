@@ -513,11 +513,13 @@ void drawLeg(Canvas& cv, const Figure& f, const Leg& given, const Character& c, 
         }
     }
     const double thigh = (o.pants ? 0.76 : 0.7) * 1.15;
-    const double knee = 0.62;
-    const double ankle = 0.46;
-    const double calf = knee + 0.12;  // the calf swells a little below the knee
+    // The knee narrows between thigh and calf, the calf swells just below it and the shin
+    // tapers to a slim ankle: thigh and calf stand out from the ankle by a pixel on each side.
+    const double knee = 0.56;
+    const double ankle = 0.4;
+    const double calf = knee + 0.2;
     std::vector<Shape> leg{capsule(l.hip, l.knee, thigh * d, knee * d), capsule(l.knee, l.ankle, knee * d, ankle * d),
-                           capsule(lerp(l.knee, l.ankle, 0.15), lerp(l.knee, l.ankle, 0.45), calf * d, (calf - 0.05) * d)};
+                           capsule(lerp(l.knee, l.ankle, 0.22), lerp(l.knee, l.ankle, 0.42), calf * d, (calf - 0.08) * d)};
     Shape legShape = unite(leg);
     if (hemTop) {
         // Seen from the side the thighs stay under the skirt: only what hangs below the hem shows.
@@ -581,8 +583,10 @@ void drawArm(Canvas& cv, const Figure& f, const Arm& a, const Character& c, cons
         const double ang = std::atan2(dir.y(), dir.x());
         // The thumb sits on the side facing the body's middle line.
         const double inward = QPointF::dotProduct(across, QPointF(f.neck.x() - a.shoulder.x(), 0)) >= 0 ? 1.0 : -1.0;
-        parts.push_back(ellipse(palm, 0.56 * d, 0.46 * d, ang));
-        parts.push_back(ellipse(a.hand + across * (inward * 0.42 * d) - dir * (0.08 * d), 0.34 * d, 0.24 * d, ang - inward * 0.7));
+        parts.push_back(ellipse(palm, 0.52 * d, 0.44 * d, ang));
+        // The thumb stands apart from the palm, pointing forward along the hand.
+        parts.push_back(capsule(a.hand + across * (inward * 0.3 * d) - dir * (0.15 * d), a.hand + across * (inward * 0.62 * d) + dir * (0.2 * d),
+                                0.2 * d, 0.17 * d));
     } else {
         parts.push_back(ellipse(a.hand, 0.5 * d, 0.5 * d));
     }
