@@ -1066,7 +1066,8 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
         f.neck = QPointF(chin.x() + 0.2 * d, chin.y() + 0.45 * d);
         const double hipY = ground - 1.0 * d;
         const double sx = f.neck.x() + 0.3 * d;
-        f.waist = QPointF(sx, f.neck.y() + (hipY - f.neck.y()) * 0.5);
+        // The waist sits low above her lap, so the skirt begins right under the sash.
+        f.waist = QPointF(sx, f.neck.y() + (hipY - f.neck.y()) * 0.7);
         f.hip = QPointF(sx + 0.2 * d, hipY);
         f.shoulderHalf = 1.6 * d;
         f.waistHalf = 0.95 * d;

@@ -835,7 +835,9 @@ void drawSkirt(Canvas& cv, const Figure& f, const Spine& body, const Outfit& o, 
         const int lines = std::max(2, static_cast<int>(spread * 2 / (1.0 * d)));
         for (int i = 1; i < lines; ++i) {
             const double t0 = -1 + 2.0 * i / lines;
-            const QPointF a = s.h + s.rLow * (t0 * f.hipHalf * q * 0.9);
+            // Sitting, her hips rest on the floor: the pleats fall from just below the waist.
+            const QPointF from = f.hemToFloor ? lerp(s.w, hemC, 0.2) : s.h;
+            const QPointF a = from + s.rLow * (t0 * f.hipHalf * q * 0.9);
             const QPointF b = hemC + s.rLow * (t0 * spread * 0.92) - s.sLow * (0.4 * d);
             const int n = static_cast<int>(dist(a, b)) + 1;
             for (int k = 0; k <= n; ++k) {
