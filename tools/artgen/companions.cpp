@@ -1076,12 +1076,14 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
         // round her on the floor; nothing of her legs pokes out.
         f.spread = 1.9;
         f.hemToFloor = true;
+        f.feetPeek = true;
         const int away = handLeft ? 1 : -1;  // the legs fold away from the fan
         for (int i = 0; i < 2; ++i) {
             Leg& l = f.leg[i];
             l.hip = f.hip + QPointF((i == 0 ? -0.6 : 0.6) * d, 0);
             l.knee = QPointF(sx + away * (1.2 + 0.3 * i) * d, ground - 0.6 * d);
-            l.ankle = QPointF(sx - away * (0.3 - 0.5 * i) * d, ground - 0.45 * d);
+            // Her feet, tucked to the other side, peek out over the hem side by side.
+            l.ankle = QPointF(sx - away * (1.0 + (i == (away > 0 ? 0 : 1) ? 1.1 : 0.0)) * d, ground - 0.45 * d);
             l.toe = -away;
             l.front = false;
             Arm& a = f.arm[i];

@@ -488,7 +488,9 @@ void drawFace(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& 
     drawFaceFeatures(cv, f, c, fr);
 }
 
-void drawLeg(Canvas& cv, const Figure& f, const Leg& given, const Character& c, const Outfit& o, std::optional<double> hemTop = std::nullopt) {
+// `footOnly` draws the shoe alone: a foot peeking out from under a skirt pooled on the floor.
+void drawLeg(Canvas& cv, const Figure& f, const Leg& given, const Character& c, const Outfit& o, std::optional<double> hemTop = std::nullopt,
+             bool footOnly = false) {
     const double d = f.b;
     Paint skin = paintOf(c.skin, Material::Other, std::max(1.0, 0.3 * d));
     Paint legs = o.pants ? paintOf(o.skirt) : o.legs ? paintOf(*o.legs) : skin;
@@ -525,8 +527,10 @@ void drawLeg(Canvas& cv, const Figure& f, const Leg& given, const Character& c, 
         // Seen from the side the thighs stay under the skirt: only what hangs below the hem shows.
         legShape = intersect(legShape, rect(-1e4, *hemTop, 1e4, 1e4));
     }
-    cv.fill(legShape, legs);
-    if (o.socks && !o.legs && !o.pants) {
+    if (!footOnly) {
+        cv.fill(legShape, legs);
+    }
+    if (o.socks && !o.legs && !o.pants && !footOnly) {
         // White socks over the ankle and the lowest part of the shin, folded at the top.
         const QPointF shin = l.knee - l.ankle;
         const double len2 = std::max(QPointF::dotProduct(shin, shin), 1e-6);
@@ -1515,6 +1519,11 @@ void drawFigure(Canvas& cv, const Figure& f, const Character& c, const Outfit& o
     drawTorso(cv, f, s, o, c, hem);
     if (legsFront) {
         legs();
+    }
+    if (f.feetPeek) {
+        for (const Leg& l : f.leg) {
+            drawLeg(cv, f, l, c, o, std::nullopt, true);
+        }
     }
     if (back) {
         drawBackHair(cv, f, c, h);
