@@ -158,7 +158,8 @@ Map mouthMap(Mouth mouth, bool small) {
     case Mouth::Smile:
         return small ? Map{"m..m", ".mm."} : Map{"m...m", ".mmm."};
     case Mouth::Grin:
-        return small ? Map{"mmmm", ".tt."} : Map{"mmmmm", "mrrrm", ".mtm."};
+        // Small, the grin keeps no pink tongue: it would run into the warm flush beside it.
+        return small ? Map{"mmmm", ".mm."} : Map{"mmmmm", "mrrrm", ".mtm."};
     case Mouth::Pant:
         return small ? Map{".m.", "mrm", ".m."} : Map{".mm.", "mrrm", ".mm."};
     case Mouth::Shout:
@@ -307,10 +308,12 @@ void drawFaceFeatures(Canvas& cv, const Figure& f, const Character& c, const Fac
     if (f.cue == Cue::Flush || f.blush) {
         const bool bold = f.cue == Cue::Flush;
         for (int s : sides) {
-            const QPointF centre = fr.m + fr.across * (s * (gap + eyeW * (fr.side ? 0.2 : 0.7))) + fr.down * (openH * 0.5 + (small ? 1.0 : 1.6) * u);
-            const int w = bold ? (small ? 5 : 4) : 2;
+            // Small, the flush keeps a pixel of skin between itself and the mouth.
+            const double out = small && !fr.side ? 4.5 : gap + eyeW * (fr.side ? 0.2 : 0.7);
+            const QPointF centre = fr.m + fr.across * (s * out) + fr.down * (openH * 0.5 + (small ? 1.0 : 1.6) * u);
+            const int w = bold ? 4 : 2;
             const QPoint tl = rounded(centre - QPointF(w / 2.0, 0));
-            for (int j = 0; j < (bold ? 2 : 1); ++j) {
+            for (int j = 0; j < (bold ? (small ? 3 : 2) : 1); ++j) {
                 for (int i = 0; i < w; ++i) {
                     const int x = tl.x() + i;
                     const int y = tl.y() + j;

@@ -1070,7 +1070,7 @@ void drawHeadwear(Canvas& cv, const Figure& f, const Outfit& o, const HeadFrame&
                 const Shape cap = hairCap(f, h);
                 const double ry = capRadiusY(f, h);
                 Paint bp = paintOf(col, Material::Other, 1);
-                parts.emplace_back(intersect(subtract(ellipse(h.at(0, -0.2), 1.78 * h.d, ry * 0.98, h.angle()), ellipse(h.at(0, 0.2), 1.78 * h.d, ry * 0.98, h.angle())),
+                parts.emplace_back(intersect(subtract(ellipse(h.at(0, -0.25), 1.84 * h.d, ry * 0.98, h.angle()), ellipse(h.at(0, 0.3), 1.84 * h.d, ry * 0.98, h.angle())),
                                              inset(cap, 1.0)),
                                    bp);
                 const QPointF k = h.at(s * 1.2, -1.35) + QPointF(0, drop);
