@@ -981,10 +981,11 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
         a.elbow = joint(a.shoulder, to, armReach * 0.52, armReach * 0.48, bend);
         const double reach = std::hypot(to.x() - a.shoulder.x(), to.y() - a.shoulder.y());
         if (to.y() > a.shoulder.y() - 3.6 * d && reach < 0.75 * armReach) {
-            // A hand brought up to the face folds the arm: the elbow drops below the shoulder
-            // and the forearm comes up in front of the chest, never flung out sideways.
+            // A hand brought up to the face folds the arm: the elbow drops a little out from
+            // the shoulder and the forearm rises across the collar to the face, never down the
+            // middle of the chest and never flung out sideways.
             const int out = side == 0 ? -1 : 1;
-            a.elbow = a.shoulder + QPointF(-out * 0.3 * d, 0.92 * armReach * 0.52);
+            a.elbow = a.shoulder + QPointF(out * 0.5 * d, 0.8 * armReach * 0.52);
         } else if (to.y() > a.shoulder.y() - 1.5 * d) {
             const QPointF other = joint(a.shoulder, to, armReach * 0.52, armReach * 0.48, -bend);
             if (other.y() > a.elbow.y()) {

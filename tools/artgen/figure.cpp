@@ -517,9 +517,9 @@ void drawLeg(Canvas& cv, const Figure& f, const Leg& given, const Character& c, 
     const double thigh = (o.pants ? 0.76 : 0.7) * 1.15;
     // The knee narrows between thigh and calf, the calf swells just below it and the shin
     // tapers to a slim ankle: thigh and calf stand out from the ankle by a pixel on each side.
-    const double knee = 0.56;
-    const double ankle = 0.4;
-    const double calf = knee + 0.2;
+    const double knee = 0.58;
+    const double ankle = 0.42;
+    const double calf = knee + 0.15;
     std::vector<Shape> leg{capsule(l.hip, l.knee, thigh * d, knee * d), capsule(l.knee, l.ankle, knee * d, ankle * d),
                            capsule(lerp(l.knee, l.ankle, 0.22), lerp(l.knee, l.ankle, 0.42), calf * d, (calf - 0.08) * d)};
     Shape legShape = unite(leg);
