@@ -1022,17 +1022,19 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
         break;
     }
     case Posture::Kneel: {
-        // Kneeling upright on her heels, knees together, the skirt pooled round them and only
-        // the tips of her feet showing at its sides.
+        // Kneeling upright on her heels, knees together, the skirt pooled round them and her
+        // shoes peeking out over its hem, toes turned out.
         trunk(1.0);
         for (int i = 0; i < 2; ++i) {
             const int sg = i == 0 ? -1 : 1;
             Leg& l = f.leg[i];
             l.knee = QPointF(cx + sg * 0.6 * d, ground - 0.6 * d);
             l.ankle = QPointF(cx + sg * 1.25 * d, ground - 0.45 * d);
+            l.toe = sg;
             l.front = false;
         }
         f.spread = 1.1;
+        f.feetPeek = true;
         break;
     }
     case Posture::Bend: {

@@ -1510,7 +1510,9 @@ void drawFigure(Canvas& cv, const Figure& f, const Character& c, const Outfit& o
             }
         }
     };
-    if (!legsFront) {
+    // Under a skirt past the knee pooled on the floor only her shoes show, drawn over its hem.
+    const bool onlyFeet = f.feetPeek && o.hem >= 1.0 && !o.pants;
+    if (!legsFront && !onlyFeet) {
         legs();
     }
     if (!o.pants) {
@@ -1520,7 +1522,7 @@ void drawFigure(Canvas& cv, const Figure& f, const Character& c, const Outfit& o
     if (legsFront) {
         legs();
     }
-    if (f.feetPeek) {
+    if (onlyFeet) {
         for (const Leg& l : f.leg) {
             drawLeg(cv, f, l, c, o, std::nullopt, true);
         }

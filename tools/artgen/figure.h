@@ -132,7 +132,7 @@ struct Figure {
     bool tailsFront = false;  // twin tails fall in front of the arms
     double spread = 1.0;      // widens the skirt (sitting: it spreads over the knees)
     bool hemToFloor = false;  // sitting on the floor: a skirt longer than the knees pools there
-    bool feetPeek = false;    // sitting on the floor: her shoes peek out over the pooled hem
+    bool feetPeek = false;    // kneeling or sitting on the floor: only her shoes show, over the hem
     std::vector<QPointF> hairAnchors;
     std::vector<QPointF> fan;  // a folding fan's outline, drawn over the hand holding it
     bool trayHead = false;     // an 18 × 18 tray head: each cue in its fixed corner of the icon
