@@ -1137,7 +1137,7 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
     f.hairAnchors = {g(pp.hair)};
     // The crown keeps its round shape unless it would leave the rectangle.
     const double top = place.top - place.origin.y();
-    const double crown = m.y() - (0.3 + 1.72) * d * head;
+    const double crown = m.y() - (0.3 + kCapRise) * d * head;
     if (crown < top + 0.5) {
         f.crownTop = top + 0.5;
     }

@@ -116,7 +116,7 @@ double capRadiusY(const Figure& f, const HeadFrame& h) {
         const double ry2 = (reachUp * reachUp - rx * rx * sa * sa) / std::max(ca * ca, 1e-6);
         return std::max(1.0 * h.d, std::sqrt(std::max(ry2, 0.0)));
     }
-    return 1.72 * h.d;
+    return kCapRise * h.d;
 }
 
 Shape hairCap(const Figure& f, const HeadFrame& h) {

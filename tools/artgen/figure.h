@@ -145,6 +145,8 @@ struct Figure {
 // How far below the eyes her chin sits, in head units: low eyes in a round face, the head about
 // a quarter of her standing height.
 inline constexpr double kChinDrop = 2.0;
+// How far her hair rises above the middle of her head, in head units: a full, round crown.
+inline constexpr double kCapRise = 1.8;
 
 // The colours of the mood cues, as the tests look for them.
 inline constexpr Rgb kCueSparkle{255, 226, 60};
