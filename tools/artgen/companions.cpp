@@ -472,6 +472,14 @@ Figure orlaMood(int mood) {
         break;
     }
     f.hairEnd = 3.7;
+    if (!f.clip) {
+        // Her crescent clip stays in her hair in every mood, where it sits when she is calm.
+        const QPointF mid = (f.eye1 + f.eye2) / 2;
+        const double d = std::hypot(f.eye2.x() - f.eye1.x(), f.eye2.y() - f.eye1.y());
+        const QPointF across = (f.eye2 - f.eye1) / std::max(d, 1e-6);
+        const QPointF down(-across.y(), across.x());
+        f.clip = mid + across * (-1.645 * d) + down * (-0.59 * d);
+    }
     moodFace(f, mood);
     return f;
 }
