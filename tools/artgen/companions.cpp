@@ -1023,7 +1023,7 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
             // Weight on one leg, the other knee bent in front of it, toes turned in.
             Leg& bent = f.leg[free];
             bent.knee += QPointF(-freeSign * 1.1 * d, -0.2 * d);
-            bent.ankle += QPointF(-freeSign * 0.5 * d, -0.35 * d);
+            bent.ankle += QPointF(-freeSign * 0.35 * d, -0.1 * d);
             bent.front = true;
             f.leg[anchored].front = false;
         }
