@@ -280,7 +280,7 @@ Outfit buildOrlaDress() {
     o.sleeves = 2;
     o.hem = 1.3;
     o.tie = true;
-    o.legs = Rgb{44, 40, 60};
+    o.legs = Rgb{84, 76, 112};
     return o;
 }
 
@@ -382,7 +382,7 @@ Figure vessaMood(int mood) {
             const int out = i == 0 ? -1 : 1;
             Arm& a = f.arm[i];
             a.hand = head + QPointF(out * 10.5, 1.5 + (i == 0 ? -1.5 : 1.5));
-            a.elbow = a.shoulder + QPointF(out * 8.0, 4.0);
+            a.elbow = a.shoulder + QPointF(out * 9.0, 2.0);
             a.late = true;
         }
         f.tailsFront = true;  // her tails fall over her forearms; her hands show on her head
@@ -472,6 +472,14 @@ Figure orlaMood(int mood) {
         break;
     }
     f.hairEnd = 3.7;
+    if (!f.clip) {
+        // Her crescent clip stays in her hair in every mood, where it sits when she is calm.
+        const QPointF mid = (f.eye1 + f.eye2) / 2;
+        const double d = std::hypot(f.eye2.x() - f.eye1.x(), f.eye2.y() - f.eye1.y());
+        const QPointF across = (f.eye2 - f.eye1) / std::max(d, 1e-6);
+        const QPointF down(-across.y(), across.x());
+        f.clip = mid + across * (-1.645 * d) + down * (-0.59 * d);
+    }
     moodFace(f, mood);
     return f;
 }
@@ -831,7 +839,7 @@ std::vector<Premium> buildPremiums() {
         p.height = 1024;
         p.look.hair = HairKind::LongStraight;
         p.look.eyeShape = EyeShape::Sleepy;
-        p.look.hairTone = Tone{Rgb{84, 70, 116}, Rgb{160, 148, 196}, Rgb{206, 198, 230}, Rgb{244, 240, 254}};
+        p.look.hairTone = Tone{Rgb{66, 52, 104}, Rgb{136, 122, 184}, Rgb{182, 172, 222}, Rgb{232, 226, 250}};
         p.look.eye = Rgb{140, 100, 214};
         p.look.skin = skinTone();
         // A white blouse with puffed sleeves and a violet bow over a long violet skirt with a
@@ -864,7 +872,7 @@ std::vector<Premium> buildPremiums() {
         p.look.eyeShape = EyeShape::Round;
         p.look.freckles = true;
         p.look.hairTone = Tone{Rgb{58, 28, 20}, Rgb{108, 58, 36}, Rgb{156, 90, 54}, Rgb{206, 140, 94}};
-        p.look.eye = Rgb{176, 112, 50};
+        p.look.eye = Rgb{204, 142, 70};
         p.look.skin = skinTone();
         // A cream shirt under a caramel cardigan, a pleated forest-green skirt, and a wine-red
         // band in her bob.
@@ -897,11 +905,11 @@ std::vector<Premium> buildPremiums() {
         p.head = 1.0;  // her hot pose stands with her head close to the next rectangle
         // A cool magenta, apart from the warm pink of her flush and sash.
         p.look.hairTone = Tone{Rgb{92, 34, 92}, Rgb{166, 74, 164}, Rgb{210, 116, 204}, Rgb{246, 196, 242}};
-        p.look.eye = Rgb{206, 70, 112};
+        p.look.eye = Rgb{146, 86, 206};
         p.look.skin = skinTone();
-        // A soft pink sundress with raspberry dots and sash, apart from her flush and
-        // from the white blouses of the others.
-        p.outfit = make("tuva", Rgb{255, 210, 222}, Rgb{255, 210, 222}, Rgb{196, 56, 104}, Rgb{210, 90, 120});
+        // A deep rose sundress with cream dots and sash, clearly apart from her skin, her hair
+        // and her flush, and from the white blouses of the others.
+        p.outfit = make("tuva", Rgb{196, 64, 112}, Rgb{196, 64, 112}, Rgb{252, 236, 226}, Rgb{120, 30, 62});
         p.outfit.dress = true;
         p.outfit.collar = Collar::Shirt;
         p.outfit.sleeves = 1;
@@ -951,7 +959,7 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
     const QPointF down = QPointF(-across.y(), across.x()) / d;
     // A bigger head than the free companions' against the same eyes.
     const double head = p.head;
-    const QPointF chin = m + down * (1.5 * d * head);
+    const QPointF chin = m + down * (kChinDrop * d * head);
     const double cx = std::min(std::clamp(m.x() + (w / 2 - m.x()) * 0.35, w * 0.3, w * 0.7), std::max(w / 2, w - 2.6 * d));
     Figure f;
     auto trunk = [&](double torsoScale, double neckToHips = 0.45) {
@@ -981,10 +989,11 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
         a.elbow = joint(a.shoulder, to, armReach * 0.52, armReach * 0.48, bend);
         const double reach = std::hypot(to.x() - a.shoulder.x(), to.y() - a.shoulder.y());
         if (to.y() > a.shoulder.y() - 3.6 * d && reach < 0.75 * armReach) {
-            // A hand brought up to the face folds the arm: the elbow drops below the shoulder
-            // and the forearm comes up in front of the chest, never flung out sideways.
+            // A hand brought up to the face folds the arm: the elbow drops a little out from
+            // the shoulder and the forearm rises across the collar to the face, never down the
+            // middle of the chest and never flung out sideways.
             const int out = side == 0 ? -1 : 1;
-            a.elbow = a.shoulder + QPointF(-out * 0.3 * d, 0.92 * armReach * 0.52);
+            a.elbow = a.shoulder + QPointF(out * 0.5 * d, 0.8 * armReach * 0.52);
         } else if (to.y() > a.shoulder.y() - 1.5 * d) {
             const QPointF other = joint(a.shoulder, to, armReach * 0.52, armReach * 0.48, -bend);
             if (other.y() > a.elbow.y()) {
@@ -1014,24 +1023,26 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
             // Weight on one leg, the other knee bent in front of it, toes turned in.
             Leg& bent = f.leg[free];
             bent.knee += QPointF(-freeSign * 1.1 * d, -0.2 * d);
-            bent.ankle += QPointF(-freeSign * 0.5 * d, -0.35 * d);
+            bent.ankle += QPointF(-freeSign * 0.35 * d, -0.1 * d);
             bent.front = true;
             f.leg[anchored].front = false;
         }
         break;
     }
     case Posture::Kneel: {
-        // Kneeling upright on her heels, knees together, the skirt pooled round them and only
-        // the tips of her feet showing at its sides.
+        // Kneeling upright on her heels, knees together, the skirt pooled round them and her
+        // shoes peeking out over its hem, toes turned out.
         trunk(1.0);
         for (int i = 0; i < 2; ++i) {
             const int sg = i == 0 ? -1 : 1;
             Leg& l = f.leg[i];
             l.knee = QPointF(cx + sg * 0.6 * d, ground - 0.6 * d);
             l.ankle = QPointF(cx + sg * 1.25 * d, ground - 0.45 * d);
+            l.toe = sg;
             l.front = false;
         }
         f.spread = 1.1;
+        f.feetPeek = true;
         break;
     }
     case Posture::Bend: {
@@ -1066,7 +1077,8 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
         f.neck = QPointF(chin.x() + 0.2 * d, chin.y() + 0.45 * d);
         const double hipY = ground - 1.0 * d;
         const double sx = f.neck.x() + 0.3 * d;
-        f.waist = QPointF(sx, f.neck.y() + (hipY - f.neck.y()) * 0.5);
+        // The waist sits low above her lap, so the skirt begins right under the sash.
+        f.waist = QPointF(sx, f.neck.y() + (hipY - f.neck.y()) * 0.7);
         f.hip = QPointF(sx + 0.2 * d, hipY);
         f.shoulderHalf = 1.6 * d;
         f.waistHalf = 0.95 * d;
@@ -1075,12 +1087,14 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
         // round her on the floor; nothing of her legs pokes out.
         f.spread = 1.9;
         f.hemToFloor = true;
+        f.feetPeek = true;
         const int away = handLeft ? 1 : -1;  // the legs fold away from the fan
         for (int i = 0; i < 2; ++i) {
             Leg& l = f.leg[i];
             l.hip = f.hip + QPointF((i == 0 ? -0.6 : 0.6) * d, 0);
             l.knee = QPointF(sx + away * (1.2 + 0.3 * i) * d, ground - 0.6 * d);
-            l.ankle = QPointF(sx - away * (0.3 - 0.5 * i) * d, ground - 0.45 * d);
+            // Her feet, tucked to the other side, peek out over the hem side by side.
+            l.ankle = QPointF(sx - away * (1.0 + (i == (away > 0 ? 0 : 1) ? 1.1 : 0.0)) * d, ground - 0.45 * d);
             l.toe = -away;
             l.front = false;
             Arm& a = f.arm[i];
@@ -1100,7 +1114,9 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
         }
         Arm& fanArm = f.arm[anchored];
         fanArm.hand = pivot;
-        fanArm.elbow = joint(fanArm.shoulder, pivot, 3.0 * d, 2.7 * d, handLeft ? 1 : -1);
+        // The elbow rests low beside her body, the forearm rising from it to the guards.
+        fanArm.elbow = QPointF(fanArm.shoulder.x() + (pivot.x() - fanArm.shoulder.x()) * 0.55,
+                               std::max(fanArm.shoulder.y(), pivot.y()) + 1.6 * d);
         Arm& other = f.arm[free];
         // The other arm hangs by her side, the hand resting on her lap.
         other.elbow = other.shoulder + QPointF(away * 0.45 * d, 2.3 * d);
@@ -1129,7 +1145,7 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
     f.hairAnchors = {g(pp.hair)};
     // The crown keeps its round shape unless it would leave the rectangle.
     const double top = place.top - place.origin.y();
-    const double crown = m.y() - (0.3 + 1.72) * d * head;
+    const double crown = m.y() - (0.3 + kCapRise) * d * head;
     if (crown < top + 0.5) {
         f.crownTop = top + 0.5;
     }

@@ -33,15 +33,15 @@ Map openEye(EyeShape shape, bool small) {
     }
     switch (shape) {
     case EyeShape::Big:
-        return {"LLLLLL", ".wWDDD", ".wDDdD", ".wdMMd", "..dMM.", "...ss."};
+        return {"...LL.", "LLLLLL", ".LDDDD", ".wWDdD", ".wWddD", ".wdMMd", "..dMM.", "...ss."};
     case EyeShape::Round:
-        return {"..LLL.", ".LWDDD", ".wDDdD", ".wdMMd", "..MMM.", "...ss."};
+        return {"..LLL.", ".LLLLL", ".LDDDD", ".wWDdD", ".wWddD", ".wdMMd", "..MMM.", "...ss."};
     case EyeShape::Narrow:
-        return {"LLLLLL", ".LLWDD", ".wDDdD", "..dMMd", "...ss."};
+        return {"LLLLLL", ".LLLLL", ".wWDdD", ".wWddD", ".wdMMd", "..dMM.", "...ss."};
     case EyeShape::Sleepy:
-        return {"..sss.", "LLLLLL", ".wWDDD", ".wdMMd", "...ss."};
+        return {"..sss.", "LLLLLL", ".LDDDD", ".wWddD", ".wdMMd", "..dMM.", "...ss."};
     case EyeShape::Cat:
-        return {"L.....", ".LLLLL", ".wWDDD", ".wDdDD", "..dMM.", "...ss."};
+        return {"L.....", ".LLLLL", ".LDDDD", ".wWDdD", ".wWddD", ".wdMMd", "..dMM.", "...ss."};
     }
     return {};
 }
@@ -158,7 +158,8 @@ Map mouthMap(Mouth mouth, bool small) {
     case Mouth::Smile:
         return small ? Map{"m..m", ".mm."} : Map{"m...m", ".mmm."};
     case Mouth::Grin:
-        return small ? Map{"mmmm", ".tt."} : Map{"mmmmm", "mrrrm", ".mtm."};
+        // Small, the grin keeps no pink tongue: it would run into the warm flush beside it.
+        return small ? Map{"mmmm", ".mm."} : Map{"mmmmm", "mrrrm", ".mtm."};
     case Mouth::Pant:
         return small ? Map{".m.", "mrm", ".m."} : Map{".mm.", "mrrm", ".mm."};
     case Mouth::Shout:
@@ -293,12 +294,13 @@ void drawFaceFeatures(Canvas& cv, const Figure& f, const Character& c, const Fac
             cv.setFigure(tl.x() + mw - 2 * u, tl.y() + u, kEyeWhite, Material::Face);
         }
     }
-    // Freckles: two dots under each eye.
+    // Freckles: two soft dots on each cheek, a shade of her skin, never brown specks.
     if (c.freckles && !small) {
+        const Rgb freckle = mix(c.skin.mid, c.skin.shadow, 0.7);
         for (int s : sides) {
             const QPoint at = rounded(fr.m + fr.across * (s * (gap + eyeW * 0.5)) + fr.down * (openH * 0.5 + 1.0 * u));
-            cv.setFigure(at.x(), at.y(), mix(c.skin.shadow, c.skin.outline, 0.35));
-            cv.setFigure(at.x() + 2 * s, at.y() + 1, mix(c.skin.shadow, c.skin.outline, 0.35));
+            cv.setFigure(at.x(), at.y(), freckle);
+            cv.setFigure(at.x() + 2 * s, at.y() + 1, freckle);
         }
     }
     // The flush of the warm mood: a hatched band on each cheek, below and beside the eye.
@@ -306,10 +308,12 @@ void drawFaceFeatures(Canvas& cv, const Figure& f, const Character& c, const Fac
     if (f.cue == Cue::Flush || f.blush) {
         const bool bold = f.cue == Cue::Flush;
         for (int s : sides) {
-            const QPointF centre = fr.m + fr.across * (s * (gap + eyeW * (fr.side ? 0.2 : 0.7))) + fr.down * (openH * 0.5 + (small ? 1.0 : 1.6) * u);
-            const int w = bold ? (small ? 5 : 4) : 2;
+            // Small, the flush keeps a pixel of skin between itself and the mouth.
+            const double out = small && !fr.side ? 4.5 : gap + eyeW * (fr.side ? 0.2 : 0.7);
+            const QPointF centre = fr.m + fr.across * (s * out) + fr.down * (openH * 0.5 + (small ? 1.0 : 1.6) * u);
+            const int w = bold ? 4 : 2;
             const QPoint tl = rounded(centre - QPointF(w / 2.0, 0));
-            for (int j = 0; j < (bold ? 2 : 1); ++j) {
+            for (int j = 0; j < (bold ? (small ? 3 : 2) : 1); ++j) {
                 for (int i = 0; i < w; ++i) {
                     const int x = tl.x() + i;
                     const int y = tl.y() + j;

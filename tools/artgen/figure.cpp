@@ -109,20 +109,20 @@ double capRadiusY(const Figure& f, const HeadFrame& h) {
     const double centreY = h.at(0, -0.3).y();
     if (f.crownTop) {
         // The tilted cap's highest point must reach the given row.
-        const double rx = 1.82 * h.d;
+        const double rx = 1.95 * h.d;
         const double reachUp = centreY - *f.crownTop - 0.05;
         const double sa = h.across.y();
         const double ca = h.across.x();
         const double ry2 = (reachUp * reachUp - rx * rx * sa * sa) / std::max(ca * ca, 1e-6);
         return std::max(1.0 * h.d, std::sqrt(std::max(ry2, 0.0)));
     }
-    return 1.72 * h.d;
+    return kCapRise * h.d;
 }
 
 Shape hairCap(const Figure& f, const HeadFrame& h) {
     const double ry = capRadiusY(f, h);
     const double shift = f.view == View::Side ? -0.2 : 0.0;
-    return ellipse(h.at(shift, -0.3), 1.82 * h.d, ry, h.angle());
+    return ellipse(h.at(shift, -0.3), 1.95 * h.d, ry, h.angle());
 }
 
 // The part of a shape at least `r` inside its edge: a detail drawn there leaves the outline whole.
@@ -382,8 +382,8 @@ void drawFrontHair(Canvas& cv, const Figure& f, const Character& c, const HeadFr
         }
         for (int s : {-1, 1}) {
             const double len = c.hair == HairKind::Bob ? 1.9 : 2.3;
-            cv.fill(polygon({h.at(s * 1.18, -0.4), h.at(s * 1.82, -0.35), h.at(s * 1.75, len * 0.6), h.at(s * 1.6, len)}), lock);
-            cv.fill(polygon({h.at(s * 1.05, -0.2), h.at(s * 1.45, -0.1), h.at(s * 1.3, len * 0.62)}), lock);
+            cv.fill(polygon({h.at(s * 1.25, -0.4), h.at(s * 1.9, -0.35), h.at(s * 1.78, len * 0.6), h.at(s * 1.6, len)}), lock);
+            cv.fill(polygon({h.at(s * 1.12, -0.2), h.at(s * 1.55, -0.1), h.at(s * 1.42, len * 0.62)}), lock);
         }
     }
     if (c.ribbons && c.hair == HairKind::TwinTails) {
@@ -429,15 +429,15 @@ Paint flat(Rgb c, Material m) {
 }
 
 double faceHalfWidth(const Figure& f, const HeadFrame& h) {
-    return (f.view == View::Side ? 1.3 : 1.45) * h.d;
+    return (f.view == View::Side ? 1.35 : 1.55) * h.d;
 }
 
 // The face: round cheeks over a small, soft chin, a little shorter than it is wide.
 Shape faceShape(const Figure& f, const HeadFrame& h) {
     const double rx = faceHalfWidth(f, h);
     const double top = -1.15 * h.d;
-    const double bottom = 1.5 * h.d;
-    const double cheek = 0.55 * h.d;  // below this the face narrows to the chin
+    const double bottom = kChinDrop * h.d;
+    const double cheek = 0.9 * h.d;  // below this the face narrows to the chin
     const double shift = f.view == View::Side ? 0.3 * f.facing : 0.0;
     const HeadFrame hf = h;
     Shape s;
@@ -488,7 +488,9 @@ void drawFace(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& 
     drawFaceFeatures(cv, f, c, fr);
 }
 
-void drawLeg(Canvas& cv, const Figure& f, const Leg& given, const Character& c, const Outfit& o, std::optional<double> hemTop = std::nullopt) {
+// `footOnly` draws the shoe alone: a foot peeking out from under a skirt pooled on the floor.
+void drawLeg(Canvas& cv, const Figure& f, const Leg& given, const Character& c, const Outfit& o, std::optional<double> hemTop = std::nullopt,
+             bool footOnly = false) {
     const double d = f.b;
     Paint skin = paintOf(c.skin, Material::Other, std::max(1.0, 0.3 * d));
     Paint legs = o.pants ? paintOf(o.skirt) : o.legs ? paintOf(*o.legs) : skin;
@@ -513,18 +515,22 @@ void drawLeg(Canvas& cv, const Figure& f, const Leg& given, const Character& c, 
         }
     }
     const double thigh = (o.pants ? 0.76 : 0.7) * 1.15;
-    const double knee = 0.62;
-    const double ankle = 0.46;
-    const double calf = knee + 0.12;  // the calf swells a little below the knee
+    // The knee narrows between thigh and calf, the calf swells just below it and the shin
+    // tapers to a slim ankle: thigh and calf stand out from the ankle by a pixel on each side.
+    const double knee = 0.58;
+    const double ankle = 0.42;
+    const double calf = knee + 0.15;
     std::vector<Shape> leg{capsule(l.hip, l.knee, thigh * d, knee * d), capsule(l.knee, l.ankle, knee * d, ankle * d),
-                           capsule(lerp(l.knee, l.ankle, 0.15), lerp(l.knee, l.ankle, 0.45), calf * d, (calf - 0.05) * d)};
+                           capsule(lerp(l.knee, l.ankle, 0.22), lerp(l.knee, l.ankle, 0.42), calf * d, (calf - 0.08) * d)};
     Shape legShape = unite(leg);
     if (hemTop) {
         // Seen from the side the thighs stay under the skirt: only what hangs below the hem shows.
         legShape = intersect(legShape, rect(-1e4, *hemTop, 1e4, 1e4));
     }
-    cv.fill(legShape, legs);
-    if (o.socks && !o.legs && !o.pants) {
+    if (!footOnly) {
+        cv.fill(legShape, legs);
+    }
+    if (o.socks && !o.legs && !o.pants && !footOnly) {
         // White socks over the ankle and the lowest part of the shin, folded at the top.
         const QPointF shin = l.knee - l.ankle;
         const double len2 = std::max(QPointF::dotProduct(shin, shin), 1e-6);
@@ -581,8 +587,10 @@ void drawArm(Canvas& cv, const Figure& f, const Arm& a, const Character& c, cons
         const double ang = std::atan2(dir.y(), dir.x());
         // The thumb sits on the side facing the body's middle line.
         const double inward = QPointF::dotProduct(across, QPointF(f.neck.x() - a.shoulder.x(), 0)) >= 0 ? 1.0 : -1.0;
-        parts.push_back(ellipse(palm, 0.56 * d, 0.46 * d, ang));
-        parts.push_back(ellipse(a.hand + across * (inward * 0.42 * d) - dir * (0.08 * d), 0.34 * d, 0.24 * d, ang - inward * 0.7));
+        parts.push_back(ellipse(palm, 0.52 * d, 0.44 * d, ang));
+        // The thumb stands apart from the palm, pointing forward along the hand.
+        parts.push_back(capsule(a.hand + across * (inward * 0.3 * d) - dir * (0.15 * d), a.hand + across * (inward * 0.62 * d) + dir * (0.2 * d),
+                                0.2 * d, 0.17 * d));
     } else {
         parts.push_back(ellipse(a.hand, 0.5 * d, 0.5 * d));
     }
@@ -831,7 +839,9 @@ void drawSkirt(Canvas& cv, const Figure& f, const Spine& body, const Outfit& o, 
         const int lines = std::max(2, static_cast<int>(spread * 2 / (1.0 * d)));
         for (int i = 1; i < lines; ++i) {
             const double t0 = -1 + 2.0 * i / lines;
-            const QPointF a = s.h + s.rLow * (t0 * f.hipHalf * q * 0.9);
+            // Sitting, her hips rest on the floor: the pleats fall from just below the waist.
+            const QPointF from = f.hemToFloor ? lerp(s.w, hemC, 0.2) : s.h;
+            const QPointF a = from + s.rLow * (t0 * f.hipHalf * q * 0.9);
             const QPointF b = hemC + s.rLow * (t0 * spread * 0.92) - s.sLow * (0.4 * d);
             const int n = static_cast<int>(dist(a, b)) + 1;
             for (int k = 0; k <= n; ++k) {
@@ -1060,7 +1070,7 @@ void drawHeadwear(Canvas& cv, const Figure& f, const Outfit& o, const HeadFrame&
                 const Shape cap = hairCap(f, h);
                 const double ry = capRadiusY(f, h);
                 Paint bp = paintOf(col, Material::Other, 1);
-                parts.emplace_back(intersect(subtract(ellipse(h.at(0, -0.2), 1.78 * h.d, ry * 0.98, h.angle()), ellipse(h.at(0, 0.2), 1.78 * h.d, ry * 0.98, h.angle())),
+                parts.emplace_back(intersect(subtract(ellipse(h.at(0, -0.25), 1.84 * h.d, ry * 0.98, h.angle()), ellipse(h.at(0, 0.3), 1.84 * h.d, ry * 0.98, h.angle())),
                                              inset(cap, 1.0)),
                                    bp);
                 const QPointF k = h.at(s * 1.2, -1.35) + QPointF(0, drop);
@@ -1162,11 +1172,14 @@ void stamp(Canvas& cv, QPointF at, const std::vector<const char*>& rows, Rgb ink
 
 // The cues of a pixel-art figure, drawn pixel by pixel so that each keeps its shape in an
 // 18-pixel icon: a seven-pixel sparkle, a drop five pixels wide and a "!" three pixels wide.
+// The "!" has a thin dark wine rim that follows its shape, never a pale box round it.
+const Rgb kAlarmRim{96, 16, 32};
+
 const std::vector<const char*> kSparkleMap = {"....o....", "...o#o...", "...o#o...", ".oo###oo.", "o#######o",
                                               ".oo###oo.", "...o#o...", "...o#o...", "....o...."};
 const std::vector<const char*> kDropMap = {"...o...", "..o#o..", "..o#o..", ".o###o.", "o#w###o", "o#####o", "o#####o", ".o###o.", "..ooo.."};
-const std::vector<const char*> kAlarmMap = {"ooooo", "o###o", "o###o", "o###o", "o###o", "oo#oo", ".ooo.", "ooooo", "o###o", "ooooo"};
-const std::vector<const char*> kSmallAlarmMap = {"ooooo", "o###o", "o###o", "o###o", "oo#oo", ".ooo.", "o###o", "ooooo"};
+const std::vector<const char*> kAlarmMap = {".ooo.", "o###o", "o###o", "o###o", "o###o", ".o#o.", "..o..", ".ooo.", "o###o", ".ooo."};
+const std::vector<const char*> kSmallAlarmMap = {".ooo.", "o###o", "o###o", "o###o", ".o#o.", "..o..", "o###o", ".ooo."};
 
 // Each mood's cue has a place of its own, so that the moods stay apart even in a tray icon: the
 // sparkle top right, the sweat drop at the left temple, the "!" centred above the head.
@@ -1232,7 +1245,7 @@ void drawCue(Canvas& cv, const Figure& f, const HeadFrame& h) {
             stamp(cv, QPointF(h.m.x() - 7.5, h.m.y() - 2), kDropMap, kCueSweat, Rgb{24, 92, 186});
             break;
         case Cue::Alarm:
-            stamp(cv, QPointF(h.m.x(), f.roof + 4.0), kSmallAlarmMap, kCueAlarm, Rgb{255, 246, 240});
+            stamp(cv, QPointF(h.m.x(), f.roof + 4.0), kSmallAlarmMap, kCueAlarm, kAlarmRim);
             break;
         default:
             break;
@@ -1242,9 +1255,9 @@ void drawCue(Canvas& cv, const Figure& f, const HeadFrame& h) {
     if (!big) {
         // Beside her head: the sparkle at the top corner of her hair, the drop at her temple,
         // the "!" above her head or at its top corner, wherever it covers least of her.
-        const double capX = 1.82 * h.d;
+        const double capX = 1.95 * h.d;
         const double capTop = h.m.y() - 0.3 * h.d - capRadiusY(f, h);
-        const double face = 1.45 * h.d;
+        const double face = 1.55 * h.d;
         const double mx = h.m.x();
         switch (f.cue) {
         case Cue::Sparkle:
@@ -1263,7 +1276,7 @@ void drawCue(Canvas& cv, const Figure& f, const HeadFrame& h) {
             placeCue(cv, f,
                      {QPointF(mx, capTop - 5), QPointF(mx - side * (capX + 2), capTop + 5), QPointF(mx + side * (capX + 2), capTop + 5),
                       QPointF(mx - side * (capX + 3), h.m.y())},
-                     kAlarmMap, kCueAlarm, Rgb{255, 246, 240});
+                     kAlarmMap, kCueAlarm, kAlarmRim);
             break;
         default:
             break;
@@ -1309,7 +1322,7 @@ void drawCue(Canvas& cv, const Figure& f, const HeadFrame& h) {
         break;
     }
     case Cue::Alarm: {
-        // A red "!" standing centred above the head, with a light rim that parts it from the hair:
+        // A red "!" standing centred above the head, with a thin dark rim that parts it from the hair:
         // a bar narrowing downwards over the forehead and a round dot below it.
         const double bw = 0.6 * d;
         const double rim = 1.0;
@@ -1318,7 +1331,7 @@ void drawCue(Canvas& cv, const Figure& f, const HeadFrame& h) {
         const std::vector<QPointF> bar{{h.m.x() - bw, topY}, {h.m.x() + bw, topY}, {h.m.x() + 0.6 * bw, bottomY}, {h.m.x() - 0.6 * bw, bottomY}};
         const QPointF dot = h.m + up * (0.42 * d);
         const double dr = 0.34 * d;
-        cv.fill(unite({grown(bar, rim), ellipse(dot, dr + rim, dr + rim)}), flat(Rgb{255, 246, 240}));
+        cv.fill(unite({grown(bar, rim), ellipse(dot, dr + rim, dr + rim)}), flat(kAlarmRim));
         cv.fill(unite({polygon(bar), ellipse(dot, dr, dr)}), flat(kCueAlarm));
         break;
     }
@@ -1391,8 +1404,9 @@ void moodFace(Figure& f, int mood) {
         f.cue = Cue::Flush;
         break;
     case 2:
-        f.eyes = Eyes::Tired;
-        f.mouth = Mouth::Pant;
+        // Too hot: eyes open under worried brows and a wavering mouth, not drowsy lids.
+        f.eyes = Eyes::Open;
+        f.mouth = Mouth::Wavy;
         f.cue = Cue::Sweat;
         break;
     default:
@@ -1496,7 +1510,9 @@ void drawFigure(Canvas& cv, const Figure& f, const Character& c, const Outfit& o
             }
         }
     };
-    if (!legsFront) {
+    // Under a skirt past the knee pooled on the floor only her shoes show, drawn over its hem.
+    const bool onlyFeet = f.feetPeek && o.hem >= 1.0 && !o.pants;
+    if (!legsFront && !onlyFeet) {
         legs();
     }
     if (!o.pants) {
@@ -1505,6 +1521,11 @@ void drawFigure(Canvas& cv, const Figure& f, const Character& c, const Outfit& o
     drawTorso(cv, f, s, o, c, hem);
     if (legsFront) {
         legs();
+    }
+    if (onlyFeet) {
+        for (const Leg& l : f.leg) {
+            drawLeg(cv, f, l, c, o, std::nullopt, true);
+        }
     }
     if (back) {
         drawBackHair(cv, f, c, h);
@@ -1587,18 +1608,18 @@ Figure standing(const Stance& st) {
     const QPointF across = unit(st.eye2 - st.eye1);
     const QPointF down(-across.y(), across.x());
     // The chin of the face drawn over it, and a short neck: the head sits on the shoulders.
-    const QPointF chin = m + down * (1.5 * d * st.headScale);
+    const QPointF chin = m + down * (kChinDrop * d * st.headScale);
     const double neckY = chin.y() + (0.45 - st.headLift) * b;
     const double t = st.ground - neckY;  // shoulder line to ground
     f.neck = QPointF(chin.x() + (st.centreX - chin.x()) * 0.45, neckY);
     const double hipX = st.centreX + st.lean;
-    f.waist = QPointF(f.neck.x() + (hipX - f.neck.x()) * 0.7, neckY + 0.25 * t);
-    f.hip = QPointF(hipX, neckY + 0.35 * t);
+    f.waist = QPointF(f.neck.x() + (hipX - f.neck.x()) * 0.7, neckY + 0.27 * t);
+    f.hip = QPointF(hipX, neckY + 0.38 * t);
     f.shoulderHalf = 1.6 * b;
     f.waistHalf = 0.95 * b;
     f.hipHalf = 1.3 * b;
     const double ankleY = st.ground - 0.45 * b;
-    const double kneeY = neckY + 0.67 * t;
+    const double kneeY = neckY + 0.7 * t;
     for (int side : {0, 1}) {
         const int sg = side == 0 ? -1 : 1;
         Leg& l = f.leg[side];

@@ -132,6 +132,7 @@ struct Figure {
     bool tailsFront = false;  // twin tails fall in front of the arms
     double spread = 1.0;      // widens the skirt (sitting: it spreads over the knees)
     bool hemToFloor = false;  // sitting on the floor: a skirt longer than the knees pools there
+    bool feetPeek = false;    // kneeling or sitting on the floor: only her shoes show, over the hem
     std::vector<QPointF> hairAnchors;
     std::vector<QPointF> fan;  // a folding fan's outline, drawn over the hand holding it
     bool trayHead = false;     // an 18 × 18 tray head: each cue in its fixed corner of the icon
@@ -140,6 +141,12 @@ struct Figure {
     // Moves every point of the figure.
     void shift(QPointF by);
 };
+
+// How far below the eyes her chin sits, in head units: low eyes in a round face, the head about
+// a quarter of her standing height.
+inline constexpr double kChinDrop = 2.0;
+// How far her hair rises above the middle of her head, in head units: a full, round crown.
+inline constexpr double kCapRise = 1.8;
 
 // The colours of the mood cues, as the tests look for them.
 inline constexpr Rgb kCueSparkle{255, 226, 60};

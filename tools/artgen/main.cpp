@@ -174,10 +174,48 @@ void checkHem(const QString& what, const Canvas& cv, const Figure& f, const Outf
     }
 }
 
+// Clears the stray bits of her hair: a run of at most four pixels that touches the rest of her
+// only at a corner, or nowhere (the tip of a lock left alone on the grid). A pixel artist would
+// never leave them.
+void clearStrays(Canvas& cv) {
+    const int w = cv.width();
+    const int h = cv.height();
+    std::vector<int> seen(static_cast<std::size_t>(w) * h, 0);
+    const QPoint steps[4] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (!cv.opaque(x, y) || seen[static_cast<std::size_t>(y) * w + x]) {
+                continue;
+            }
+            // The pixels joined to this one side by side.
+            std::vector<QPoint> part{QPoint(x, y)};
+            seen[static_cast<std::size_t>(y) * w + x] = 1;
+            bool body = true;
+            for (std::size_t k = 0; k < part.size() && part.size() <= 4; ++k) {
+                const Material m = cv.material(part[k].x(), part[k].y());
+                body = body && m == Material::Hair;
+                for (const QPoint& st : steps) {
+                    const QPoint q = part[k] + st;
+                    if (cv.opaque(q.x(), q.y()) && !seen[static_cast<std::size_t>(q.y()) * w + q.x()]) {
+                        seen[static_cast<std::size_t>(q.y()) * w + q.x()] = 1;
+                        part.push_back(q);
+                    }
+                }
+            }
+            if (part.size() <= 4 && body) {
+                for (const QPoint& q : part) {
+                    cv.clear(q.x(), q.y());
+                }
+            }
+        }
+    }
+}
+
 Canvas drawCell(const QString& what, const Figure& f, const Character& c, const Outfit& o, int w, int h, int ground, bool hem = true) {
     Canvas big(w + 2 * kPad, h + 2 * kPad);
     big.setOffset(QPointF(kPad, kPad));
     drawFigure(big, f, c, o);
+    clearStrays(big);
     if (const int n = big.faceCovered()) {
         losses().note(what, n, QStringLiteral("pixels of the cue over her face"));
     }
@@ -355,6 +393,7 @@ QImage premiumSheet(const Premium& p) {
         big.setOffset(QPointF(kPad, kPad));
         const Figure figure = premiumFigure(p, pose, place);
         drawFigure(big, figure, p.look, p.outfit);
+        clearStrays(big);
         if (const int n = big.faceCovered()) {
             losses().note(what, n, QStringLiteral("pixels of the cue over her face"));
         }
