@@ -27,6 +27,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QGraphicsEffect>
 #include <QLayout>
 #include <QPainter>
 #include <QWidget>
@@ -148,6 +149,12 @@ private:
         CompactPetContent content(view, props_);
         content.setScale(scale);
         content.setAttribute(Qt::WA_TranslucentBackground);
+        // Painted into an image, a widget under a graphics effect lands offset by its own
+        // position (her window on screen is painted right); at rest the effects draw at full
+        // opacity, so they are left out here.
+        for (QWidget* part : content.findChildren<QWidget*>())
+            if (QGraphicsEffect* effect = part->graphicsEffect())
+                effect->setEnabled(false);
         QImage shot(content.size(), QImage::Format_ARGB32_Premultiplied);
         shot.fill(Qt::transparent);
         content.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
