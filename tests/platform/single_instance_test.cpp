@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -161,6 +162,12 @@ const pellwick::testing::ChildRoutine flooded("single-instance-flooded", [](int 
     served.start();
     while (first.openConnections() > 0 && served.elapsed() < 10'000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Likewise a call on a socket notifier, which the listening socket's pause makes only once
+    // descriptors have run out.
+    {
+        QSocketNotifier probe(STDIN_FILENO, QSocketNotifier::Read);
+        probe.setEnabled(false);
+    }
     rlimit limit{};
     ::getrlimit(RLIMIT_NOFILE, &limit);
     limit.rlim_cur = rlim_t(highestOpenDescriptor() + 1);
@@ -185,7 +192,11 @@ const pellwick::testing::ChildRoutine flooded("single-instance-flooded", [](int 
     QTimer::singleShot(60'000, &app, [] { QCoreApplication::exit(4); });
     std::printf("ready\n");
     std::fflush(stdout);
-    return QCoreApplication::exec();
+    const int status = QCoreApplication::exec();
+    // Descriptors to spare again before the instances end (a sanitized build checks that too).
+    for (const int fd : fillers)
+        ::close(fd);
+    return status;
 });
 
 // Another user connecting to PELLWICK_TEST_SOCKET and saying "show"; prints the answer.
