@@ -354,7 +354,7 @@ Figure vessaMood(int mood) {
         s.eye1 = eyeL(head, kVessaD);
         s.eye2 = eyeR(head, kVessaD);
         s.handL = {22.5, 60};
-        s.handR = {44, 27};
+        s.handR = {38.8, 25.5};
         s.bendR = 1;
         f = standing(s);
         hang(f, 0, kGround);
@@ -381,8 +381,8 @@ Figure vessaMood(int mood) {
         for (int i = 0; i < 2; ++i) {
             const int out = i == 0 ? -1 : 1;
             Arm& a = f.arm[i];
-            a.hand = head + QPointF(out * 10.5, 1.5 + (i == 0 ? -1.5 : 1.5));
-            a.elbow = a.shoulder + QPointF(out * 9.0, 2.0);
+            a.hand = head + QPointF(out * 5.6, 6.6);
+            a.elbow = a.shoulder + QPointF(out * 4.5, 6.5);
             a.late = true;
         }
         f.tailsFront = true;  // her tails fall over her forearms; her hands show on her head
