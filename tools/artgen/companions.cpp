@@ -325,8 +325,8 @@ Figure vessaMood(int mood) {
     case 0: {
         s.eye1 = {33.5, 15.6};
         s.eye2 = {38.6, 17.1};
-        s.handL = {30.3, 57.5};
-        s.handR = {34.2, 57.5};
+        s.handL = {30.0, 52.5};
+        s.handR = {34.4, 52.5};
         f = standing(s);
         // Calm: hands together in front, the left tail swinging out past the bow.
         f.arm[0].late = true;
