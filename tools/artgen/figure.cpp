@@ -628,9 +628,13 @@ void drawArm(Canvas& cv, const Figure& f, const Arm& a, const Character& c, cons
             end = lerp(a.elbow, a.hand, 0.7);
         }
         const Rgb col = o.jacket ? o.accent : o.top;
-        std::vector<Shape> sleeve{capsule(a.shoulder, lerp(a.shoulder, a.elbow, 0.999), 0.52 * d, 0.44 * d)};
+        // The sleeve covers the whole width of the arm inside it, so no pixel of the arm's
+        // outline shows through beside the cloth.
+        std::vector<Shape> sleeve{capsule(a.shoulder, lerp(a.shoulder, a.elbow, 0.999), 0.52 * d, 0.44 * d),
+                                  capsule(a.shoulder, lerp(a.shoulder, a.elbow, 0.999), 0.42 * w * d, 0.34 * w * d)};
         if (o.sleeves >= 3) {
             sleeve.push_back(capsule(a.elbow, end, 0.44 * d, 0.4 * d));
+            sleeve.push_back(capsule(a.elbow, end, 0.34 * w * d, 0.3 * w * d));
         }
         Shape s = unite(sleeve);
         if (o.sleeves < 3) {
