@@ -425,10 +425,12 @@ Figure orlaMood(int mood) {
         s.eye1 = {35.25, 22};
         s.eye2 = {41.5, 24};
         s.handL = {24, 64};
-        s.handR = {47, 33.5};
+        s.handR = {44, 31};
         s.bendR = 1;
         f = standing(s);
         hang(f, 0, kGround);
+        // Her elbow stays down by her side, inside her hair, the forearm rising to her chin.
+        f.arm[1].elbow = f.arm[1].shoulder + QPointF(2.0, 7.0);
         f.arm[1].late = true;
         f.blush = true;
         f.mouth = Mouth::Open;
@@ -439,10 +441,11 @@ Figure orlaMood(int mood) {
         s.eye1 = eyeL(head, 6.8);
         s.eye2 = eyeR(head, 6.8);
         s.handL = {22, 64};
-        s.handR = {43.5, 28};
+        s.handR = {42, 29.5};
         s.bendR = 1;
         f = standing(s);
         hang(f, 0, kGround);
+        f.arm[1].elbow = f.arm[1].shoulder + QPointF(2.0, 7.0);
         f.arm[1].late = true;
         f.eyes = Eyes::Closed;
         f.mouth = Mouth::Wavy;
