@@ -1046,7 +1046,10 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
             l.toe = sg;
             l.front = false;
         }
-        f.spread = 1.1;
+        // The skirt swells over her lap at once and falls to the floor round her knees, so she
+        // reads as kneeling, not as standing in a long skirt.
+        f.spread = 1.15;
+        f.hemToFloor = true;
         f.feetPeek = true;
         break;
     }
