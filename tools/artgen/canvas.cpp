@@ -249,7 +249,15 @@ void Canvas::fill(const Shape& shape, const Paint& paint) {
                                    (!in(sx, sy - px) && opaque(x, y - 1)) || (!in(sx, sy + px) && opaque(x, y + 1));
                 const bool outer = (!in(sx - px, sy) && !opaque(x - 1, y)) || (!in(sx + px, sy) && !opaque(x + 1, y)) ||
                                    (!in(sx, sy - px) && !opaque(x, y - 1)) || (!in(sx, sy + px) && !opaque(x, y + 1));
-                c = inner && !outer ? mix(paint.tone.shadow, outlineFloor(paint.tone.outline), 0.55) : outlineFloor(paint.tone.outline);
+                // A hand raised over her face keeps the full dark line against the skin, hair and
+                // features round it, or it melts into her cheek.
+                auto head = [&](int nx, int ny) {
+                    const Material m = material(nx, ny);
+                    return m == Material::Skin || m == Material::Face || m == Material::Hair;
+                };
+                const bool onHead = paint.partFromHead && ((!in(sx - px, sy) && head(x - 1, y)) || (!in(sx + px, sy) && head(x + 1, y)) ||
+                                                           (!in(sx, sy - px) && head(x, y - 1)) || (!in(sx, sy + px) && head(x, y + 1)));
+                c = inner && !outer && !onHead ? mix(paint.tone.shadow, outlineFloor(paint.tone.outline), 0.55) : outlineFloor(paint.tone.outline);
             } else if (rim) {
                 c = paint.tone.light;
             } else if (paint.shade && (!in(sx + sw, sy) || !in(sx + sw * 0.5, sy + sw))) {

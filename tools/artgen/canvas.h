@@ -69,6 +69,7 @@ struct Paint {
     int strands = 0;        // hair: a darker strand every so many art pixels
     bool dither = false;    // a checkered band between shadow and mid tones
     bool keepBase = false;  // a detail on a shape: the pixels keep the middle tone of the shape below
+    bool partFromHead = false;  // a hand over her face or hair: the full dark outline where it meets them
 };
 
 class Canvas {

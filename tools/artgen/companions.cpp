@@ -325,8 +325,8 @@ Figure vessaMood(int mood) {
     case 0: {
         s.eye1 = {33.5, 15.6};
         s.eye2 = {38.6, 17.1};
-        s.handL = {30.3, 57.5};
-        s.handR = {34.2, 57.5};
+        s.handL = {30.0, 52.5};
+        s.handR = {34.4, 52.5};
         f = standing(s);
         // Calm: hands together in front, the left tail swinging out past the bow.
         f.arm[0].late = true;
@@ -354,7 +354,7 @@ Figure vessaMood(int mood) {
         s.eye1 = eyeL(head, kVessaD);
         s.eye2 = eyeR(head, kVessaD);
         s.handL = {22.5, 60};
-        s.handR = {44, 27};
+        s.handR = {38.8, 25.5};
         s.bendR = 1;
         f = standing(s);
         hang(f, 0, kGround);
@@ -381,8 +381,8 @@ Figure vessaMood(int mood) {
         for (int i = 0; i < 2; ++i) {
             const int out = i == 0 ? -1 : 1;
             Arm& a = f.arm[i];
-            a.hand = head + QPointF(out * 10.5, 1.5 + (i == 0 ? -1.5 : 1.5));
-            a.elbow = a.shoulder + QPointF(out * 9.0, 2.0);
+            a.hand = head + QPointF(out * 5.6, 6.6);
+            a.elbow = a.shoulder + QPointF(out * 4.5, 6.5);
             a.late = true;
         }
         f.tailsFront = true;  // her tails fall over her forearms; her hands show on her head
@@ -425,10 +425,12 @@ Figure orlaMood(int mood) {
         s.eye1 = {35.25, 22};
         s.eye2 = {41.5, 24};
         s.handL = {24, 64};
-        s.handR = {47, 33.5};
+        s.handR = {44, 31};
         s.bendR = 1;
         f = standing(s);
         hang(f, 0, kGround);
+        // Her elbow stays down by her side, inside her hair, the forearm rising to her chin.
+        f.arm[1].elbow = f.arm[1].shoulder + QPointF(2.0, 7.0);
         f.arm[1].late = true;
         f.blush = true;
         f.mouth = Mouth::Open;
@@ -439,10 +441,11 @@ Figure orlaMood(int mood) {
         s.eye1 = eyeL(head, 6.8);
         s.eye2 = eyeR(head, 6.8);
         s.handL = {22, 64};
-        s.handR = {43.5, 28};
+        s.handR = {42, 29.5};
         s.bendR = 1;
         f = standing(s);
         hang(f, 0, kGround);
+        f.arm[1].elbow = f.arm[1].shoulder + QPointF(2.0, 7.0);
         f.arm[1].late = true;
         f.eyes = Eyes::Closed;
         f.mouth = Mouth::Wavy;
@@ -993,7 +996,9 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
             // the shoulder and the forearm rises across the collar to the face, never down the
             // middle of the chest and never flung out sideways.
             const int out = side == 0 ? -1 : 1;
-            a.elbow = a.shoulder + QPointF(out * 0.5 * d, 0.8 * armReach * 0.52);
+            a.elbow = a.shoulder + QPointF(out * 1.0 * d, 0.72 * armReach * 0.52);
+            // ...as far out as her rectangle leaves room for the elbow and its outline.
+            a.elbow.setX(std::clamp(a.elbow.x(), std::min(a.shoulder.x(), 1 + 1.0 * d), std::max(a.shoulder.x(), w - 1 - 1.0 * d)));
         } else if (to.y() > a.shoulder.y() - 1.5 * d) {
             const QPointF other = joint(a.shoulder, to, armReach * 0.52, armReach * 0.48, -bend);
             if (other.y() > a.elbow.y()) {
@@ -1041,7 +1046,10 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
             l.toe = sg;
             l.front = false;
         }
-        f.spread = 1.1;
+        // The skirt swells over her lap at once and falls to the floor round her knees, so she
+        // reads as kneeling, not as standing in a long skirt.
+        f.spread = 1.15;
+        f.hemToFloor = true;
         f.feetPeek = true;
         break;
     }

@@ -587,7 +587,10 @@ void drawArm(Canvas& cv, const Figure& f, const Arm& a, const Character& c, cons
         const double ang = std::atan2(dir.y(), dir.x());
         // The thumb sits on the side facing the body's middle line.
         const double inward = QPointF::dotProduct(across, QPointF(f.neck.x() - a.shoulder.x(), 0)) >= 0 ? 1.0 : -1.0;
-        parts.push_back(ellipse(palm, 0.52 * d, 0.44 * d, ang));
+        // Raised to her face the hand is a little fuller than the wrist below it, so it reads
+        // as a hand and not as the end of a stick.
+        const double grow = handOnly ? 1.2 : 1.0;
+        parts.push_back(ellipse(palm, 0.52 * grow * d, 0.44 * grow * d, ang));
         // The thumb stands apart from the palm, pointing forward along the hand.
         parts.push_back(capsule(a.hand + across * (inward * 0.3 * d) - dir * (0.15 * d), a.hand + across * (inward * 0.62 * d) + dir * (0.2 * d),
                                 0.2 * d, 0.17 * d));
@@ -612,6 +615,8 @@ void drawArm(Canvas& cv, const Figure& f, const Arm& a, const Character& c, cons
     } else if (a.kind == Hand::Paw) {
         parts.push_back(ellipse(a.hand, 0.5 * d, 0.45 * d));
     }
+    // Raised over her face or hair, the hand keeps its dark outline there and reads as a hand.
+    skin.partFromHead = handOnly;
     cv.fill(unite(parts), skin);
     if (withSleeve && o.sleeves > 0 && !(handOnly && o.sleeves < 3)) {
         QPointF end;
@@ -623,9 +628,13 @@ void drawArm(Canvas& cv, const Figure& f, const Arm& a, const Character& c, cons
             end = lerp(a.elbow, a.hand, 0.7);
         }
         const Rgb col = o.jacket ? o.accent : o.top;
-        std::vector<Shape> sleeve{capsule(a.shoulder, lerp(a.shoulder, a.elbow, 0.999), 0.52 * d, 0.44 * d)};
+        // The sleeve covers the whole width of the arm inside it, so no pixel of the arm's
+        // outline shows through beside the cloth.
+        std::vector<Shape> sleeve{capsule(a.shoulder, lerp(a.shoulder, a.elbow, 0.999), 0.52 * d, 0.44 * d),
+                                  capsule(a.shoulder, lerp(a.shoulder, a.elbow, 0.999), 0.42 * w * d, 0.34 * w * d)};
         if (o.sleeves >= 3) {
             sleeve.push_back(capsule(a.elbow, end, 0.44 * d, 0.4 * d));
+            sleeve.push_back(capsule(a.elbow, end, 0.34 * w * d, 0.3 * w * d));
         }
         Shape s = unite(sleeve);
         if (o.sleeves < 3) {
