@@ -9,6 +9,7 @@
 #   companion_no_compositor_test.sh <path to pellwick> <path to pellwick_screen_probe> [shots folder]
 set -u
 . "$(dirname "$0")/e2e_common.sh"
+. "$(dirname "$0")/e2e_companion.sh"
 program="$1"
 probe="$2"
 shots="${3:-$PELLWICK_SESSION_DIR/shots}"
@@ -25,45 +26,6 @@ for _ in $(seq 1 50); do
   sleep 0.1
 done
 
-geometry() { eval "$(xdotool getwindowgeometry --shell "$win")"; }
-pixel() {  # pixel X Y of the whole screen as rrggbb
-  import -window root -crop "1x1+$1+$2" -depth 8 txt:- | tail -n 1 | sed -E 's/.*#([0-9A-Fa-f]{6}).*/\1/' | tr 'A-F' 'a-f'
-}
-start() {
-  "$program" >"$PELLWICK_SESSION_DIR/pellwick.log" 2>&1 &
-  pid=$!
-  win=""
-  for _ in $(seq 1 100); do
-    for w in $(xdotool search --onlyvisible --classname pellwick 2>/dev/null); do
-      xprop -id "$w" WM_WINDOW_ROLE 2>/dev/null | grep -q '"Pellwick.pet"' && win="$w"
-    done
-    [ -n "$win" ] && break
-    sleep 0.1
-  done
-  [ -n "$win" ] || { cat "$PELLWICK_SESSION_DIR/pellwick.log" >&2; fail "no companion window"; }
-  local last="" now drawn=""
-  for _ in $(seq 1 50); do
-    now="$(xdotool getwindowgeometry "$win" 2>/dev/null)"
-    [ -n "$now" ] && [ "$now" = "$last" ] && break
-    last="$now"
-    sleep 0.1
-  done
-  for _ in $(seq 1 50); do
-    geometry
-    [ "$(pixel $((X + WIDTH / 2)) $((Y + 110)))" != "$background" ] && { drawn=1; break; }
-    sleep 0.1
-  done
-  [ -n "$drawn" ] || fail "she was not drawn"
-}
-stop() { kill -TERM "$pid"; wait "$pid" 2>/dev/null; pid=""; }
-pointer_window() {  # the window the X server gives the pointer at $1 $2
-  xdotool mousemove "$1" "$2"; sleep 0.3
-  eval "$(xdotool getmouselocation --shell)"; echo "$WINDOW"
-}
-is_hers() {
-  [ "$1" = "$win" ] && return 0
-  xwininfo -id "$1" -children 2>/dev/null | grep -qi "^ *$(printf '0x%x' "$win") "
-}
 # The probe's report: when the watched colour came ("present") and went ("absent").
 first_at() { awk -v s="$2" '$2 == s { print $1; exit }' <<<"$1"; }
 changes() { grep -c -E ' (present|absent)$' <<<"$1"; }

@@ -10,6 +10,7 @@ program="$1"
 shots="${2:-$PELLWICK_SESSION_DIR/shots}"
 mkdir -p "$shots"
 . "$(dirname "$0")/e2e_common.sh"
+. "$(dirname "$0")/e2e_companion.sh"
 background="3a7bd5"
 xsetroot -solid "#$background"
 # The panel reserves its strip of the screen a moment after it starts.
@@ -18,36 +19,6 @@ for _ in $(seq 1 50); do
   sleep 0.1
 done
 
-start() {
-  "$program" >"$PELLWICK_SESSION_DIR/pellwick.log" 2>&1 &
-  pid=$!
-  win=""
-  for _ in $(seq 1 100); do
-    for w in $(xdotool search --onlyvisible --classname pellwick 2>/dev/null); do
-      xprop -id "$w" WM_WINDOW_ROLE 2>/dev/null | grep -q '"Pellwick.pet"' && win="$w"
-    done
-    [ -n "$win" ] && break
-    sleep 0.1
-  done
-  [ -n "$win" ] || { cat "$PELLWICK_SESSION_DIR/pellwick.log" >&2; fail "no companion window"; }
-  # Placed (her window holds still) and drawn (her middle is no longer the desktop).
-  local last="" now drawn=""
-  for _ in $(seq 1 50); do
-    now="$(xdotool getwindowgeometry "$win" 2>/dev/null)"
-    [ -n "$now" ] && [ "$now" = "$last" ] && break
-    last="$now"
-    sleep 0.1
-  done
-  for _ in $(seq 1 50); do
-    geometry
-    [ "$(pixel $((X + WIDTH / 2)) $((Y + 110)))" != "$(pixel $((X + WIDTH + 30)) $((Y + 1)))" ] && { drawn=1; break; }
-    sleep 0.1
-  done
-  [ -n "$drawn" ] || fail "she was not drawn"
-}
-stop() {
-  kill -TERM "$pid"; wait "$pid" 2>/dev/null; pid=""
-}
 role_shown() {  # whether one of the program's shown windows has the role $1
   for w in $(xdotool search --onlyvisible --classname pellwick 2>/dev/null); do
     xprop -id "$w" WM_WINDOW_ROLE 2>/dev/null | grep -q "\"$1\"" && return 0
@@ -57,14 +28,6 @@ role_shown() {  # whether one of the program's shown windows has the role $1
 wait_for() {  # wait_for <command...>: up to five seconds
   for _ in $(seq 1 50); do "$@" && return 0; sleep 0.1; done
   return 1
-}
-pointer_window() {  # the window the X server gives the pointer at $1 $2
-  xdotool mousemove "$1" "$2"; sleep 0.3
-  eval "$(xdotool getmouselocation --shell)"; echo "$WINDOW"
-}
-is_hers() {  # whether window $1 is hers or the frame the window manager put around her
-  [ "$1" = "$win" ] && return 0
-  xwininfo -id "$1" -children 2>/dev/null | grep -qi "^ *$(printf '0x%x' "$win") "
 }
 # Her empty corners belong to the window below; her body is hers and a click on it opens the
 # CPU panel beside her (a second click closes it).
@@ -88,10 +51,6 @@ takes_pointer_only_on_her() {
   xdotool mousemove $((X + 90)) $((Y + 120)); sleep 0.2
   xdotool click 1
   wait_for eval '! role_shown Pellwick.dashboard' || fail "$1: a second click did not close the CPU panel"
-}
-geometry() { eval "$(xdotool getwindowgeometry --shell "$win")"; }
-pixel() {  # pixel X Y of the whole screen as rrggbb
-  import -window root -crop "1x1+$1+$2" txt:- | tail -n 1 | sed -E 's/.*#([0-9A-Fa-f]{6}).*/\1/' | tr 'A-F' 'a-f'
 }
 corners_clear() {  # the four corners just inside the window show the desktop
   geometry
