@@ -69,8 +69,16 @@ for round in 1 2 3; do
   [ -n "$came" ] && [ $((came - picked)) -le 100 ] || fail "pat $round: the bubble came ${came:-never} ms after the start, the menu closed after $picked: $report"
   [ -z "$went" ] || [ $((went - came)) -ge 3800 ] || fail "pat $round: the bubble left after $((went - came)) ms, before its four seconds: $report"
   [ "$(black_of "$report")" -eq 0 ] || fail "pat $round: pure-black pixels in her window: $report"
-  [ "$round" -eq 1 ] && { sleep 0.5; import -window root "$shots/no-compositor-bubble.png"; }
 done
+
+# One more pat, photographed while its bubble is up, away from the measured ones; then the
+# line's four seconds go by.
+xdotool mousemove $((X + 90)) $((Y + 120)) click 3
+sleep 0.8
+xdotool key Down; sleep 0.1; xdotool key Down; sleep 0.1; xdotool key Return
+sleep 1
+import -window root "$shots/no-compositor-bubble.png"
+sleep 4.5
 
 # The badge and the drag handle while the pointer rests on her, and gone with the cut once it
 # leaves.
