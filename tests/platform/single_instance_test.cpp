@@ -141,8 +141,8 @@ int highestOpenDescriptor()
 }
 
 // The first instance in a process whose descriptors nearly all are taken (the soft limit
-// lowered to what is open, and all but $PELLWICK_TEST_SPARE free numbers below it taken,
-// however many were free): prints "ready",
+// lowered to just above what is open, and every free number below it taken but
+// $PELLWICK_TEST_SPARE, however many were free before): prints "ready",
 // then "heard <word>" for the first word handed over, and ends.
 const pellwick::testing::ChildRoutine flooded("single-instance-flooded", [](int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -170,14 +170,16 @@ const pellwick::testing::ChildRoutine flooded("single-instance-flooded", [](int 
     }
     rlimit limit{};
     ::getrlimit(RLIMIT_NOFILE, &limit);
-    limit.rlim_cur = rlim_t(highestOpenDescriptor() + 1);
+    const int spare = qEnvironmentVariableIntValue("PELLWICK_TEST_SPARE");
+    // Room for the spare ones above what is open: the holes below it are as many as the
+    // process happened to leave, maybe none.
+    limit.rlim_cur = rlim_t(highestOpenDescriptor() + 1 + spare);
     if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
         return 3;
     // Every free number below the limit taken, then the spare ones given back.
     std::vector<int> fillers;
     for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
         fillers.push_back(fd);
-    const int spare = qEnvironmentVariableIntValue("PELLWICK_TEST_SPARE");
     if (int(fillers.size()) < spare)
         return 5;
     for (int i = 0; i < spare; ++i) {
@@ -394,7 +396,8 @@ TEST(SingleInstance, TheChannelOutlivesAFloodAtTheDescriptorLimit)
         pellwick::testing::startChild(child, "single-instance-flooded",
                                       {"PELLWICK_TEST_FOLDER=" + dir.path(),
                                        "PELLWICK_TEST_SPARE=" + QString::number(spare)});
-        ASSERT_TRUE(child.waitForReadyRead(20'000)) << child.readAllStandardError().constData();
+        ASSERT_TRUE(child.waitForReadyRead(20'000))
+            << "status " << child.exitCode() << ": " << child.readAllStandardError().constData();
         ASSERT_EQ(child.readLine().trimmed(), "ready");
 
         SingleInstance second(dir.path(), QString(), {QStringLiteral("show")});
