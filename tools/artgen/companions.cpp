@@ -259,6 +259,7 @@ Character buildVessa() {
     c.ribbon = Rgb{226, 64, 86};
     c.ribbons = true;
     c.skin = skinTone();
+    c.tuckedTop = true;
     return c;
 }
 
@@ -269,6 +270,7 @@ Character buildOrla() {
     c.hairTone = Tone{Rgb{16, 14, 30}, Rgb{34, 32, 62}, Rgb{56, 56, 94}, Rgb{104, 110, 160}};
     c.eye = Rgb{156, 96, 210};
     c.skin = skinTone();
+    c.tuckedTop = true;
     return c;
 }
 

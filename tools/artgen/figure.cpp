@@ -891,7 +891,11 @@ void drawTorso(Canvas& cv, const Figure& f, const Spine& s, const Outfit& o, con
     const HeadFrame h = headOf(f);
     cv.fill(capsule(h.at(f.view == View::Side ? 0.1 : 0, 1.5), f.neck + s.sTop * (0.3 * d), 0.34 * d, 0.38 * d),
             paintOf(c.skin, Material::Other, std::max(1.0, 0.25 * d)));
-    const double lower = o.dress ? dist(s.w, s.h) * 0.4 : (o.pants ? dist(s.w, s.h) : dist(s.w, s.h) * 0.35);
+    double lower = o.dress ? dist(s.w, s.h) * 0.4 : (o.pants ? dist(s.w, s.h) : dist(s.w, s.h) * 0.35);
+    if (c.tuckedTop && !o.dress && !o.pants && (o.belt || o.sash || o.apron)) {
+        // The top ends under the belt, which then sits straight on the skirt.
+        lower = std::min(lower, 0.45 * d - 0.6);
+    }
     std::vector<QPointF> pts = torsoOutline(f, s, lower);
     if (o.collar == Collar::Halter || o.sleeves == 0) {
         // Halter and strap tops leave the shoulders bare: the skin shows above the neckline.
@@ -1528,6 +1532,10 @@ void drawFigure(Canvas& cv, const Figure& f, const Character& c, const Outfit& o
         drawSkirt(cv, f, s, o, hem);
     }
     drawTorso(cv, f, s, o, c, hem);
+    if (c.tuckedTop && !o.pants && !o.dress && !o.jacket && !(o.belt || o.sash || o.apron)) {
+        // Tucked in: the skirt's waist lies over the top's lower edge, one seam between them.
+        drawSkirt(cv, f, s, o, hem);
+    }
     if (legsFront) {
         legs();
     }

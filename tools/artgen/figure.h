@@ -39,6 +39,9 @@ struct Character {
     Tone skin;
     Accessory accessory = Accessory::None;
     Rgb accessoryColour;
+    // Her top ends under her belt, or is tucked into her skirt: no strip of it shows between
+    // the two, whatever the pose.
+    bool tuckedTop = false;
 };
 
 struct Outfit {
