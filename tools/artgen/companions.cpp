@@ -260,6 +260,8 @@ Character buildVessa() {
     c.ribbons = true;
     c.skin = skinTone();
     c.tuckedTop = true;
+    c.legShade = 2.2;
+    c.softHem = true;
     return c;
 }
 
@@ -299,6 +301,15 @@ const double kVessaD = 5.3;
 const double kVessaHead = 1.25;  // her warm pose keeps the hair-sway point on her hair beside the face
 const double kOrlaHead = 1.2;
 
+// Vessa standing: her head, and a waist and knees a little lower than the default, so her
+// skirt and legs take a little over half her height and she reads cute rather than leggy.
+void vessaBody(Stance& s) {
+    s.headScale = kVessaHead;
+    s.waistAt = 0.30;
+    s.hipAt = 0.405;
+    s.kneeAt = 0.715;
+}
+
 // The hand of an arm hanging beside the body, and the elbow that reaches a given hand.
 QPointF hanging(const Figure& f, int side, double ground) {
     // Almost the full reach of the arm (0.17 t + 0.16 t), so the elbow bends only a little.
@@ -321,7 +332,7 @@ Figure vessaMood(int mood) {
     Stance s;
     s.ground = kGround;
     s.centreX = 32;
-    s.headScale = kVessaHead;
+    vessaBody(s);
     Figure f;
     switch (mood) {
     case 0: {
@@ -597,7 +608,7 @@ Figure walkFigure(Walk heading, int frame) {
     s.eye1 = eyeL(head, d);
     s.eye2 = eyeR(head, d);
     s.headLift = bob / d;
-    s.headScale = kVessaHead;
+    vessaBody(s);
     s.handL = {24.5, 60};
     s.handR = {40, 60};
     Figure f = standing(s);
@@ -713,7 +724,7 @@ Figure poseFigure(HeldPose pose) {
         s.eye2 = eyeR(head, d);
         s.handL = {22, 13};
         s.handR = {42, 13};
-        s.headScale = kVessaHead;
+        vessaBody(s);
         s.bendL = -1;
         s.bendR = 1;
         Figure f = standing(s);
@@ -781,7 +792,7 @@ Figure motionFigure(Motion motion, int frame) {
     s.bendL = frame >= 2 && frame <= 6 ? -1 : 1;
     s.bendR = frame >= 2 && frame <= 6 ? 1 : -1;
     s.lean = sway * 0.5;
-    s.headScale = kVessaHead;
+    vessaBody(s);
     Figure g = standing(s);
     g.hairAnchors = f.hairAnchors;
     g.arm[0].kind = Hand::Open;

@@ -494,7 +494,7 @@ void drawLeg(Canvas& cv, const Figure& f, const Leg& given, const Character& c, 
     const double d = f.b;
     Paint skin = paintOf(c.skin, Material::Other, std::max(1.0, 0.3 * d));
     Paint legs = o.pants ? paintOf(o.skirt) : o.legs ? paintOf(*o.legs) : skin;
-    legs.shadeWidth = std::max(1.0, 0.3 * d);
+    legs.shadeWidth = std::max({1.0, 0.3 * d, c.legShade});
     legs.material = Material::Leg;
     legs.highlight = !given.far;  // the near leg catches the light on its outer edge
     if (given.far) {
@@ -711,7 +711,7 @@ double hemDistance(const Figure& f, const Spine& s, const Outfit& o) {
     return toKnee + (toAnkle - toKnee) * std::min(o.hem - 1, 1.0);
 }
 
-void drawSkirt(Canvas& cv, const Figure& f, const Spine& body, const Outfit& o, double hem) {
+void drawSkirt(Canvas& cv, const Figure& f, const Spine& body, const Outfit& o, double hem, bool softHem = false) {
     const double d = f.b;
     // Cloth hangs: below a leaning waist the skirt falls mostly straight down, never jutting
     // out sideways with the line of her hips.
@@ -760,6 +760,7 @@ void drawSkirt(Canvas& cv, const Figure& f, const Spine& body, const Outfit& o, 
             }
         }
     }
+    const bool soft = softHem && o.tiers == 1 && !o.mermaid && !ball && f.view != View::Side;
     auto drape = [&, base = halfWidth](double t) {
         double w = base(t);
         const double depth = hem * t;
@@ -791,6 +792,11 @@ void drawSkirt(Canvas& cv, const Figure& f, const Spine& body, const Outfit& o, 
         } else if (o.pleats) {
             dip = (i % 2) ? 0.15 * d : 0.0;
         }
+        if (soft) {
+            // The hem curves down towards the middle, where the cloth falls in front of her legs.
+            const double u = 2 * t - 1;
+            dip += 1.2 * (1 - u * u);
+        }
         pts.push_back(hemPoint(hemC + s.rLow * (-edge + 2 * edge * t), dip));
     }
     pts.push_back(hemPoint(hemC + s.rLow * edge, 0));
@@ -814,7 +820,10 @@ void drawSkirt(Canvas& cv, const Figure& f, const Spine& body, const Outfit& o, 
             const int n = static_cast<int>(dist(top, bottom)) + 1;
             for (int k = 0; k <= n; ++k) {
                 const double tt = static_cast<double>(k) / n;
-                const QPointF q = lerp(top, bottom, tt);
+                QPointF q = lerp(top, bottom, tt);
+                if (soft && !inner.inside(std::floor(q.x()) + 0.5, std::floor(q.y()) + 0.5)) {
+                    continue;  // a fold stops short of a curved hem's outline
+                }
                 if (inner.inside(q.x(), q.y())) {
                     cv.setFigure(q.x(), q.y(), t.shadow, Material::Skirt);
                 }
@@ -1529,12 +1538,12 @@ void drawFigure(Canvas& cv, const Figure& f, const Character& c, const Outfit& o
         legs();
     }
     if (!o.pants) {
-        drawSkirt(cv, f, s, o, hem);
+        drawSkirt(cv, f, s, o, hem, c.softHem);
     }
     drawTorso(cv, f, s, o, c, hem);
     if (c.tuckedTop && !o.pants && !o.dress && !o.jacket && !(o.belt || o.sash || o.apron)) {
         // Tucked in: the skirt's waist lies over the top's lower edge, one seam between them.
-        drawSkirt(cv, f, s, o, hem);
+        drawSkirt(cv, f, s, o, hem, c.softHem);
     }
     if (legsFront) {
         legs();
@@ -1630,13 +1639,13 @@ Figure standing(const Stance& st) {
     const double t = st.ground - neckY;  // shoulder line to ground
     f.neck = QPointF(chin.x() + (st.centreX - chin.x()) * 0.45, neckY);
     const double hipX = st.centreX + st.lean;
-    f.waist = QPointF(f.neck.x() + (hipX - f.neck.x()) * 0.7, neckY + 0.27 * t);
-    f.hip = QPointF(hipX, neckY + 0.38 * t);
+    f.waist = QPointF(f.neck.x() + (hipX - f.neck.x()) * 0.7, neckY + st.waistAt * t);
+    f.hip = QPointF(hipX, neckY + st.hipAt * t);
     f.shoulderHalf = 1.6 * b;
     f.waistHalf = 0.95 * b;
     f.hipHalf = 1.3 * b;
     const double ankleY = st.ground - 0.45 * b;
-    const double kneeY = neckY + 0.7 * t;
+    const double kneeY = neckY + st.kneeAt * t;
     for (int side : {0, 1}) {
         const int sg = side == 0 ? -1 : 1;
         Leg& l = f.leg[side];

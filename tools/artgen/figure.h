@@ -42,6 +42,12 @@ struct Character {
     // Her top ends under her belt, or is tucked into her skirt: no strip of it shows between
     // the two, whatever the pose.
     bool tuckedTop = false;
+    // A shadow this many art pixels wide down the side of each leg away from the light (0: the
+    // default, too narrow to show inside a leg's outline).
+    double legShade = 0;
+    // A hem that curves down a little towards the middle, as cloth falls round the legs,
+    // instead of a straight line.
+    bool softHem = false;
 };
 
 struct Outfit {
@@ -186,6 +192,10 @@ struct Stance {
     double headLift = 0;  // shortens the neck (a shrug)
     double body = 0;      // body unit, the eye distance when 0
     double headScale = 1;  // a bigger head sits on a neck that starts lower
+    // Where the waist, the hips and the knees sit between the shoulders (0) and the ground (1).
+    double waistAt = 0.27;
+    double hipAt = 0.38;
+    double kneeAt = 0.7;
 };
 Figure standing(const Stance& s);
 
