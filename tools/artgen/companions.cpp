@@ -344,6 +344,7 @@ Figure vessaMood(int mood) {
         // Calm: hands together in front, the left tail swinging out past the bow.
         f.arm[0].late = true;
         f.arm[1].late = true;
+        f.levelBows = true;
         f.hairAnchors = {QPointF(24.75, 11.5), QPointF(22, 22), QPointF(47, 24)};
         break;
     }
@@ -359,6 +360,7 @@ Figure vessaMood(int mood) {
         f.arm[1].late = true;
         f.blush = true;
         f.mouth = Mouth::Open;
+        f.tailSway = 0.7;  // leaning to laugh, her tails swing the other way
         f.hairAnchors = {QPointF(17, 25), QPointF(41.6, 24.75)};
         break;
     }
@@ -390,14 +392,21 @@ Figure vessaMood(int mood) {
         s.bendR = 1;
         s.lean = 1;
         f = standing(s);
-        // Overloaded: both hands clutching the sides of her head, elbows out.
+        // Overloaded: both hands pressed to her cheeks beside her jaw, a pixel apart from it,
+        // elbows out.
+        const QPointF across(std::cos(0.2), std::sin(0.2));
+        const QPointF down(-across.y(), across.x());
+        const double hd = kVessaD * kVessaHead;
         for (int i = 0; i < 2; ++i) {
             const int out = i == 0 ? -1 : 1;
             Arm& a = f.arm[i];
-            a.hand = head + QPointF(out * 5.6, 6.6);
-            a.elbow = a.shoulder + QPointF(out * 4.5, 6.5);
+            // The left hand a little higher, clear of the tail below it.
+            a.hand = head + across * (out * 1.78 * hd) + down * ((i == 0 ? 1.1 : 1.5) * hd);
+            a.elbow = a.shoulder + QPointF(out * 5.5, 6.5);
             a.late = true;
+            a.lateFrom = 0.85;  // below the wrist her tails fall over her forearms
         }
+        f.tailFlare = 0.6;  // her tails fly out as she jumps
         f.tailsFront = true;  // her tails fall over her forearms; her hands show on her head
         f.eyes = Eyes::Squeeze;
         f.mouth = Mouth::Wavy;

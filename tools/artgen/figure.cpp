@@ -155,7 +155,7 @@ void drawTail(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& 
     const QPointF tie = h.at(side * 1.45, -1.25);
     const QPointF spring = h.at(side * f.tailSpring, -0.75);
     const QPointF last = via.back();
-    const QPointF end(last.x() - side * 0.3 * d, std::max(last.y() + 2.2 * d, h.m.y() + f.tailLength * d));
+    const QPointF end(last.x() - side * 0.3 * d + (f.tailSway + side * f.tailFlare) * d, std::max(last.y() + 2.2 * d, h.m.y() + f.tailLength * d));
     std::vector<QPointF> path{tie, spring};
     for (const QPointF& v : via) {
         if (v.y() > spring.y() + 0.3 * d) {
@@ -163,6 +163,9 @@ void drawTail(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& 
         }
     }
     path.push_back(end);
+    // The tip curls in towards her, a ringlet rather than the cut end of a ribbon.
+    path.push_back(end + QPointF(-side * 0.55 * d, 0.45 * d));
+    path.push_back(end + QPointF(-side * 1.1 * d, -0.2 * d));
     // Along the tail: narrow at the tie, fullest a third of the way down, tapering to the tip.
     std::vector<double> along{0};
     for (std::size_t i = 1; i < path.size(); ++i) {
@@ -187,7 +190,7 @@ void drawTail(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& 
             QPointF p = pointAt(along.back() * (from + (to - from) * u), &dir);
             p += QPointF(side * wave * std::sin(u * 3.14159265), 0);
             const QPointF n(-dir.y(), dir.x());
-            const double half = width * (u < 0.3 ? 0.45 + 0.55 * std::sin(u / 0.3 * 1.5707963) : std::pow((1 - u) / 0.7, 0.75));
+            const double half = width * (u < 0.3 ? 0.45 + 0.55 * std::sin(u / 0.3 * 1.5707963) : std::pow((1 - u) / 0.7, 0.55));
             left.push_back(p + n * half);
             right.push_back(p - n * half);
         }
@@ -200,7 +203,7 @@ void drawTail(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& 
     // The curl on the outer side, shorter, drawn first so the main tail lies over it.
     const std::vector<QPointF> curl = outline(0.42 * d, 0.12, 0.78, 0.55 * d);
     cv.fill(polygon(curl), p);
-    const std::vector<QPointF> mainTail = outline(0.62 * d, 0.0, 1.0, 0.0);
+    const std::vector<QPointF> mainTail = outline(0.72 * d, 0.0, 1.0, 0.0);
     const Shape main = polygon(mainTail);
     cv.fill(main, p);
     clumpShine(cv, main, {path[1], path.size() > 2 ? path[2] : path.back()}, -side * 0.15 * d, 0.5, c.hairTone.light);
@@ -399,7 +402,10 @@ void drawFrontHair(Canvas& cv, const Figure& f, const Character& c, const HeadFr
                         paintOf(c.ribbon));
                 continue;
             }
-            const QPointF tie = h.at(s * 1.5, -1.2);
+            QPointF tie = h.at(s * 1.5, -1.2);
+            if (f.levelBows) {
+                tie.ry() = h.at(0, -1.2).y();
+            }
             Paint rp = paintOf(c.ribbon);
             cv.fill(unite({ellipse(tie + QPointF(-0.42 * d, 0), 0.45 * d, 0.32 * d, 0.5),
                            ellipse(tie + QPointF(0.42 * d, 0), 0.45 * d, 0.32 * d, -0.5),
@@ -606,7 +612,7 @@ void drawArm(Canvas& cv, const Figure& f, const Arm& a, const Character& c, cons
         parts.push_back(capsule(a.shoulder, a.elbow, 0.42 * w * d, 0.34 * w * d));
         parts.push_back(capsule(a.elbow, a.hand, 0.34 * w * d, 0.3 * w * d));
     } else {
-        parts.push_back(capsule(lerp(a.elbow, a.hand, 0.6), a.hand, 0.32 * w * d, 0.3 * w * d));
+        parts.push_back(capsule(lerp(a.elbow, a.hand, a.lateFrom), a.hand, 0.32 * w * d, 0.3 * w * d));
     }
     const double fr = std::max(0.6, 0.13 * d);
     if (a.kind == Hand::Peace) {

@@ -94,6 +94,7 @@ struct Arm {
     QPointF hand;
     bool front = true;
     bool late = false;  // drawn after the head: a hand on the hair or beside the face
+    double lateFrom = 0.6;  // how far from the elbow to the hand the part drawn late starts
     Hand kind = Hand::Open;
 };
 
@@ -137,6 +138,9 @@ struct Figure {
     double hairEnd = 0;     // how far below the eyes long hair falls, in eye distances
     double tailLength = 7.5;  // twin tails end this far below the eyes, in eye distances
     double tailSpring = 2.25;  // how far out from her head the tails spring, in eye distances
+    double tailSway = 0;       // both tails' tips swing this far to the viewer's right, in eye distances
+    double tailFlare = 0;      // and this far out from her sides
+    bool levelBows = false;    // her ribbons sit level, whatever the tilt of her head
     bool legsFront = false;   // crouching: the knees come in front of the body
     bool tailsFront = false;  // twin tails fall in front of the arms
     double spread = 1.0;      // widens the skirt (sitting: it spreads over the knees)
