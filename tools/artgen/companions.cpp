@@ -272,6 +272,11 @@ Character buildOrla() {
     c.hairTone = Tone{Rgb{16, 14, 30}, Rgb{34, 32, 62}, Rgb{56, 56, 94}, Rgb{104, 110, 160}};
     c.eye = Rgb{156, 96, 210};
     c.skin = skinTone();
+    c.skin.outline = Rgb{122, 60, 62};  // a darker line round her jaw against her dark hair
+    c.jawLine = true;
+    c.chinTaper = 0.72;
+    c.featureDrop = 1;
+    c.mouthDrop = 1;
     c.tuckedTop = true;
     return c;
 }

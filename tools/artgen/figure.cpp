@@ -439,7 +439,7 @@ double faceHalfWidth(const Figure& f, const HeadFrame& h) {
 }
 
 // The face: round cheeks over a small, soft chin, a little shorter than it is wide.
-Shape faceShape(const Figure& f, const HeadFrame& h) {
+Shape faceShape(const Figure& f, const HeadFrame& h, double chinTaper = 0.62) {
     const double rx = faceHalfWidth(f, h);
     const double top = -1.15 * h.d;
     const double bottom = kChinDrop * h.d;
@@ -447,7 +447,7 @@ Shape faceShape(const Figure& f, const HeadFrame& h) {
     const double shift = f.view == View::Side ? 0.3 * f.facing : 0.0;
     const HeadFrame hf = h;
     Shape s;
-    s.inside = [hf, rx, top, bottom, cheek, shift](double x, double y) {
+    s.inside = [hf, rx, top, bottom, cheek, shift, chinTaper](double x, double y) {
         const double u = hf.u(QPointF(x, y)) * hf.d - shift * hf.d;
         const double v = hf.v(QPointF(x, y)) * hf.d;
         if (v < top || v > bottom) {
@@ -460,7 +460,7 @@ Shape faceShape(const Figure& f, const HeadFrame& h) {
             return u * u <= rx * rx * (1 - t * t * t * t);
         }
         const double t = (v - cheek) / (bottom - cheek);
-        const double half = rx * (1 - 0.62 * std::pow(t, 1.5));
+        const double half = rx * (1 - chinTaper * std::pow(t, 1.5));
         return std::abs(u) <= half;
     };
     const double r = std::max(rx, bottom) + 2;
@@ -491,6 +491,10 @@ void drawFace(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& 
     }
     fr.half = faceHalfWidth(f, h);
     fr.unit = std::max(1, static_cast<int>(std::lround(h.d / 7.0)));
+    if (fr.half >= 7.5) {
+        fr.m += fr.down * c.featureDrop;
+        fr.mouthDrop = c.mouthDrop;
+    }
     drawFaceFeatures(cv, f, c, fr);
 }
 
@@ -1574,12 +1578,14 @@ void drawFigure(Canvas& cv, const Figure& f, const Character& c, const Outfit& o
         drawHairLocks(cv, f, c, h);
         const double faceShift = f.view == View::Side ? 0.25 : 0.0;
         (void)faceShift;
-        cv.fill(faceShape(f, h), paintOf(c.skin, Material::Skin, std::max(1.0, 0.3 * f.d)));
+        Paint skin = paintOf(c.skin, Material::Skin, std::max(1.0, 0.3 * f.d));
+        skin.partFromHead = c.jawLine;
+        cv.fill(faceShape(f, h, c.chinTaper), skin);
     }
     drawFrontHair(cv, f, c, h);
     if (!back) {
         // The bangs cast a row of shadow on the forehead just under their tips.
-        const Shape face = faceShape(f, h);
+        const Shape face = faceShape(f, h, c.chinTaper);
         const int x0 = static_cast<int>(std::floor(face.x0 + cv.offset().x()));
         const int x1 = static_cast<int>(std::ceil(face.x1 + cv.offset().x()));
         const int y0 = static_cast<int>(std::floor(face.y0 + cv.offset().y()));

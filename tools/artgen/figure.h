@@ -48,6 +48,11 @@ struct Character {
     // A hem that curves down a little towards the middle, as cloth falls round the legs,
     // instead of a straight line.
     bool softHem = false;
+    // Her face keeps its full dark outline against her hair down to a narrower chin.
+    bool jawLine = false;
+    double chinTaper = 0.62;  // how much narrower than her cheeks her chin is, 0 to 1
+    int featureDrop = 0;      // her eyes, brows, nose and mouth sit this many art pixels lower
+    int mouthDrop = 0;        // and her mouth this many more
 };
 
 struct Outfit {
