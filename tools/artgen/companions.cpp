@@ -456,8 +456,9 @@ Figure orlaMood(int mood) {
         s.bendR = 1;
         f = standing(s);
         hang(f, 0, kGround);
-        // Her elbow stays down by her side, inside her hair, the forearm rising to her chin.
-        f.arm[1].elbow = f.arm[1].shoulder + QPointF(2.0, 7.0);
+        // Her hand to her chin: the upper arm down and a little out, a bent elbow just beside
+        // her body, the forearm rising from it.
+        f.arm[1].elbow = f.arm[1].shoulder + QPointF(4.5, 9.5);
         f.arm[1].late = true;
         f.blush = true;
         f.mouth = Mouth::Open;
@@ -468,12 +469,15 @@ Figure orlaMood(int mood) {
         s.eye1 = eyeL(head, 6.8);
         s.eye2 = eyeR(head, 6.8);
         s.handL = {22, 64};
-        s.handR = {42, 29.5};
+        s.handR = {50, 26};
         s.bendR = 1;
         f = standing(s);
-        hang(f, 0, kGround);
-        f.arm[1].elbow = f.arm[1].shoulder + QPointF(2.0, 7.0);
+        // Hot: fanning herself with an open hand beside her face, the elbow out by her side,
+        // and tugging her collar open with the other hand.
+        f.arm[1].elbow = f.arm[1].shoulder + QPointF(8.0, 6.5);
         f.arm[1].late = true;
+        f.arm[0].hand = f.neck + QPointF(-1.5, 4.0);
+        f.arm[0].elbow = f.arm[0].shoulder + QPointF(-3.5, 9.5);
         f.eyes = Eyes::Closed;
         f.mouth = Mouth::Wavy;
         f.sweat = true;
@@ -492,7 +496,7 @@ Figure orlaMood(int mood) {
         hang(f, 0, kGround);
         // Overloaded: the back of her hand to her temple, the elbow raised beside her head.
         f.arm[1].hand = QPointF(35.5, 17.5);
-        f.arm[1].elbow = f.arm[1].shoulder + QPointF(8, -1);
+        f.arm[1].elbow = f.arm[1].shoulder + QPointF(11, -14);
         f.arm[1].late = true;
         f.eyes = Eyes::Squeeze;
         f.mouth = Mouth::Wavy;
