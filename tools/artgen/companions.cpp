@@ -290,6 +290,7 @@ Outfit buildOrlaDress() {
     o.hem = 1.3;
     o.tie = true;
     o.legs = Rgb{84, 76, 112};
+    o.legRim = true;
     return o;
 }
 

@@ -507,11 +507,15 @@ void drawLeg(Canvas& cv, const Figure& f, const Leg& given, const Character& c, 
     legs.shadeWidth = std::max({1.0, 0.3 * d, c.legShade});
     legs.material = Material::Leg;
     legs.highlight = !given.far;  // the near leg catches the light on its outer edge
+    const bool rimmed = o.legRim && o.legs && !o.pants;
     if (given.far) {
+        const Rgb mid = legs.tone.mid;
         legs.tone.mid = legs.tone.shadow;
-        legs.tone.light = legs.tone.shadow;
+        legs.tone.light = rimmed ? mid : legs.tone.shadow;
         legs.tone.shadow = mix(legs.tone.shadow, legs.tone.outline, 0.3);
     }
+    // Dark tights keep a lighter rim, so her legs read against a dark desktop.
+    legs.rim = rimmed;
     // Legs have width: a round thigh, a calf and a slim ankle. Pixel art draws them a little
     // wider, so that inside the outline the skin is more than a stick.
     Leg l = given;

@@ -62,6 +62,7 @@ struct Outfit {
     Rgb accent;
     Rgb shoe;
     std::optional<Rgb> legs;  // tights or stockings; bare legs otherwise
+    bool legRim = false;      // dark tights keep a lighter rim inside their outline, on both legs
     bool socks = false;       // white ankle socks on bare legs
     int sleeves = 1;          // 0 straps, 1 short, 2 elbow, 3 long
     double hem = 1.0;         // skirt hem: 0 hips, 1 knee, 2 ankle
