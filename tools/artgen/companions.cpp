@@ -413,6 +413,7 @@ Figure vessaMood(int mood) {
             a.lateFrom = 0.85;  // below the wrist her tails fall over her forearms
         }
         f.tailFlare = 0.6;  // her tails fly out as she jumps
+        f.tailSpring = 1.9;  // from ties close to her head, clear of the "!" beside it
         f.tailsFront = true;  // her tails fall over her forearms; her hands show on her head
         f.eyes = Eyes::Squeeze;
         f.mouth = Mouth::Wavy;

@@ -190,7 +190,7 @@ void drawTail(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& 
             QPointF p = pointAt(along.back() * (from + (to - from) * u), &dir);
             p += QPointF(side * wave * std::sin(u * 3.14159265), 0);
             const QPointF n(-dir.y(), dir.x());
-            const double half = width * (u < 0.3 ? 0.45 + 0.55 * std::sin(u / 0.3 * 1.5707963) : std::pow((1 - u) / 0.7, 0.55));
+            const double half = width * (u < 0.3 ? 0.36 + 0.64 * std::sin(u / 0.3 * 1.5707963) : std::pow((1 - u) / 0.7, 0.55));
             left.push_back(p + n * half);
             right.push_back(p - n * half);
         }
