@@ -2,7 +2,8 @@
 // sheets, figures on their ground line, anchors on the figure, premium rectangles, exclusions,
 // byte window and digests, every picture pixel art on one grid of 4 × 4 pixels as the program
 // composes it, cues that keep their places in a tray icon, figures that part from a dark and a
-// light desktop, and identical output from a second run.
+// light desktop, one waist for each free companion in every mood, and identical output from a
+// second run.
 #include "art/character_artwork_store.h"
 #include "art/system_symbols.h"
 #include "core/muse_character.h"
@@ -237,6 +238,65 @@ TEST(GeneratedArt, FreeCompanionsAreDrawnWhereTheirRigsPointAt) {
         if (std::string(r.sheet) == "thermal-muse-sprites-v2") {
             // The hair-sway centre lies on hair that recolours.
             EXPECT_GT(qRed(vessaMask.pixel(static_cast<int>(ox + r.hair.x() / 2), static_cast<int>(r.hair.y() / 2))), 0);
+        }
+    }
+}
+
+// What lies on the skirt's top edge in one mood's cell: the two art pixels above the edge, top
+// down, that recur most often along it (the belt or the blouse, and the seam), whatever a hand
+// or a lock of hair covers here and there.
+std::pair<QRgb, QRgb> waistSeam(const QImage& sheet, int mood, QRgb skirt) {
+    auto at = [&](int ax, int ay) { return sheet.pixel(mood * 256 + ax * 4 + 2, ay * 4 + 2); };
+    // Below her collar, whose tie may share the skirt's colour, and above her hands.
+    for (int ay = 52; ay + 6 < 128; ++ay) {
+        bool found = false;
+        for (int ax = 0; ax < 64 && !found; ++ax) {
+            found = at(ax, ay) == skirt;
+        }
+        if (!found) {
+            continue;
+        }
+        std::map<std::pair<QRgb, QRgb>, int> seams;
+        for (int x = 0; x < 64; ++x) {
+            int top = ay + 6;
+            if (at(x, top) != skirt) {
+                continue;
+            }
+            while (top > 2 && at(x, top - 1) == skirt) {
+                --top;
+            }
+            if (qAlpha(at(x, top - 2)) == 255 && qAlpha(at(x, top - 1)) == 255) {
+                ++seams[{at(x, top - 2), at(x, top - 1)}];  // not the skirt's flaring side
+            }
+        }
+        std::pair<QRgb, QRgb> most{};
+        int count = 0;
+        for (const auto& [seam, n] : seams) {
+            if (n > count) {
+                most = seam;
+                count = n;
+            }
+        }
+        return most;
+    }
+    return {};
+}
+
+TEST(GeneratedArt, EachFreeCompanionWearsOneWaistInEveryMood) {
+    // A strip of the top showing under the belt, or between blouse and skirt, in some moods and
+    // not in others reads as a change of clothes.
+    const std::vector<std::pair<const char*, QRgb>> sheets = {{"thermal-muse-sprites-v2", qRgb(64, 124, 210)},
+                                                              {"thermal-muse-dark-sprites-v2", qRgb(112, 86, 178)}};
+    for (const auto& [name, skirt] : sheets) {
+        SCOPED_TRACE(name);
+        const QImage sheet = load(QLatin1String(name));
+        ASSERT_FALSE(sheet.isNull());
+        const std::pair<QRgb, QRgb> cool = waistSeam(sheet, 0, skirt);
+        ASSERT_NE(qAlpha(cool.first), 0);
+        for (int mood = 1; mood < 4; ++mood) {
+            const std::pair<QRgb, QRgb> seam = waistSeam(sheet, mood, skirt);
+            EXPECT_EQ(seam.first, cool.first) << "mood " << mood;
+            EXPECT_EQ(seam.second, cool.second) << "mood " << mood;
         }
     }
 }

@@ -239,7 +239,7 @@ void Canvas::fill(const Shape& shape, const Paint& paint) {
             const bool edge = paint.outline && (!in(sx - px, sy) || !in(sx + px, sy) || !in(sx, sy - px) || !in(sx, sy + px));
             // A dark colour gets a lighter rim just inside its outline, so that it still parts
             // from a dark desktop.
-            const bool rim = paint.outline && !edge && luminance(paint.tone.mid) < 0.32 &&
+            const bool rim = paint.outline && !edge && (paint.rim || luminance(paint.tone.mid) < 0.32) &&
                              (!in(sx - 2 * px, sy) || !in(sx + 2 * px, sy) || !in(sx, sy - 2 * px) || !in(sx, sy + 2 * px));
             if (edge) {
                 // Selective outline: the figure's silhouette keeps the dark line that parts it

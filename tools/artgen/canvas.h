@@ -70,6 +70,7 @@ struct Paint {
     bool dither = false;    // a checkered band between shadow and mid tones
     bool keepBase = false;  // a detail on a shape: the pixels keep the middle tone of the shape below
     bool partFromHead = false;  // a hand over her face or hair: the full dark outline where it meets them
+    bool rim = false;           // a lighter rim just inside the outline, whatever the colour
 };
 
 class Canvas {

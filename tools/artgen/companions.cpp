@@ -259,6 +259,9 @@ Character buildVessa() {
     c.ribbon = Rgb{226, 64, 86};
     c.ribbons = true;
     c.skin = skinTone();
+    c.tuckedTop = true;
+    c.legShade = 2.2;
+    c.softHem = true;
     return c;
 }
 
@@ -269,6 +272,12 @@ Character buildOrla() {
     c.hairTone = Tone{Rgb{16, 14, 30}, Rgb{34, 32, 62}, Rgb{56, 56, 94}, Rgb{104, 110, 160}};
     c.eye = Rgb{156, 96, 210};
     c.skin = skinTone();
+    c.skin.outline = Rgb{122, 60, 62};  // a darker line round her jaw against her dark hair
+    c.jawLine = true;
+    c.chinTaper = 0.72;
+    c.featureDrop = 1;
+    c.mouthDrop = 1;
+    c.tuckedTop = true;
     return c;
 }
 
@@ -281,6 +290,7 @@ Outfit buildOrlaDress() {
     o.hem = 1.3;
     o.tie = true;
     o.legs = Rgb{84, 76, 112};
+    o.legRim = true;
     return o;
 }
 
@@ -296,6 +306,15 @@ const double kVessaD = 5.3;
 // The free companions' heads against their eyes: a rounder, bigger head over a shorter body.
 const double kVessaHead = 1.25;  // her warm pose keeps the hair-sway point on her hair beside the face
 const double kOrlaHead = 1.2;
+
+// Vessa standing: her head, and a waist and knees a little lower than the default, so her
+// skirt and legs take a little over half her height and she reads cute rather than leggy.
+void vessaBody(Stance& s) {
+    s.headScale = kVessaHead;
+    s.waistAt = 0.30;
+    s.hipAt = 0.405;
+    s.kneeAt = 0.715;
+}
 
 // The hand of an arm hanging beside the body, and the elbow that reaches a given hand.
 QPointF hanging(const Figure& f, int side, double ground) {
@@ -319,7 +338,7 @@ Figure vessaMood(int mood) {
     Stance s;
     s.ground = kGround;
     s.centreX = 32;
-    s.headScale = kVessaHead;
+    vessaBody(s);
     Figure f;
     switch (mood) {
     case 0: {
@@ -331,6 +350,7 @@ Figure vessaMood(int mood) {
         // Calm: hands together in front, the left tail swinging out past the bow.
         f.arm[0].late = true;
         f.arm[1].late = true;
+        f.levelBows = true;
         f.hairAnchors = {QPointF(24.75, 11.5), QPointF(22, 22), QPointF(47, 24)};
         break;
     }
@@ -346,6 +366,7 @@ Figure vessaMood(int mood) {
         f.arm[1].late = true;
         f.blush = true;
         f.mouth = Mouth::Open;
+        f.tailSway = 0.7;  // leaning to laugh, her tails swing the other way
         f.hairAnchors = {QPointF(17, 25), QPointF(41.6, 24.75)};
         break;
     }
@@ -377,14 +398,22 @@ Figure vessaMood(int mood) {
         s.bendR = 1;
         s.lean = 1;
         f = standing(s);
-        // Overloaded: both hands clutching the sides of her head, elbows out.
+        // Overloaded: both hands pressed to her cheeks beside her jaw, a pixel apart from it,
+        // elbows out.
+        const QPointF across(std::cos(0.2), std::sin(0.2));
+        const QPointF down(-across.y(), across.x());
+        const double hd = kVessaD * kVessaHead;
         for (int i = 0; i < 2; ++i) {
             const int out = i == 0 ? -1 : 1;
             Arm& a = f.arm[i];
-            a.hand = head + QPointF(out * 5.6, 6.6);
-            a.elbow = a.shoulder + QPointF(out * 4.5, 6.5);
+            // The left hand a little higher, clear of the tail below it.
+            a.hand = head + across * (out * 1.78 * hd) + down * ((i == 0 ? 1.1 : 1.5) * hd);
+            a.elbow = a.shoulder + QPointF(out * 5.5, 6.5);
             a.late = true;
+            a.lateFrom = 0.85;  // below the wrist her tails fall over her forearms
         }
+        f.tailFlare = 0.6;  // her tails fly out as she jumps
+        f.tailSpring = 1.9;  // from ties close to her head, clear of the "!" beside it
         f.tailsFront = true;  // her tails fall over her forearms; her hands show on her head
         f.eyes = Eyes::Squeeze;
         f.mouth = Mouth::Wavy;
@@ -429,8 +458,9 @@ Figure orlaMood(int mood) {
         s.bendR = 1;
         f = standing(s);
         hang(f, 0, kGround);
-        // Her elbow stays down by her side, inside her hair, the forearm rising to her chin.
-        f.arm[1].elbow = f.arm[1].shoulder + QPointF(2.0, 7.0);
+        // Her hand to her chin: the upper arm down and a little out, a bent elbow just beside
+        // her body, the forearm rising from it.
+        f.arm[1].elbow = f.arm[1].shoulder + QPointF(4.5, 9.5);
         f.arm[1].late = true;
         f.blush = true;
         f.mouth = Mouth::Open;
@@ -441,12 +471,15 @@ Figure orlaMood(int mood) {
         s.eye1 = eyeL(head, 6.8);
         s.eye2 = eyeR(head, 6.8);
         s.handL = {22, 64};
-        s.handR = {42, 29.5};
+        s.handR = {50, 26};
         s.bendR = 1;
         f = standing(s);
-        hang(f, 0, kGround);
-        f.arm[1].elbow = f.arm[1].shoulder + QPointF(2.0, 7.0);
+        // Hot: fanning herself with an open hand beside her face, the elbow out by her side,
+        // and tugging her collar open with the other hand.
+        f.arm[1].elbow = f.arm[1].shoulder + QPointF(8.0, 6.5);
         f.arm[1].late = true;
+        f.arm[0].hand = f.neck + QPointF(-1.5, 4.0);
+        f.arm[0].elbow = f.arm[0].shoulder + QPointF(-3.5, 9.5);
         f.eyes = Eyes::Closed;
         f.mouth = Mouth::Wavy;
         f.sweat = true;
@@ -465,7 +498,7 @@ Figure orlaMood(int mood) {
         hang(f, 0, kGround);
         // Overloaded: the back of her hand to her temple, the elbow raised beside her head.
         f.arm[1].hand = QPointF(35.5, 17.5);
-        f.arm[1].elbow = f.arm[1].shoulder + QPointF(8, -1);
+        f.arm[1].elbow = f.arm[1].shoulder + QPointF(11, -14);
         f.arm[1].late = true;
         f.eyes = Eyes::Squeeze;
         f.mouth = Mouth::Wavy;
@@ -595,7 +628,7 @@ Figure walkFigure(Walk heading, int frame) {
     s.eye1 = eyeL(head, d);
     s.eye2 = eyeR(head, d);
     s.headLift = bob / d;
-    s.headScale = kVessaHead;
+    vessaBody(s);
     s.handL = {24.5, 60};
     s.handR = {40, 60};
     Figure f = standing(s);
@@ -711,7 +744,7 @@ Figure poseFigure(HeldPose pose) {
         s.eye2 = eyeR(head, d);
         s.handL = {22, 13};
         s.handR = {42, 13};
-        s.headScale = kVessaHead;
+        vessaBody(s);
         s.bendL = -1;
         s.bendR = 1;
         Figure f = standing(s);
@@ -779,7 +812,7 @@ Figure motionFigure(Motion motion, int frame) {
     s.bendL = frame >= 2 && frame <= 6 ? -1 : 1;
     s.bendR = frame >= 2 && frame <= 6 ? 1 : -1;
     s.lean = sway * 0.5;
-    s.headScale = kVessaHead;
+    vessaBody(s);
     Figure g = standing(s);
     g.hairAnchors = f.hairAnchors;
     g.arm[0].kind = Hand::Open;

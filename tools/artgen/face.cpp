@@ -37,7 +37,7 @@ Map openEye(EyeShape shape, bool small) {
     case EyeShape::Round:
         return {"..LLL.", ".LLLLL", ".LDDDD", ".wWDdD", ".wWddD", ".wdMMd", "..MMM.", "...ss."};
     case EyeShape::Narrow:
-        return {"LLLLLL", ".LLLLL", ".wWDdD", ".wWddD", ".wdMMd", "..dMM.", "...ss."};
+        return {"LLLLLL", ".LLLLL", ".wWDdD", ".wWDdD", ".wWddD", ".wdMMd", "..dMM.", "...ss."};
     case EyeShape::Sleepy:
         return {"..sss.", "LLLLLL", ".LDDDD", ".wWddD", ".wdMMd", "..dMM.", "...ss."};
     case EyeShape::Cat:
@@ -263,7 +263,7 @@ void drawFaceFeatures(Canvas& cv, const Figure& f, const Character& c, const Fac
     // The mouth, centred under the nose.
     const Map mouth = mouthMap(f.mouth, small);
     if (!mouth.empty()) {
-        const double drop = small ? openH * 0.5 + 1.5 * u : openH * 0.5 + 2.6 * u;
+        const double drop = small ? openH * 0.5 + 1.5 * u : openH * 0.5 + 2.6 * u + fr.mouthDrop;
         const QPointF at = fr.m + fr.down * drop + (fr.side ? fr.across * (0.8 * u) : QPointF());
         const int mw = static_cast<int>(mouth.front().size()) * u;
         const QPoint tl = rounded(at - QPointF(mw / 2.0, 0));

@@ -22,6 +22,7 @@ struct FaceFrame {
     int facing = 1;
     int unit = 1;
     bool glasses = false;  // thin frames round both eyes, drawn after them
+    int mouthDrop = 0;     // the mouth this many art pixels lower than where it would sit
 };
 
 void drawFaceFeatures(Canvas& cv, const Figure& f, const Character& c, const FaceFrame& frame);

@@ -155,7 +155,7 @@ void drawTail(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& 
     const QPointF tie = h.at(side * 1.45, -1.25);
     const QPointF spring = h.at(side * f.tailSpring, -0.75);
     const QPointF last = via.back();
-    const QPointF end(last.x() - side * 0.3 * d, std::max(last.y() + 2.2 * d, h.m.y() + f.tailLength * d));
+    const QPointF end(last.x() - side * 0.3 * d + (f.tailSway + side * f.tailFlare) * d, std::max(last.y() + 2.2 * d, h.m.y() + f.tailLength * d));
     std::vector<QPointF> path{tie, spring};
     for (const QPointF& v : via) {
         if (v.y() > spring.y() + 0.3 * d) {
@@ -163,6 +163,9 @@ void drawTail(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& 
         }
     }
     path.push_back(end);
+    // The tip curls in towards her, a ringlet rather than the cut end of a ribbon.
+    path.push_back(end + QPointF(-side * 0.55 * d, 0.45 * d));
+    path.push_back(end + QPointF(-side * 1.1 * d, -0.2 * d));
     // Along the tail: narrow at the tie, fullest a third of the way down, tapering to the tip.
     std::vector<double> along{0};
     for (std::size_t i = 1; i < path.size(); ++i) {
@@ -187,7 +190,7 @@ void drawTail(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& 
             QPointF p = pointAt(along.back() * (from + (to - from) * u), &dir);
             p += QPointF(side * wave * std::sin(u * 3.14159265), 0);
             const QPointF n(-dir.y(), dir.x());
-            const double half = width * (u < 0.3 ? 0.45 + 0.55 * std::sin(u / 0.3 * 1.5707963) : std::pow((1 - u) / 0.7, 0.75));
+            const double half = width * (u < 0.3 ? 0.36 + 0.64 * std::sin(u / 0.3 * 1.5707963) : std::pow((1 - u) / 0.7, 0.55));
             left.push_back(p + n * half);
             right.push_back(p - n * half);
         }
@@ -200,7 +203,7 @@ void drawTail(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& 
     // The curl on the outer side, shorter, drawn first so the main tail lies over it.
     const std::vector<QPointF> curl = outline(0.42 * d, 0.12, 0.78, 0.55 * d);
     cv.fill(polygon(curl), p);
-    const std::vector<QPointF> mainTail = outline(0.62 * d, 0.0, 1.0, 0.0);
+    const std::vector<QPointF> mainTail = outline(0.72 * d, 0.0, 1.0, 0.0);
     const Shape main = polygon(mainTail);
     cv.fill(main, p);
     clumpShine(cv, main, {path[1], path.size() > 2 ? path[2] : path.back()}, -side * 0.15 * d, 0.5, c.hairTone.light);
@@ -399,7 +402,10 @@ void drawFrontHair(Canvas& cv, const Figure& f, const Character& c, const HeadFr
                         paintOf(c.ribbon));
                 continue;
             }
-            const QPointF tie = h.at(s * 1.5, -1.2);
+            QPointF tie = h.at(s * 1.5, -1.2);
+            if (f.levelBows) {
+                tie.ry() = h.at(0, -1.2).y();
+            }
             Paint rp = paintOf(c.ribbon);
             cv.fill(unite({ellipse(tie + QPointF(-0.42 * d, 0), 0.45 * d, 0.32 * d, 0.5),
                            ellipse(tie + QPointF(0.42 * d, 0), 0.45 * d, 0.32 * d, -0.5),
@@ -433,7 +439,7 @@ double faceHalfWidth(const Figure& f, const HeadFrame& h) {
 }
 
 // The face: round cheeks over a small, soft chin, a little shorter than it is wide.
-Shape faceShape(const Figure& f, const HeadFrame& h) {
+Shape faceShape(const Figure& f, const HeadFrame& h, double chinTaper = 0.62) {
     const double rx = faceHalfWidth(f, h);
     const double top = -1.15 * h.d;
     const double bottom = kChinDrop * h.d;
@@ -441,7 +447,7 @@ Shape faceShape(const Figure& f, const HeadFrame& h) {
     const double shift = f.view == View::Side ? 0.3 * f.facing : 0.0;
     const HeadFrame hf = h;
     Shape s;
-    s.inside = [hf, rx, top, bottom, cheek, shift](double x, double y) {
+    s.inside = [hf, rx, top, bottom, cheek, shift, chinTaper](double x, double y) {
         const double u = hf.u(QPointF(x, y)) * hf.d - shift * hf.d;
         const double v = hf.v(QPointF(x, y)) * hf.d;
         if (v < top || v > bottom) {
@@ -454,7 +460,7 @@ Shape faceShape(const Figure& f, const HeadFrame& h) {
             return u * u <= rx * rx * (1 - t * t * t * t);
         }
         const double t = (v - cheek) / (bottom - cheek);
-        const double half = rx * (1 - 0.62 * std::pow(t, 1.5));
+        const double half = rx * (1 - chinTaper * std::pow(t, 1.5));
         return std::abs(u) <= half;
     };
     const double r = std::max(rx, bottom) + 2;
@@ -485,6 +491,10 @@ void drawFace(Canvas& cv, const Figure& f, const Character& c, const HeadFrame& 
     }
     fr.half = faceHalfWidth(f, h);
     fr.unit = std::max(1, static_cast<int>(std::lround(h.d / 7.0)));
+    if (fr.half >= 7.5) {
+        fr.m += fr.down * c.featureDrop;
+        fr.mouthDrop = c.mouthDrop;
+    }
     drawFaceFeatures(cv, f, c, fr);
 }
 
@@ -494,14 +504,18 @@ void drawLeg(Canvas& cv, const Figure& f, const Leg& given, const Character& c, 
     const double d = f.b;
     Paint skin = paintOf(c.skin, Material::Other, std::max(1.0, 0.3 * d));
     Paint legs = o.pants ? paintOf(o.skirt) : o.legs ? paintOf(*o.legs) : skin;
-    legs.shadeWidth = std::max(1.0, 0.3 * d);
+    legs.shadeWidth = std::max({1.0, 0.3 * d, c.legShade});
     legs.material = Material::Leg;
     legs.highlight = !given.far;  // the near leg catches the light on its outer edge
+    const bool rimmed = o.legRim && o.legs && !o.pants;
     if (given.far) {
+        const Rgb mid = legs.tone.mid;
         legs.tone.mid = legs.tone.shadow;
-        legs.tone.light = legs.tone.shadow;
+        legs.tone.light = rimmed ? mid : legs.tone.shadow;
         legs.tone.shadow = mix(legs.tone.shadow, legs.tone.outline, 0.3);
     }
+    // Dark tights keep a lighter rim, so her legs read against a dark desktop.
+    legs.rim = rimmed;
     // Legs have width: a round thigh, a calf and a slim ankle. Pixel art draws them a little
     // wider, so that inside the outline the skin is more than a stick.
     Leg l = given;
@@ -606,7 +620,7 @@ void drawArm(Canvas& cv, const Figure& f, const Arm& a, const Character& c, cons
         parts.push_back(capsule(a.shoulder, a.elbow, 0.42 * w * d, 0.34 * w * d));
         parts.push_back(capsule(a.elbow, a.hand, 0.34 * w * d, 0.3 * w * d));
     } else {
-        parts.push_back(capsule(lerp(a.elbow, a.hand, 0.6), a.hand, 0.32 * w * d, 0.3 * w * d));
+        parts.push_back(capsule(lerp(a.elbow, a.hand, a.lateFrom), a.hand, 0.32 * w * d, 0.3 * w * d));
     }
     const double fr = std::max(0.6, 0.13 * d);
     if (a.kind == Hand::Peace) {
@@ -711,7 +725,7 @@ double hemDistance(const Figure& f, const Spine& s, const Outfit& o) {
     return toKnee + (toAnkle - toKnee) * std::min(o.hem - 1, 1.0);
 }
 
-void drawSkirt(Canvas& cv, const Figure& f, const Spine& body, const Outfit& o, double hem) {
+void drawSkirt(Canvas& cv, const Figure& f, const Spine& body, const Outfit& o, double hem, bool softHem = false) {
     const double d = f.b;
     // Cloth hangs: below a leaning waist the skirt falls mostly straight down, never jutting
     // out sideways with the line of her hips.
@@ -760,6 +774,7 @@ void drawSkirt(Canvas& cv, const Figure& f, const Spine& body, const Outfit& o, 
             }
         }
     }
+    const bool soft = softHem && o.tiers == 1 && !o.mermaid && !ball && f.view != View::Side;
     auto drape = [&, base = halfWidth](double t) {
         double w = base(t);
         const double depth = hem * t;
@@ -791,6 +806,11 @@ void drawSkirt(Canvas& cv, const Figure& f, const Spine& body, const Outfit& o, 
         } else if (o.pleats) {
             dip = (i % 2) ? 0.15 * d : 0.0;
         }
+        if (soft) {
+            // The hem curves down towards the middle, where the cloth falls in front of her legs.
+            const double u = 2 * t - 1;
+            dip += 1.2 * (1 - u * u);
+        }
         pts.push_back(hemPoint(hemC + s.rLow * (-edge + 2 * edge * t), dip));
     }
     pts.push_back(hemPoint(hemC + s.rLow * edge, 0));
@@ -814,7 +834,10 @@ void drawSkirt(Canvas& cv, const Figure& f, const Spine& body, const Outfit& o, 
             const int n = static_cast<int>(dist(top, bottom)) + 1;
             for (int k = 0; k <= n; ++k) {
                 const double tt = static_cast<double>(k) / n;
-                const QPointF q = lerp(top, bottom, tt);
+                QPointF q = lerp(top, bottom, tt);
+                if (soft && !inner.inside(std::floor(q.x()) + 0.5, std::floor(q.y()) + 0.5)) {
+                    continue;  // a fold stops short of a curved hem's outline
+                }
                 if (inner.inside(q.x(), q.y())) {
                     cv.setFigure(q.x(), q.y(), t.shadow, Material::Skirt);
                 }
@@ -891,7 +914,11 @@ void drawTorso(Canvas& cv, const Figure& f, const Spine& s, const Outfit& o, con
     const HeadFrame h = headOf(f);
     cv.fill(capsule(h.at(f.view == View::Side ? 0.1 : 0, 1.5), f.neck + s.sTop * (0.3 * d), 0.34 * d, 0.38 * d),
             paintOf(c.skin, Material::Other, std::max(1.0, 0.25 * d)));
-    const double lower = o.dress ? dist(s.w, s.h) * 0.4 : (o.pants ? dist(s.w, s.h) : dist(s.w, s.h) * 0.35);
+    double lower = o.dress ? dist(s.w, s.h) * 0.4 : (o.pants ? dist(s.w, s.h) : dist(s.w, s.h) * 0.35);
+    if (c.tuckedTop && !o.dress && !o.pants && (o.belt || o.sash || o.apron)) {
+        // The top ends under the belt, which then sits straight on the skirt.
+        lower = std::min(lower, 0.45 * d - 0.6);
+    }
     std::vector<QPointF> pts = torsoOutline(f, s, lower);
     if (o.collar == Collar::Halter || o.sleeves == 0) {
         // Halter and strap tops leave the shoulders bare: the skin shows above the neckline.
@@ -1525,9 +1552,13 @@ void drawFigure(Canvas& cv, const Figure& f, const Character& c, const Outfit& o
         legs();
     }
     if (!o.pants) {
-        drawSkirt(cv, f, s, o, hem);
+        drawSkirt(cv, f, s, o, hem, c.softHem);
     }
     drawTorso(cv, f, s, o, c, hem);
+    if (c.tuckedTop && !o.pants && !o.dress && !o.jacket && !(o.belt || o.sash || o.apron)) {
+        // Tucked in: the skirt's waist lies over the top's lower edge, one seam between them.
+        drawSkirt(cv, f, s, o, hem, c.softHem);
+    }
     if (legsFront) {
         legs();
     }
@@ -1551,12 +1582,14 @@ void drawFigure(Canvas& cv, const Figure& f, const Character& c, const Outfit& o
         drawHairLocks(cv, f, c, h);
         const double faceShift = f.view == View::Side ? 0.25 : 0.0;
         (void)faceShift;
-        cv.fill(faceShape(f, h), paintOf(c.skin, Material::Skin, std::max(1.0, 0.3 * f.d)));
+        Paint skin = paintOf(c.skin, Material::Skin, std::max(1.0, 0.3 * f.d));
+        skin.partFromHead = c.jawLine;
+        cv.fill(faceShape(f, h, c.chinTaper), skin);
     }
     drawFrontHair(cv, f, c, h);
     if (!back) {
         // The bangs cast a row of shadow on the forehead just under their tips.
-        const Shape face = faceShape(f, h);
+        const Shape face = faceShape(f, h, c.chinTaper);
         const int x0 = static_cast<int>(std::floor(face.x0 + cv.offset().x()));
         const int x1 = static_cast<int>(std::ceil(face.x1 + cv.offset().x()));
         const int y0 = static_cast<int>(std::floor(face.y0 + cv.offset().y()));
@@ -1622,13 +1655,13 @@ Figure standing(const Stance& st) {
     const double t = st.ground - neckY;  // shoulder line to ground
     f.neck = QPointF(chin.x() + (st.centreX - chin.x()) * 0.45, neckY);
     const double hipX = st.centreX + st.lean;
-    f.waist = QPointF(f.neck.x() + (hipX - f.neck.x()) * 0.7, neckY + 0.27 * t);
-    f.hip = QPointF(hipX, neckY + 0.38 * t);
+    f.waist = QPointF(f.neck.x() + (hipX - f.neck.x()) * 0.7, neckY + st.waistAt * t);
+    f.hip = QPointF(hipX, neckY + st.hipAt * t);
     f.shoulderHalf = 1.6 * b;
     f.waistHalf = 0.95 * b;
     f.hipHalf = 1.3 * b;
     const double ankleY = st.ground - 0.45 * b;
-    const double kneeY = neckY + 0.7 * t;
+    const double kneeY = neckY + st.kneeAt * t;
     for (int side : {0, 1}) {
         const int sg = side == 0 ? -1 : 1;
         Leg& l = f.leg[side];

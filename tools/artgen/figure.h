@@ -39,6 +39,20 @@ struct Character {
     Tone skin;
     Accessory accessory = Accessory::None;
     Rgb accessoryColour;
+    // Her top ends under her belt, or is tucked into her skirt: no strip of it shows between
+    // the two, whatever the pose.
+    bool tuckedTop = false;
+    // A shadow this many art pixels wide down the side of each leg away from the light (0: the
+    // default, too narrow to show inside a leg's outline).
+    double legShade = 0;
+    // A hem that curves down a little towards the middle, as cloth falls round the legs,
+    // instead of a straight line.
+    bool softHem = false;
+    // Her face keeps its full dark outline against her hair down to a narrower chin.
+    bool jawLine = false;
+    double chinTaper = 0.62;  // how much narrower than her cheeks her chin is, 0 to 1
+    int featureDrop = 0;      // her eyes, brows, nose and mouth sit this many art pixels lower
+    int mouthDrop = 0;        // and her mouth this many more
 };
 
 struct Outfit {
@@ -48,6 +62,7 @@ struct Outfit {
     Rgb accent;
     Rgb shoe;
     std::optional<Rgb> legs;  // tights or stockings; bare legs otherwise
+    bool legRim = false;      // dark tights keep a lighter rim inside their outline, on both legs
     bool socks = false;       // white ankle socks on bare legs
     int sleeves = 1;          // 0 straps, 1 short, 2 elbow, 3 long
     double hem = 1.0;         // skirt hem: 0 hips, 1 knee, 2 ankle
@@ -85,6 +100,7 @@ struct Arm {
     QPointF hand;
     bool front = true;
     bool late = false;  // drawn after the head: a hand on the hair or beside the face
+    double lateFrom = 0.6;  // how far from the elbow to the hand the part drawn late starts
     Hand kind = Hand::Open;
 };
 
@@ -128,6 +144,9 @@ struct Figure {
     double hairEnd = 0;     // how far below the eyes long hair falls, in eye distances
     double tailLength = 7.5;  // twin tails end this far below the eyes, in eye distances
     double tailSpring = 2.25;  // how far out from her head the tails spring, in eye distances
+    double tailSway = 0;       // both tails' tips swing this far to the viewer's right, in eye distances
+    double tailFlare = 0;      // and this far out from her sides
+    bool levelBows = false;    // her ribbons sit level, whatever the tilt of her head
     bool legsFront = false;   // crouching: the knees come in front of the body
     bool tailsFront = false;  // twin tails fall in front of the arms
     double spread = 1.0;      // widens the skirt (sitting: it spreads over the knees)
@@ -183,6 +202,10 @@ struct Stance {
     double headLift = 0;  // shortens the neck (a shrug)
     double body = 0;      // body unit, the eye distance when 0
     double headScale = 1;  // a bigger head sits on a neck that starts lower
+    // Where the waist, the hips and the knees sit between the shoulders (0) and the ground (1).
+    double waistAt = 0.27;
+    double hipAt = 0.38;
+    double kneeAt = 0.7;
 };
 Figure standing(const Stance& s);
 
