@@ -892,7 +892,7 @@ std::vector<Premium> buildPremiums() {
                    PremiumPose{{492, 85, 342, 796}, {651, 172}, {692, 186}, {588, 192}, {750, 204}, {}},
                    PremiumPose{{881, 0, 330, 885}, {999, 87}, {1034, 97}, {1090, 174}, {1083, 75}, {}},
                    PremiumPose{{1216, 255, 555, 610}, {1463, 374}, {1503, 350}, {1380, 435}, {1550, 456}, {}}};
-        p.postures = {Posture::Lean, Posture::Kneel, Posture::Stand, Posture::Sit};
+        p.postures = {Posture::Lean, Posture::Crouch, Posture::Stand, Posture::Sit};
         p.fan = {{1340, 379}, {1380, 380}, {1416, 400}, {1442, 430}, {1454, 467}, {1443, 493}, {1370, 476},
                  {1365, 494}, {1340, 509}, {1313, 510}, {1314, 478}, {1320, 452}, {1346, 440}};
         list.push_back(p);
@@ -927,7 +927,7 @@ std::vector<Premium> buildPremiums() {
                    PremiumPose{{764, 4, 282, 1000}, {891, 103}, {937, 84}, {974, 214}, {822, 263}, {{1000, 812, 50, 130}}},
                    PremiumPose{{1002, 291, 533, 660}, {1237, 419}, {1289, 392}, {1184, 498}, {1400, 534},
                                {{1002, 291, 47, 519}, {1002, 920, 30, 31}}}};
-        p.postures = {Posture::Stand, Posture::Kneel, Posture::Bend, Posture::Sit};
+        p.postures = {Posture::Stand, Posture::Crouch, Posture::Bend, Posture::Sit};
         p.fan = {{1091, 490}, {1116, 462}, {1154, 442}, {1196, 437}, {1233, 449}, {1258, 474}, {1272, 509}, {1276, 550},
                  {1191, 549}, {1192, 573}, {1184, 589}, {1168, 589}, {1142, 566}, {1139, 546}, {1147, 525}};
         list.push_back(p);
@@ -1073,6 +1073,24 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
         f.hairSpread = 0.65;  // and the long hair falls forward, close round her
         break;
     }
+    case Posture::Crouch: {
+        // Crouching low to look at you: the body, arms, skirt and legs she has standing, her
+        // height lost in the knees, which come forward and together with the thighs nearly
+        // level, the shins splaying out to her shoes under the hem.
+        trunk(1.0);
+        const double ankleY = ground - 0.45 * d;
+        for (int i = 0; i < 2; ++i) {
+            const int sg = i == 0 ? -1 : 1;
+            Leg& l = f.leg[i];
+            l.ankle = QPointF(cx + sg * 1.3 * d, ankleY);
+            l.knee = QPointF(cx + sg * 0.6 * d, std::min(l.hip.y() + 1.2 * d, ankleY - 4.2 * d));
+            l.toe = sg;
+            l.front = true;
+        }
+        // The skirt stretches over her lap and the knees under it, and falls from them.
+        f.spread = 1.3;
+        break;
+    }
     case Posture::Sit:
         break;
     }
@@ -1142,12 +1160,15 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
         case Posture::Bend:
             rest = f.leg[free].knee + QPointF(-freeSign * 0.6 * d, -0.5 * d);  // on the knee
             break;
+        case Posture::Crouch:
+            rest = f.leg[free].knee + QPointF(freeSign * 0.5 * d, -0.6 * d);  // on top of her knee
+            break;
         default:
             rest = f.arm[free].shoulder + QPointF(freeSign * 0.5 * d, armReach * 0.95);
             break;
         }
         reachArm(free, rest, free == 0 ? 1 : -1);
-        f.arm[free].late = posture == Posture::Kneel || posture == Posture::Bend;
+        f.arm[free].late = posture == Posture::Kneel || posture == Posture::Bend || posture == Posture::Crouch;
     }
     f.hairEnd = p.look.hair == HairKind::Bob ? 1.6 : 5.2;
     f.hairAnchors = {g(pp.hair)};

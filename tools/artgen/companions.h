@@ -46,8 +46,9 @@ struct PremiumPose {
 };
 
 // How a premium pose holds the body: standing, leaning on one leg, kneeling, bent forward
-// with the hands towards the knees, or sitting on the floor.
-enum class Posture { Stand, Lean, Kneel, Bend, Sit };
+// with the hands towards the knees, crouching low with her knees bent and a hand on a knee,
+// or sitting on the floor.
+enum class Posture { Stand, Lean, Kneel, Bend, Crouch, Sit };
 
 struct Premium {
     QString id;
@@ -56,7 +57,7 @@ struct Premium {
     Character look;
     Outfit outfit;
     std::array<PremiumPose, 4> poses;
-    std::array<Posture, 4> postures{Posture::Stand, Posture::Kneel, Posture::Stand, Posture::Sit};
+    std::array<Posture, 4> postures{Posture::Stand, Posture::Crouch, Posture::Stand, Posture::Sit};
     std::vector<QPointF> fan;  // pose 3's fan outline, sheet pixels
     double head = 1.35;        // the head's size against the free companions', same eyes
 };
