@@ -858,6 +858,7 @@ std::vector<Premium> buildPremiums() {
         p.outfit.belt = true;
         p.look.accessory = Accessory::Bow;
         p.look.accessoryColour = Rgb{124, 86, 200};
+        p.idle = Idle::HoldElbow;
         p.poses = {PremiumPose{{24, 8, 344, 1000}, {179, 102}, {218, 86}, {137, 164}, {302, 247}, {}},
                    PremiumPose{{380, 132, 340, 870}, {540, 247}, {580, 224}, {674, 647}, {462, 397}, {}},
                    PremiumPose{{738, 4, 316, 996}, {870, 87}, {908, 103}, {913, 38}, {989, 260}, {}},
@@ -888,6 +889,7 @@ std::vector<Premium> buildPremiums() {
         p.outfit.flare = 0.85;
         p.look.accessory = Accessory::Headband;
         p.look.accessoryColour = Rgb{196, 50, 74};
+        p.idle = Idle::HandOnHip;
         p.poses = {PremiumPose{{75, 0, 280, 885}, {176, 101}, {213, 87}, {263, 183}, {132, 97}, {}},
                    PremiumPose{{492, 85, 342, 796}, {651, 172}, {692, 186}, {588, 192}, {750, 204}, {}},
                    PremiumPose{{881, 0, 330, 885}, {999, 87}, {1034, 97}, {1090, 174}, {1083, 75}, {}},
@@ -922,6 +924,7 @@ std::vector<Premium> buildPremiums() {
         p.outfit.flare = 0.55;  // a slim sundress
         p.look.accessory = Accessory::Flower;
         p.look.accessoryColour = Rgb{255, 120, 160};
+        p.idle = Idle::BehindBack;
         p.poses = {PremiumPose{{40, 8, 332, 1008}, {188, 94}, {229, 104}, {273, 157}, {302, 250}, {}},
                    PremiumPose{{412, 126, 330, 878}, {569, 226}, {620, 241}, {630, 290}, {463, 428}, {}},
                    PremiumPose{{764, 4, 282, 1000}, {891, 103}, {937, 84}, {974, 214}, {822, 263}, {{1000, 812, 50, 130}}},
@@ -1169,6 +1172,31 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
         }
         reachArm(free, rest, free == 0 ? 1 : -1);
         f.arm[free].late = posture == Posture::Kneel || posture == Posture::Bend || posture == Posture::Crouch;
+        if (pose == 0) {
+            Arm& a = f.arm[free];
+            switch (p.idle) {
+            case Idle::HoldElbow: {
+                // The forearm across her waist, the hand cupping the other arm's elbow.
+                const QPointF elbow = f.arm[anchored].elbow;
+                a.hand = elbow + QPointF(freeSign * 0.7 * d, 0.5 * d);
+                a.elbow = a.shoulder + QPointF(freeSign * 0.35 * d, 0.62 * armReach);
+                break;
+            }
+            case Idle::HandOnHip: {
+                // The hand on her hip, the elbow bent out to the side.
+                a.hand = QPointF(f.hip.x() + freeSign * (f.hipHalf + 0.1 * d), f.waist.y() + 0.45 * (f.hip.y() - f.waist.y()));
+                a.elbow = a.shoulder + QPointF(freeSign * 2.3 * d, 0.48 * (a.hand.y() - a.shoulder.y()));
+                a.elbow.setX(std::clamp(a.elbow.x(), 1.4 * d, w - 1.4 * d));
+                break;
+            }
+            case Idle::BehindBack:
+                // The arm goes down beside her and the hand hides behind her back.
+                a.elbow = a.shoulder + QPointF(freeSign * 0.55 * d, 0.5 * armReach);
+                a.hand = QPointF(f.hip.x() + freeSign * 0.3 * d, f.waist.y() + 0.3 * d);
+                a.front = false;
+                break;
+            }
+        }
     }
     f.hairEnd = p.look.hair == HairKind::Bob ? 1.6 : 5.2;
     f.hairAnchors = {g(pp.hair)};

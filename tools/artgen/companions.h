@@ -50,6 +50,11 @@ struct PremiumPose {
 // or sitting on the floor.
 enum class Posture { Stand, Lean, Kneel, Bend, Crouch, Sit };
 
+// What a premium companion does with her free arm when calm, so that each stands her own way:
+// the other hand holds the elbow of the arm raised to her face, rests on her hip, or is tucked
+// behind her back.
+enum class Idle { HoldElbow, HandOnHip, BehindBack };
+
 struct Premium {
     QString id;
     int width = 0;
@@ -60,6 +65,7 @@ struct Premium {
     std::array<Posture, 4> postures{Posture::Stand, Posture::Crouch, Posture::Stand, Posture::Sit};
     std::vector<QPointF> fan;  // pose 3's fan outline, sheet pixels
     double head = 1.35;        // the head's size against the free companions', same eyes
+    Idle idle = Idle::HoldElbow;
 };
 
 const std::vector<Premium>& premiums();
