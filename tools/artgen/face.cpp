@@ -294,13 +294,15 @@ void drawFaceFeatures(Canvas& cv, const Figure& f, const Character& c, const Fac
             cv.setFigure(tl.x() + mw - 2 * u, tl.y() + u, kEyeWhite, Material::Face);
         }
     }
-    // Freckles: two soft dots on each cheek, a shade of her skin, never brown specks.
+    // Freckles: a little triangle of three warm dots high on each cheek, outside the eye, a
+    // deliberate cluster rather than loose specks.
     if (c.freckles && !small) {
-        const Rgb freckle = mix(c.skin.mid, c.skin.shadow, 0.7);
+        const Rgb freckle = mix(c.skin.shadow, Rgb{196, 120, 90}, 0.5);
         for (int s : sides) {
             const QPoint at = rounded(fr.m + fr.across * (s * (gap + eyeW * 0.5)) + fr.down * (openH * 0.5 + 1.0 * u));
-            cv.setFigure(at.x(), at.y(), freckle);
+            cv.setFigure(at.x(), at.y() + 1, freckle);
             cv.setFigure(at.x() + 2 * s, at.y() + 1, freckle);
+            cv.setFigure(at.x() + s, at.y() + 2, freckle);
         }
     }
     // The flush of the warm mood: a hatched band on each cheek, below and beside the eye.

@@ -1079,9 +1079,14 @@ void drawHeadwear(Canvas& cv, const Figure& f, const Outfit& o, const HeadFrame&
                 const Shape cap = hairCap(f, h);
                 const double ry = capRadiusY(f, h);
                 Paint bp = paintOf(col, Material::Other, 1);
-                parts.emplace_back(intersect(subtract(ellipse(h.at(0, -0.25), 1.84 * h.d, ry * 0.98, h.angle()), ellipse(h.at(0, 0.3), 1.84 * h.d, ry * 0.98, h.angle())),
+                // The band itself is one clean stroke of its colour: shaded on so thin a shape,
+                // it breaks into dark and bright specks over her hair.
+                Paint band = bp;
+                band.shade = false;
+                band.outline = false;
+                parts.emplace_back(intersect(subtract(ellipse(h.at(0, -0.25), 1.84 * h.d, ry * 0.98, h.angle()), ellipse(h.at(0, -0.02), 1.84 * h.d, ry * 0.98, h.angle())),
                                              inset(cap, 1.0)),
-                                   bp);
+                                   band);
                 const QPointF k = h.at(s * 1.2, -1.35) + QPointF(0, drop);
                 parts.emplace_back(unite({ellipse(k + QPointF(-0.38 * d, 0), 0.38 * d, 0.28 * d, 0.4), ellipse(k + QPointF(0.38 * d, 0), 0.38 * d, 0.28 * d, -0.4)}), bp);
                 break;
