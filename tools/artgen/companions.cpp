@@ -1155,6 +1155,14 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
         const bool high = hand.y() < m.y() + 3 * d;
         reachArm(anchored, hand, high ? (anchored == 0 ? -1 : 1) : (anchored == 0 ? 1 : -1));
         f.arm[anchored].late = hand.y() < m.y() + 4 * d;
+        if (hand.y() < m.y() - 1.0 * d) {
+            // A hand on top of her head: the arm lifted over her hair, the elbow out beside her
+            // head, so the hand is seen to belong to her.
+            Arm& a = f.arm[anchored];
+            const int out = anchored == 0 ? -1 : 1;
+            a.elbow = QPointF(std::clamp(m.x() + out * 2.6 * d * head, 1.3 * d, w - 1.3 * d), m.y() + 0.4 * d);
+            a.raised = true;
+        }
         QPointF rest;
         switch (posture) {
         case Posture::Kneel:
@@ -1200,6 +1208,7 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
     }
     f.hairEnd = p.look.hair == HairKind::Bob ? 1.6 : 5.2;
     f.hairAnchors = {g(pp.hair)};
+    f.lockStrands = true;
     // The crown keeps its round shape unless it would leave the rectangle.
     const double top = place.top - place.origin.y();
     const double crown = m.y() - (0.3 + kCapRise) * d * head;

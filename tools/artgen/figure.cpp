@@ -273,7 +273,8 @@ void drawBackHair(Canvas& cv, const Figure& f, const Character& c, const HeadFra
             const double u = -(spread + 0.25) + 2 * (spread + 0.25) * t;
             const QPointF notch(h.m.x() + u * d, bottom - 0.45 * d);
             const QPointF crown = h.at(u * 0.45, 0.6);
-            cv.fill(intersect(stroke({notch, lerp(notch, crown, 0.55)}, 0.5), inset(back, 1.0)), flat(c.hairTone.outline, Material::Hair));
+            // Long premium hair carries its strand lines most of the way up, so no flat slab is left.
+            cv.fill(intersect(stroke({notch, lerp(notch, crown, f.lockStrands ? 0.85 : 0.55)}, 0.5), inset(back, 1.0)), flat(c.hairTone.outline, Material::Hair));
         }
         for (int i = 0; i < teeth * 2; i += 2) {
             const double t = (i + 1.0) / (teeth * 2);
@@ -309,9 +310,19 @@ void drawHairLocks(Canvas& cv, const Figure& f, const Character& c, const HeadFr
         }
         const QPointF tip = a + along * (1.3 * d) + QPointF(side * 0.1 * d, 0);
         const QPointF tip2 = a + along * (0.7 * d) - across * (side * 0.45 * d);
-        cv.fill(unite({capsule(root, a, 0.42 * d, 0.55 * d), polygon({a - across * (0.55 * d), a + across * (0.55 * d), tip}),
-                       polygon({a - across * (0.2 * d) - along * (0.3 * d), a - across * (side * 0.7 * d), tip2})}),
-                p);
+        const Shape lock = unite({capsule(root, a, 0.42 * d, 0.55 * d), polygon({a - across * (0.55 * d), a + across * (0.55 * d), tip}),
+                                  polygon({a - across * (0.2 * d) - along * (0.3 * d), a - across * (side * 0.7 * d), tip2})});
+        cv.fill(lock, p);
+        if (f.lockStrands && dist(root, a) > 2.5 * d) {
+            // A long lock parts into strands: two dark lines running down it towards the tip.
+            const QPointF dir = unit(a - root);
+            const QPointF side2(-dir.y(), dir.x());
+            for (double off : {-0.28, 0.3}) {
+                const QPointF from = lerp(root, a, 0.3) + side2 * (off * d);
+                const QPointF to = lerp(a, tip, 0.45) + side2 * (off * 0.6 * d);
+                cv.fill(intersect(stroke({from, to}, 0.5), inset(lock, 1.0)), flat(c.hairTone.shadow, Material::Hair));
+            }
+        }
     }
 }
 
@@ -616,7 +627,7 @@ void drawArm(Canvas& cv, const Figure& f, const Arm& a, const Character& c, cons
         parts.push_back(ellipse(a.hand, 0.5 * d, 0.45 * d));
     }
     // Raised over her face or hair, the hand keeps its dark outline there and reads as a hand.
-    skin.partFromHead = handOnly;
+    skin.partFromHead = handOnly || a.raised;
     cv.fill(unite(parts), skin);
     if (withSleeve && o.sleeves > 0 && !(handOnly && o.sleeves < 3)) {
         QPointF end;
@@ -1593,7 +1604,7 @@ void drawFigure(Canvas& cv, const Figure& f, const Character& c, const Outfit& o
     }
     for (const Arm& a : f.arm) {
         if (a.front && a.late) {
-            drawArm(cv, f, a, c, o, true, true);
+            drawArm(cv, f, a, c, o, true, !a.raised);
         }
     }
     drawFan(cv, f);

@@ -85,6 +85,7 @@ struct Arm {
     QPointF hand;
     bool front = true;
     bool late = false;  // drawn after the head: a hand on the hair or beside the face
+    bool raised = false;  // with `late`: the whole arm lifted over her hair, not just the hand
     Hand kind = Hand::Open;
 };
 
@@ -134,6 +135,7 @@ struct Figure {
     bool hemToFloor = false;  // sitting on the floor: a skirt longer than the knees pools there
     bool feetPeek = false;    // kneeling or sitting on the floor: only her shoes show, over the hem
     std::vector<QPointF> hairAnchors;
+    bool lockStrands = false;  // long hair and locks parted by strand lines, not flat clumps
     std::vector<QPointF> fan;  // a folding fan's outline, drawn over the hand holding it
     bool trayHead = false;     // an 18 × 18 tray head: each cue in its fixed corner of the icon
     QRectF room{1, 1, 62, 124};  // where the cues may go
