@@ -1114,14 +1114,16 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
         f.hipHalf = 1.3 * d;
         // Sitting on the floor with her legs folded to one side under her skirt, which pools
         // round her on the floor; nothing of her legs pokes out.
-        f.spread = 1.9;
+        f.spread = 1.3;
         f.hemToFloor = true;
         f.feetPeek = true;
+        f.lap = true;  // her thighs show under the skirt, folded to the side
         const int away = handLeft ? 1 : -1;  // the legs fold away from the fan
         for (int i = 0; i < 2; ++i) {
             Leg& l = f.leg[i];
-            l.hip = f.hip + QPointF((i == 0 ? -0.6 : 0.6) * d, 0);
-            l.knee = QPointF(sx + away * (1.2 + 0.3 * i) * d, ground - 0.6 * d);
+            l.hip = f.hip + QPointF((i == 0 ? -0.6 : 0.6) * d, -0.4 * d);
+            l.knee = QPointF(sx + away * (2.7 + 0.25 * i) * d, ground - (1.0 - 0.2 * i) * d);
+            l.knee.setX(std::clamp(l.knee.x(), 1.6 * d, w - 1.6 * d));
             // Her feet, tucked to the other side, peek out over the hem side by side.
             l.ankle = QPointF(sx - away * (1.0 + (i == (away > 0 ? 0 : 1) ? 1.1 : 0.0)) * d, ground - 0.45 * d);
             l.toe = -away;

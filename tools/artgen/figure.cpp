@@ -1540,6 +1540,29 @@ void drawFigure(Canvas& cv, const Figure& f, const Character& c, const Outfit& o
     if (!legsFront && !onlyFeet) {
         legs();
     }
+    if (f.lap && !o.pants) {
+        // Her thighs folded to one side on the floor, the skirt draped over them and coming
+        // out from under its fall as one rounded lap that ends at her knees.
+        std::vector<Shape> thighs;
+        for (const Leg& l : f.leg) {
+            thighs.push_back(capsule(l.hip, l.knee, 1.2 * f.b, 1.0 * f.b));
+        }
+        const Shape lap = intersect(unite(thighs), rect(-1e4, -1e4, 1e4, std::max(f.leg[0].ankle.y(), f.leg[1].ankle.y()) + 0.45 * f.b));
+        Paint p = paintOf(o.skirt, Material::Skirt, std::max(1.5, 0.35 * f.b));
+        p.highlight = true;
+        cv.fill(lap, p);
+        if (o.dots) {
+            const Shape inner = inset(lap, 1.5);
+            for (int j = -4; j <= 4; ++j) {
+                for (int i = -12; i <= 12; ++i) {
+                    const QPointF px(std::floor(f.hip.x() + (i + 0.5 * (j % 2)) * 1.1 * f.b) + 0.5, std::floor(f.hip.y() + j * 0.9 * f.b) + 0.5);
+                    if (inner.inside(px.x(), px.y())) {
+                        cv.setFigure(px.x(), px.y(), o.accent);
+                    }
+                }
+            }
+        }
+    }
     if (!o.pants) {
         drawSkirt(cv, f, s, o, hem);
     }

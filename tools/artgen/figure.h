@@ -134,6 +134,7 @@ struct Figure {
     double spread = 1.0;      // widens the skirt (sitting: it spreads over the knees)
     bool hemToFloor = false;  // sitting on the floor: a skirt longer than the knees pools there
     bool feetPeek = false;    // kneeling or sitting on the floor: only her shoes show, over the hem
+    bool lap = false;         // sitting with her legs folded to one side: the skirt drapes her thighs
     std::vector<QPointF> hairAnchors;
     bool lockStrands = false;  // long hair and locks parted by strand lines, not flat clumps
     std::vector<QPointF> fan;  // a folding fan's outline, drawn over the hand holding it
