@@ -1057,9 +1057,9 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
         break;
     }
     case Posture::Bend: {
-        // Bent forward with the knees giving way: one hand on a knee, tired.
-        // The shoulders drop towards the hips and turn a little away.
-        trunk(0.82, 0.7);
+        // Bent forward with the knees giving way: one hand on a knee, tired. Her body keeps
+        // the length it has standing; she is lower only because her knees bend.
+        trunk(1.0, 0.7);
         f.shoulderHalf *= 0.9;
         for (int i = 0; i < 2; ++i) {
             f.arm[i].shoulder = f.neck + QPointF((i == 0 ? -1 : 1) * (f.shoulderHalf - 0.5 * d), 0.55 * d);
@@ -1067,12 +1067,12 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
         for (int i = 0; i < 2; ++i) {
             const int sg = i == 0 ? -1 : 1;
             Leg& l = f.leg[i];
-            l.ankle = QPointF(cx + sg * 0.85 * d, ground - 0.45 * d);
-            // The knees give way and knock together under the hem.
-            l.knee = (l.hip + l.ankle) / 2 + QPointF(-sg * 0.3 * d, 0);
+            l.ankle = QPointF(cx + sg * 1.15 * d, ground - 0.45 * d);
+            // The knees give way and knock together under the hem, the shins splaying out.
+            l.knee = QPointF(cx + sg * 0.4 * d, l.hip.y() + 0.42 * (l.ankle.y() - l.hip.y()));
         }
-        // Bent over, the skirt hangs straight down from the hips instead of flaring.
-        f.spread = 0.72;
+        // Bent over, the skirt hangs nearly straight down from the hips instead of flaring.
+        f.spread = 0.85;
         f.hairSpread = 0.65;  // and the long hair falls forward, close round her
         break;
     }
