@@ -264,8 +264,20 @@ void drawFaceFeatures(Canvas& cv, const Figure& f, const Character& c, const Fac
     const Map mouth = mouthMap(f.mouth, small);
     if (!mouth.empty()) {
         const double drop = small ? openH * 0.5 + 1.5 * u : openH * 0.5 + 2.6 * u;
-        const QPointF at = fr.m + fr.down * drop + (fr.side ? fr.across * (0.8 * u) : QPointF());
+        QPointF at = fr.m + fr.down * drop + (fr.side ? fr.across * (0.8 * u) : QPointF());
         const int mw = static_cast<int>(mouth.front().size()) * u;
+        if (!f.fan.empty() && !small) {
+            // A fan held up before her face: she cries out from beside it, not from under it.
+            QPointF centre;
+            for (const QPointF& pt : f.fan) {
+                centre += pt;
+            }
+            centre /= static_cast<double>(f.fan.size());
+            const double away = QPointF::dotProduct(at - centre, fr.across) >= 0 ? 1.0 : -1.0;
+            for (int k = 0; k < 8 && insidePolygon(f.fan, at - fr.across * (away * (mw / 2.0 + 0.5))); ++k) {
+                at += fr.across * (away * 0.5);
+            }
+        }
         const QPoint tl = rounded(at - QPointF(mw / 2.0, 0));
         for (std::size_t j = 0; j < mouth.size(); ++j) {
             for (std::size_t i = 0; i < mouth[j].size(); ++i) {
