@@ -1174,13 +1174,20 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
             rest = f.leg[free].knee + QPointF(-freeSign * 0.6 * d, -0.5 * d);  // on the knee
             break;
         case Posture::Crouch:
-            rest = f.leg[free].knee + QPointF(freeSign * 0.5 * d, -0.6 * d);  // on top of her knee
+            // On her thigh above the knee, as far down as her arm reaches.
+            rest = QPointF(f.leg[free].knee.x() + freeSign * 0.5 * d,
+                           std::min(f.leg[free].knee.y() - 0.6 * d, f.arm[free].shoulder.y() + armReach * 0.98));
             break;
         default:
             rest = f.arm[free].shoulder + QPointF(freeSign * 0.5 * d, armReach * 0.95);
             break;
         }
         reachArm(free, rest, free == 0 ? 1 : -1);
+        if (posture == Posture::Crouch) {
+            // The elbow stays out beside her body, never across her chest.
+            Arm& a = f.arm[free];
+            a.elbow = QPointF(a.shoulder.x() + freeSign * 0.45 * d, a.shoulder.y() + 0.52 * (a.hand.y() - a.shoulder.y()));
+        }
         f.arm[free].late = posture == Posture::Kneel || posture == Posture::Bend || posture == Posture::Crouch;
         if (pose == 0) {
             Arm& a = f.arm[free];
