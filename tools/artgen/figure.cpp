@@ -1099,6 +1099,8 @@ void drawHeadwear(Canvas& cv, const Figure& f, const Outfit& o, const HeadFrame&
                                              inset(cap, 1.0)),
                                    band);
                 const QPointF k = h.at(s * 1.2, -1.35) + QPointF(0, drop);
+                // The little bow: two flat loops in their outline, too small for shading.
+                bp.shade = false;
                 parts.emplace_back(unite({ellipse(k + QPointF(-0.38 * d, 0), 0.38 * d, 0.28 * d, 0.4), ellipse(k + QPointF(0.38 * d, 0), 0.38 * d, 0.28 * d, -0.4)}), bp);
                 break;
             }
