@@ -723,6 +723,96 @@ TEST(GeneratedArt, EveryFigurePartsFromADarkAndALightDesktop) {
     }
 }
 
+// A premium picture at one pixel per art pixel: the middle of every 4 × 4 block.
+QImage artPixels(const QImage& picture) {
+    QImage out(picture.width() / 4, picture.height() / 4, QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        for (int x = 0; x < out.width(); ++x) {
+            const QRgb c = picture.pixel(x * 4 + 1, y * 4 + 1);
+            out.setPixel(x, y, qAlpha(c) == 0 ? 0u : c);
+        }
+    }
+    return out;
+}
+
+// The 4-connected parts of the pixels `member` picks, each a list of its pixels.
+template <typename Pred>
+std::vector<std::vector<QPoint>> parts(const QImage& img, Pred member) {
+    std::vector<std::vector<QPoint>> found;
+    std::vector<char> seen(static_cast<std::size_t>(img.width()) * img.height(), 0);
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) {
+            if (seen[static_cast<std::size_t>(y) * img.width() + x] || !member(x, y)) {
+                continue;
+            }
+            std::vector<QPoint> part{QPoint(x, y)};
+            seen[static_cast<std::size_t>(y) * img.width() + x] = 1;
+            for (std::size_t k = 0; k < part.size(); ++k) {
+                for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QPoint q = part[k] + step;
+                    if (img.valid(q) && !seen[static_cast<std::size_t>(q.y()) * img.width() + q.x()] && member(q.x(), q.y())) {
+                        seen[static_cast<std::size_t>(q.y()) * img.width() + q.x()] = 1;
+                        part.push_back(q);
+                    }
+                }
+            }
+            found.push_back(std::move(part));
+        }
+    }
+    return found;
+}
+
+QString at(const QPoint& p) {
+    return QStringLiteral("art pixel (%1, %2)").arg(p.x()).arg(p.y());
+}
+
+TEST(GeneratedArt, PremiumPicturesHaveNoStrayPixelsAndNoPinholes) {
+    // Leftovers of a drawing step read as dirt on the desktop: a piece of the figure that touches
+    // nothing of her (the mood's cue excepted), a dark skin outline with no skin beside it (a limb
+    // hidden under the clothes that still shows its edge), or a pinhole of background inside her.
+    const QRgb cueInks[] = {qRgb(255, 226, 60), qRgb(255, 96, 140), qRgb(90, 205, 255), qRgb(236, 36, 52)};
+    const QRgb skinEdge = qRgb(150, 84, 72);
+    const QRgb skin[] = {qRgb(238, 180, 154), qRgb(252, 218, 194), qRgb(255, 236, 220)};
+    for (const PremiumSheet& p : premiumSheets()) {
+        for (std::size_t pose = 0; pose < 4; ++pose) {
+            SCOPED_TRACE(std::string(p.id) + " pose " + std::to_string(pose));
+            const QImage art = artPixels(premiumPicture(p, pose));
+            auto opaque = [&](int x, int y) { return qAlpha(art.pixel(x, y)) != 0; };
+            std::vector<std::vector<QPoint>> pieces = parts(art, opaque);
+            ASSERT_FALSE(pieces.empty());
+            std::sort(pieces.begin(), pieces.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
+            for (std::size_t i = 1; i < pieces.size(); ++i) {
+                const bool cue = std::any_of(pieces[i].begin(), pieces[i].end(), [&](const QPoint& q) {
+                    return std::find(std::begin(cueInks), std::end(cueInks), art.pixel(q) | 0xff000000u) != std::end(cueInks);
+                });
+                EXPECT_TRUE(cue) << "a piece of " << pieces[i].size() << " pixels apart from her at " << at(pieces[i].front()).toStdString();
+            }
+            for (int y = 0; y < art.height(); ++y) {
+                for (int x = 0; x < art.width(); ++x) {
+                    if ((art.pixel(x, y) | 0xff000000u) != skinEdge || !opaque(x, y)) {
+                        continue;
+                    }
+                    bool skinNear = false;
+                    for (int dy = -1; dy <= 1; ++dy) {
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            const QPoint q(x + dx, y + dy);
+                            skinNear = skinNear || (art.valid(q) && opaque(q.x(), q.y()) &&
+                                                    std::find(std::begin(skin), std::end(skin), art.pixel(q) | 0xff000000u) != std::end(skin));
+                        }
+                    }
+                    EXPECT_TRUE(skinNear) << "a skin outline with no skin beside it at " << at(QPoint(x, y)).toStdString();
+                }
+            }
+            for (const std::vector<QPoint>& hole : parts(art, [&](int x, int y) { return !opaque(x, y); })) {
+                const bool open = std::any_of(hole.begin(), hole.end(), [&](const QPoint& q) {
+                    return q.x() == 0 || q.y() == 0 || q.x() == art.width() - 1 || q.y() == art.height() - 1;
+                });
+                EXPECT_TRUE(open || hole.size() > 2) << "a pinhole of background inside her at " << at(hole.front()).toStdString();
+            }
+        }
+    }
+}
+
 std::map<QString, QString> listedDigests() {
     std::map<QString, QString> digests;
     QFile file(resourcesDir() + QStringLiteral("/premium-sprites-sha256.txt"));

@@ -891,6 +891,7 @@ std::vector<Premium> buildPremiums() {
         p.outfit.belt = true;
         p.look.accessory = Accessory::Bow;
         p.look.accessoryColour = Rgb{124, 86, 200};
+        p.idle = Idle::HoldElbow;
         p.poses = {PremiumPose{{24, 8, 344, 1000}, {179, 102}, {218, 86}, {137, 164}, {302, 247}, {}},
                    PremiumPose{{380, 132, 340, 870}, {540, 247}, {580, 224}, {674, 647}, {462, 397}, {}},
                    PremiumPose{{738, 4, 316, 996}, {870, 87}, {908, 103}, {913, 38}, {989, 260}, {}},
@@ -921,11 +922,12 @@ std::vector<Premium> buildPremiums() {
         p.outfit.flare = 0.85;
         p.look.accessory = Accessory::Headband;
         p.look.accessoryColour = Rgb{196, 50, 74};
+        p.idle = Idle::HandOnHip;
         p.poses = {PremiumPose{{75, 0, 280, 885}, {176, 101}, {213, 87}, {263, 183}, {132, 97}, {}},
                    PremiumPose{{492, 85, 342, 796}, {651, 172}, {692, 186}, {588, 192}, {750, 204}, {}},
                    PremiumPose{{881, 0, 330, 885}, {999, 87}, {1034, 97}, {1090, 174}, {1083, 75}, {}},
                    PremiumPose{{1216, 255, 555, 610}, {1463, 374}, {1503, 350}, {1380, 435}, {1550, 456}, {}}};
-        p.postures = {Posture::Lean, Posture::Kneel, Posture::Stand, Posture::Sit};
+        p.postures = {Posture::Lean, Posture::Crouch, Posture::Stand, Posture::Sit};
         p.fan = {{1340, 379}, {1380, 380}, {1416, 400}, {1442, 430}, {1454, 467}, {1443, 493}, {1370, 476},
                  {1365, 494}, {1340, 509}, {1313, 510}, {1314, 478}, {1320, 452}, {1346, 440}};
         list.push_back(p);
@@ -955,12 +957,13 @@ std::vector<Premium> buildPremiums() {
         p.outfit.flare = 0.55;  // a slim sundress
         p.look.accessory = Accessory::Flower;
         p.look.accessoryColour = Rgb{255, 120, 160};
+        p.idle = Idle::BehindBack;
         p.poses = {PremiumPose{{40, 8, 332, 1008}, {188, 94}, {229, 104}, {273, 157}, {302, 250}, {}},
                    PremiumPose{{412, 126, 330, 878}, {569, 226}, {620, 241}, {630, 290}, {463, 428}, {}},
                    PremiumPose{{764, 4, 282, 1000}, {891, 103}, {937, 84}, {974, 214}, {822, 263}, {{1000, 812, 50, 130}}},
                    PremiumPose{{1002, 291, 533, 660}, {1237, 419}, {1289, 392}, {1184, 498}, {1400, 534},
                                {{1002, 291, 47, 519}, {1002, 920, 30, 31}}}};
-        p.postures = {Posture::Stand, Posture::Kneel, Posture::Bend, Posture::Sit};
+        p.postures = {Posture::Stand, Posture::Crouch, Posture::Bend, Posture::Sit};
         p.fan = {{1091, 490}, {1116, 462}, {1154, 442}, {1196, 437}, {1233, 449}, {1258, 474}, {1272, 509}, {1276, 550},
                  {1191, 549}, {1192, 573}, {1184, 589}, {1168, 589}, {1142, 566}, {1139, 546}, {1147, 525}};
         list.push_back(p);
@@ -1087,9 +1090,9 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
         break;
     }
     case Posture::Bend: {
-        // Bent forward with the knees giving way: one hand on a knee, tired.
-        // The shoulders drop towards the hips and turn a little away.
-        trunk(0.82, 0.7);
+        // Bent forward with the knees giving way: one hand on a knee, tired. Her body keeps
+        // the length it has standing; she is lower only because her knees bend.
+        trunk(1.0, 0.7);
         f.shoulderHalf *= 0.9;
         for (int i = 0; i < 2; ++i) {
             f.arm[i].shoulder = f.neck + QPointF((i == 0 ? -1 : 1) * (f.shoulderHalf - 0.5 * d), 0.55 * d);
@@ -1097,13 +1100,31 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
         for (int i = 0; i < 2; ++i) {
             const int sg = i == 0 ? -1 : 1;
             Leg& l = f.leg[i];
-            l.ankle = QPointF(cx + sg * 0.85 * d, ground - 0.45 * d);
-            // The knees give way and knock together under the hem.
-            l.knee = (l.hip + l.ankle) / 2 + QPointF(-sg * 0.3 * d, 0);
+            l.ankle = QPointF(cx + sg * 1.15 * d, ground - 0.45 * d);
+            // The knees give way and knock together under the hem, the shins splaying out.
+            l.knee = QPointF(cx + sg * 0.4 * d, l.hip.y() + 0.42 * (l.ankle.y() - l.hip.y()));
         }
-        // Bent over, the skirt hangs straight down from the hips instead of flaring.
-        f.spread = 0.72;
+        // Bent over, the skirt hangs nearly straight down from the hips instead of flaring.
+        f.spread = 0.85;
         f.hairSpread = 0.65;  // and the long hair falls forward, close round her
+        break;
+    }
+    case Posture::Crouch: {
+        // Crouching low to look at you: the body, arms, skirt and legs she has standing, her
+        // height lost in the knees, which come forward and together with the thighs nearly
+        // level, the shins splaying out to her shoes under the hem.
+        trunk(1.0);
+        const double ankleY = ground - 0.45 * d;
+        for (int i = 0; i < 2; ++i) {
+            const int sg = i == 0 ? -1 : 1;
+            Leg& l = f.leg[i];
+            l.ankle = QPointF(cx + sg * 1.3 * d, ankleY);
+            l.knee = QPointF(cx + sg * 0.6 * d, std::min(l.hip.y() + 1.2 * d, ankleY - 4.2 * d));
+            l.toe = sg;
+            l.front = true;
+        }
+        // The skirt stretches over her lap and the knees under it, and falls from them.
+        f.spread = 1.3;
         break;
     }
     case Posture::Sit:
@@ -1126,14 +1147,16 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
         f.hipHalf = 1.3 * d;
         // Sitting on the floor with her legs folded to one side under her skirt, which pools
         // round her on the floor; nothing of her legs pokes out.
-        f.spread = 1.9;
+        f.spread = 1.3;
         f.hemToFloor = true;
         f.feetPeek = true;
+        f.lap = true;  // her thighs show under the skirt, folded to the side
         const int away = handLeft ? 1 : -1;  // the legs fold away from the fan
         for (int i = 0; i < 2; ++i) {
             Leg& l = f.leg[i];
-            l.hip = f.hip + QPointF((i == 0 ? -0.6 : 0.6) * d, 0);
-            l.knee = QPointF(sx + away * (1.2 + 0.3 * i) * d, ground - 0.6 * d);
+            l.hip = f.hip + QPointF((i == 0 ? -0.6 : 0.6) * d, -0.4 * d);
+            l.knee = QPointF(sx + away * (2.7 + 0.25 * i) * d, ground - (1.0 - 0.2 * i) * d);
+            l.knee.setX(std::clamp(l.knee.x(), 1.6 * d, w - 1.6 * d));
             // Her feet, tucked to the other side, peek out over the hem side by side.
             l.ankle = QPointF(sx - away * (1.0 + (i == (away > 0 ? 0 : 1) ? 1.1 : 0.0)) * d, ground - 0.45 * d);
             l.toe = -away;
@@ -1167,6 +1190,14 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
         const bool high = hand.y() < m.y() + 3 * d;
         reachArm(anchored, hand, high ? (anchored == 0 ? -1 : 1) : (anchored == 0 ? 1 : -1));
         f.arm[anchored].late = hand.y() < m.y() + 4 * d;
+        if (hand.y() < m.y() - 1.0 * d) {
+            // A hand on top of her head: the arm lifted over her hair, the elbow out beside her
+            // head, so the hand is seen to belong to her.
+            Arm& a = f.arm[anchored];
+            const int out = anchored == 0 ? -1 : 1;
+            a.elbow = QPointF(std::clamp(m.x() + out * 2.6 * d * head, 1.3 * d, w - 1.3 * d), m.y() + 0.4 * d);
+            a.raised = true;
+        }
         QPointF rest;
         switch (posture) {
         case Posture::Kneel:
@@ -1175,15 +1206,51 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
         case Posture::Bend:
             rest = f.leg[free].knee + QPointF(-freeSign * 0.6 * d, -0.5 * d);  // on the knee
             break;
+        case Posture::Crouch:
+            // On her thigh above the knee, as far down as her arm reaches.
+            rest = QPointF(f.leg[free].knee.x() + freeSign * 0.5 * d,
+                           std::min(f.leg[free].knee.y() - 0.6 * d, f.arm[free].shoulder.y() + armReach * 0.98));
+            break;
         default:
             rest = f.arm[free].shoulder + QPointF(freeSign * 0.5 * d, armReach * 0.95);
             break;
         }
         reachArm(free, rest, free == 0 ? 1 : -1);
-        f.arm[free].late = posture == Posture::Kneel || posture == Posture::Bend;
+        if (posture == Posture::Crouch) {
+            // The elbow stays out beside her body, never across her chest.
+            Arm& a = f.arm[free];
+            a.elbow = QPointF(a.shoulder.x() + freeSign * 0.45 * d, a.shoulder.y() + 0.52 * (a.hand.y() - a.shoulder.y()));
+        }
+        f.arm[free].late = posture == Posture::Kneel || posture == Posture::Bend || posture == Posture::Crouch;
+        if (pose == 0) {
+            Arm& a = f.arm[free];
+            switch (p.idle) {
+            case Idle::HoldElbow: {
+                // The forearm across her waist, the hand cupping the other arm's elbow.
+                const QPointF elbow = f.arm[anchored].elbow;
+                a.hand = elbow + QPointF(freeSign * 0.7 * d, 0.5 * d);
+                a.elbow = a.shoulder + QPointF(freeSign * 0.35 * d, 0.62 * armReach);
+                break;
+            }
+            case Idle::HandOnHip: {
+                // The hand on her hip, the elbow bent out to the side.
+                a.hand = QPointF(f.hip.x() + freeSign * (f.hipHalf + 0.1 * d), f.waist.y() + 0.45 * (f.hip.y() - f.waist.y()));
+                a.elbow = a.shoulder + QPointF(freeSign * 2.3 * d, 0.48 * (a.hand.y() - a.shoulder.y()));
+                a.elbow.setX(std::clamp(a.elbow.x(), 1.4 * d, w - 1.4 * d));
+                break;
+            }
+            case Idle::BehindBack:
+                // The arm goes down beside her and the hand hides behind her back.
+                a.elbow = a.shoulder + QPointF(freeSign * 0.55 * d, 0.5 * armReach);
+                a.hand = QPointF(f.hip.x() + freeSign * 0.3 * d, f.waist.y() + 0.3 * d);
+                a.front = false;
+                break;
+            }
+        }
     }
     f.hairEnd = p.look.hair == HairKind::Bob ? 1.6 : 5.2;
     f.hairAnchors = {g(pp.hair)};
+    f.lockStrands = true;
     // The crown keeps its round shape unless it would leave the rectangle.
     const double top = place.top - place.origin.y();
     const double crown = m.y() - (0.3 + kCapRise) * d * head;

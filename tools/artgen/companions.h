@@ -46,8 +46,14 @@ struct PremiumPose {
 };
 
 // How a premium pose holds the body: standing, leaning on one leg, kneeling, bent forward
-// with the hands towards the knees, or sitting on the floor.
-enum class Posture { Stand, Lean, Kneel, Bend, Sit };
+// with the hands towards the knees, crouching low with her knees bent and a hand on a knee,
+// or sitting on the floor.
+enum class Posture { Stand, Lean, Kneel, Bend, Crouch, Sit };
+
+// What a premium companion does with her free arm when calm, so that each stands her own way:
+// the other hand holds the elbow of the arm raised to her face, rests on her hip, or is tucked
+// behind her back.
+enum class Idle { HoldElbow, HandOnHip, BehindBack };
 
 struct Premium {
     QString id;
@@ -56,9 +62,10 @@ struct Premium {
     Character look;
     Outfit outfit;
     std::array<PremiumPose, 4> poses;
-    std::array<Posture, 4> postures{Posture::Stand, Posture::Kneel, Posture::Stand, Posture::Sit};
+    std::array<Posture, 4> postures{Posture::Stand, Posture::Crouch, Posture::Stand, Posture::Sit};
     std::vector<QPointF> fan;  // pose 3's fan outline, sheet pixels
     double head = 1.35;        // the head's size against the free companions', same eyes
+    Idle idle = Idle::HoldElbow;
 };
 
 const std::vector<Premium>& premiums();

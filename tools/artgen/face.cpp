@@ -264,8 +264,20 @@ void drawFaceFeatures(Canvas& cv, const Figure& f, const Character& c, const Fac
     const Map mouth = mouthMap(f.mouth, small);
     if (!mouth.empty()) {
         const double drop = small ? openH * 0.5 + 1.5 * u : openH * 0.5 + 2.6 * u + fr.mouthDrop;
-        const QPointF at = fr.m + fr.down * drop + (fr.side ? fr.across * (0.8 * u) : QPointF());
+        QPointF at = fr.m + fr.down * drop + (fr.side ? fr.across * (0.8 * u) : QPointF());
         const int mw = static_cast<int>(mouth.front().size()) * u;
+        if (!f.fan.empty() && !small) {
+            // A fan held up before her face: she cries out from beside it, not from under it.
+            QPointF centre;
+            for (const QPointF& pt : f.fan) {
+                centre += pt;
+            }
+            centre /= static_cast<double>(f.fan.size());
+            const double away = QPointF::dotProduct(at - centre, fr.across) >= 0 ? 1.0 : -1.0;
+            for (int k = 0; k < 8 && insidePolygon(f.fan, at - fr.across * (away * (mw / 2.0 + 0.5))); ++k) {
+                at += fr.across * (away * 0.5);
+            }
+        }
         const QPoint tl = rounded(at - QPointF(mw / 2.0, 0));
         for (std::size_t j = 0; j < mouth.size(); ++j) {
             for (std::size_t i = 0; i < mouth[j].size(); ++i) {
@@ -294,13 +306,15 @@ void drawFaceFeatures(Canvas& cv, const Figure& f, const Character& c, const Fac
             cv.setFigure(tl.x() + mw - 2 * u, tl.y() + u, kEyeWhite, Material::Face);
         }
     }
-    // Freckles: two soft dots on each cheek, a shade of her skin, never brown specks.
+    // Freckles: a little triangle of three warm dots high on each cheek, outside the eye, a
+    // deliberate cluster rather than loose specks.
     if (c.freckles && !small) {
-        const Rgb freckle = mix(c.skin.mid, c.skin.shadow, 0.7);
+        const Rgb freckle = mix(c.skin.shadow, Rgb{196, 120, 90}, 0.5);
         for (int s : sides) {
             const QPoint at = rounded(fr.m + fr.across * (s * (gap + eyeW * 0.5)) + fr.down * (openH * 0.5 + 1.0 * u));
-            cv.setFigure(at.x(), at.y(), freckle);
+            cv.setFigure(at.x(), at.y() + 1, freckle);
             cv.setFigure(at.x() + 2 * s, at.y() + 1, freckle);
+            cv.setFigure(at.x() + s, at.y() + 2, freckle);
         }
     }
     // The flush of the warm mood: a hatched band on each cheek, below and beside the eye.

@@ -276,7 +276,8 @@ void drawBackHair(Canvas& cv, const Figure& f, const Character& c, const HeadFra
             const double u = -(spread + 0.25) + 2 * (spread + 0.25) * t;
             const QPointF notch(h.m.x() + u * d, bottom - 0.45 * d);
             const QPointF crown = h.at(u * 0.45, 0.6);
-            cv.fill(intersect(stroke({notch, lerp(notch, crown, 0.55)}, 0.5), inset(back, 1.0)), flat(c.hairTone.outline, Material::Hair));
+            // Long premium hair carries its strand lines most of the way up, so no flat slab is left.
+            cv.fill(intersect(stroke({notch, lerp(notch, crown, f.lockStrands ? 0.85 : 0.55)}, 0.5), inset(back, 1.0)), flat(c.hairTone.outline, Material::Hair));
         }
         for (int i = 0; i < teeth * 2; i += 2) {
             const double t = (i + 1.0) / (teeth * 2);
@@ -312,9 +313,19 @@ void drawHairLocks(Canvas& cv, const Figure& f, const Character& c, const HeadFr
         }
         const QPointF tip = a + along * (1.3 * d) + QPointF(side * 0.1 * d, 0);
         const QPointF tip2 = a + along * (0.7 * d) - across * (side * 0.45 * d);
-        cv.fill(unite({capsule(root, a, 0.42 * d, 0.55 * d), polygon({a - across * (0.55 * d), a + across * (0.55 * d), tip}),
-                       polygon({a - across * (0.2 * d) - along * (0.3 * d), a - across * (side * 0.7 * d), tip2})}),
-                p);
+        const Shape lock = unite({capsule(root, a, 0.42 * d, 0.55 * d), polygon({a - across * (0.55 * d), a + across * (0.55 * d), tip}),
+                                  polygon({a - across * (0.2 * d) - along * (0.3 * d), a - across * (side * 0.7 * d), tip2})});
+        cv.fill(lock, p);
+        if (f.lockStrands && dist(root, a) > 2.5 * d) {
+            // A long lock parts into strands: two dark lines running down it towards the tip.
+            const QPointF dir = unit(a - root);
+            const QPointF side2(-dir.y(), dir.x());
+            for (double off : {-0.28, 0.3}) {
+                const QPointF from = lerp(root, a, 0.3) + side2 * (off * d);
+                const QPointF to = lerp(a, tip, 0.45) + side2 * (off * 0.6 * d);
+                cv.fill(intersect(stroke({from, to}, 0.5), inset(lock, 1.0)), flat(c.hairTone.shadow, Material::Hair));
+            }
+        }
     }
 }
 
@@ -630,7 +641,7 @@ void drawArm(Canvas& cv, const Figure& f, const Arm& a, const Character& c, cons
         parts.push_back(ellipse(a.hand, 0.5 * d, 0.45 * d));
     }
     // Raised over her face or hair, the hand keeps its dark outline there and reads as a hand.
-    skin.partFromHead = handOnly;
+    skin.partFromHead = handOnly || a.raised;
     cv.fill(unite(parts), skin);
     if (withSleeve && o.sleeves > 0 && !(handOnly && o.sleeves < 3)) {
         QPointF end;
@@ -1106,10 +1117,17 @@ void drawHeadwear(Canvas& cv, const Figure& f, const Outfit& o, const HeadFrame&
                 const Shape cap = hairCap(f, h);
                 const double ry = capRadiusY(f, h);
                 Paint bp = paintOf(col, Material::Other, 1);
-                parts.emplace_back(intersect(subtract(ellipse(h.at(0, -0.25), 1.84 * h.d, ry * 0.98, h.angle()), ellipse(h.at(0, 0.3), 1.84 * h.d, ry * 0.98, h.angle())),
+                // The band itself is one clean stroke of its colour: shaded on so thin a shape,
+                // it breaks into dark and bright specks over her hair.
+                Paint band = bp;
+                band.shade = false;
+                band.outline = false;
+                parts.emplace_back(intersect(subtract(ellipse(h.at(0, -0.25), 1.84 * h.d, ry * 0.98, h.angle()), ellipse(h.at(0, -0.02), 1.84 * h.d, ry * 0.98, h.angle())),
                                              inset(cap, 1.0)),
-                                   bp);
+                                   band);
                 const QPointF k = h.at(s * 1.2, -1.35) + QPointF(0, drop);
+                // The little bow: two flat loops in their outline, too small for shading.
+                bp.shade = false;
                 parts.emplace_back(unite({ellipse(k + QPointF(-0.38 * d, 0), 0.38 * d, 0.28 * d, 0.4), ellipse(k + QPointF(0.38 * d, 0), 0.38 * d, 0.28 * d, -0.4)}), bp);
                 break;
             }
@@ -1551,6 +1569,29 @@ void drawFigure(Canvas& cv, const Figure& f, const Character& c, const Outfit& o
     if (!legsFront && !onlyFeet) {
         legs();
     }
+    if (f.lap && !o.pants) {
+        // Her thighs folded to one side on the floor, the skirt draped over them and coming
+        // out from under its fall as one rounded lap that ends at her knees.
+        std::vector<Shape> thighs;
+        for (const Leg& l : f.leg) {
+            thighs.push_back(capsule(l.hip, l.knee, 1.2 * f.b, 1.0 * f.b));
+        }
+        const Shape lap = intersect(unite(thighs), rect(-1e4, -1e4, 1e4, std::max(f.leg[0].ankle.y(), f.leg[1].ankle.y()) + 0.45 * f.b));
+        Paint p = paintOf(o.skirt, Material::Skirt, std::max(1.5, 0.35 * f.b));
+        p.highlight = true;
+        cv.fill(lap, p);
+        if (o.dots) {
+            const Shape inner = inset(lap, 1.5);
+            for (int j = -4; j <= 4; ++j) {
+                for (int i = -12; i <= 12; ++i) {
+                    const QPointF px(std::floor(f.hip.x() + (i + 0.5 * (j % 2)) * 1.1 * f.b) + 0.5, std::floor(f.hip.y() + j * 0.9 * f.b) + 0.5);
+                    if (inner.inside(px.x(), px.y())) {
+                        cv.setFigure(px.x(), px.y(), o.accent);
+                    }
+                }
+            }
+        }
+    }
     if (!o.pants) {
         drawSkirt(cv, f, s, o, hem, c.softHem);
     }
@@ -1621,7 +1662,7 @@ void drawFigure(Canvas& cv, const Figure& f, const Character& c, const Outfit& o
     }
     for (const Arm& a : f.arm) {
         if (a.front && a.late) {
-            drawArm(cv, f, a, c, o, true, true);
+            drawArm(cv, f, a, c, o, true, !a.raised);
         }
     }
     drawFan(cv, f);

@@ -101,6 +101,7 @@ struct Arm {
     bool front = true;
     bool late = false;  // drawn after the head: a hand on the hair or beside the face
     double lateFrom = 0.6;  // how far from the elbow to the hand the part drawn late starts
+    bool raised = false;  // with `late`: the whole arm lifted over her hair, not just the hand
     Hand kind = Hand::Open;
 };
 
@@ -152,7 +153,9 @@ struct Figure {
     double spread = 1.0;      // widens the skirt (sitting: it spreads over the knees)
     bool hemToFloor = false;  // sitting on the floor: a skirt longer than the knees pools there
     bool feetPeek = false;    // kneeling or sitting on the floor: only her shoes show, over the hem
+    bool lap = false;         // sitting with her legs folded to one side: the skirt drapes her thighs
     std::vector<QPointF> hairAnchors;
+    bool lockStrands = false;  // long hair and locks parted by strand lines, not flat clumps
     std::vector<QPointF> fan;  // a folding fan's outline, drawn over the hand holding it
     bool trayHead = false;     // an 18 × 18 tray head: each cue in its fixed corner of the icon
     QRectF room{1, 1, 62, 124};  // where the cues may go

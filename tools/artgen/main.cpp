@@ -211,6 +211,144 @@ void clearStrays(Canvas& cv) {
     }
 }
 
+// Tidies what the drawing steps leave behind in a premium figure, as a pixel artist cleans a
+// sprite: the dark skin edge of a limb hidden under her clothes that still shows beside them
+// (a skin outline with no skin next to it) goes, or takes the colour around it inside her; a
+// pinhole of one or two background pixels inside her is filled; and a small piece of her that
+// touches nothing (a tuft or tip cut loose by the grid) is cleared. The mood's cue stands apart
+// on purpose and stays.
+void tidyPremium(Canvas& cv, const Character& c) {
+    const int w = cv.width();
+    const int h = cv.height();
+    auto rgbAt = [&](int x, int y) {
+        const std::uint32_t v = cv.argb(x, y);
+        return Rgb{static_cast<int>((v >> 16) & 0xff), static_cast<int>((v >> 8) & 0xff), static_cast<int>(v & 0xff)};
+    };
+    auto same = [](Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; };
+    auto isSkin = [&](int x, int y) {
+        if (!cv.opaque(x, y)) {
+            return false;
+        }
+        const Rgb v = rgbAt(x, y);
+        return same(v, c.skin.shadow) || same(v, c.skin.mid) || same(v, c.skin.light);
+    };
+    // The colour most of a pixel's four neighbours show, the darker one on a tie.
+    auto around = [&](int x, int y, Rgb& colour, Material& material) {
+        int best = 0;
+        const QPoint steps[4] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+        for (const QPoint& a : steps) {
+            if (!cv.opaque(x + a.x(), y + a.y())) {
+                continue;
+            }
+            const Rgb v = rgbAt(x + a.x(), y + a.y());
+            if (same(v, c.skin.outline)) {
+                continue;  // a hidden limb's edge is what is being cleaned away
+            }
+            int n = 0;
+            for (const QPoint& b : steps) {
+                n += cv.opaque(x + b.x(), y + b.y()) && same(rgbAt(x + b.x(), y + b.y()), v);
+            }
+            if (n > best || (n == best && luminance(v) < luminance(colour))) {
+                best = n;
+                colour = v;
+                material = cv.material(x + a.x(), y + a.y());
+            }
+        }
+        return best > 0;
+    };
+    // The parts of her and of the background, 4-connected.
+    std::vector<int> label(static_cast<std::size_t>(w) * h, -1);
+    auto flood = [&](int x0, int y0, int id) {
+        const bool inkSide = cv.opaque(x0, y0);
+        std::vector<QPoint> part{QPoint(x0, y0)};
+        label[static_cast<std::size_t>(y0) * w + x0] = id;
+        for (std::size_t k = 0; k < part.size(); ++k) {
+            for (const QPoint st : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                const QPoint q = part[k] + st;
+                if (q.x() >= 0 && q.y() >= 0 && q.x() < w && q.y() < h && label[static_cast<std::size_t>(q.y()) * w + q.x()] < 0 &&
+                    cv.opaque(q.x(), q.y()) == inkSide) {
+                    label[static_cast<std::size_t>(q.y()) * w + q.x()] = id;
+                    part.push_back(q);
+                }
+            }
+        }
+        return part;
+    };
+    std::vector<std::vector<QPoint>> inked;
+    std::vector<std::vector<QPoint>> holes;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (label[static_cast<std::size_t>(y) * w + x] >= 0) {
+                continue;
+            }
+            const bool ink = cv.opaque(x, y);
+            std::vector<QPoint> part = flood(x, y, static_cast<int>(inked.size() + holes.size()));
+            (ink ? inked : holes).push_back(std::move(part));
+        }
+    }
+    for (const std::vector<QPoint>& hole : holes) {
+        const bool open = std::any_of(hole.begin(), hole.end(), [&](const QPoint& q) { return q.x() == 0 || q.y() == 0 || q.x() == w - 1 || q.y() == h - 1; });
+        if (open || hole.size() > 2) {
+            continue;
+        }
+        for (const QPoint& q : hole) {
+            Rgb colour{255, 255, 255};
+            Material material = Material::Other;
+            if (around(q.x(), q.y(), colour, material)) {
+                cv.set(q.x(), q.y(), colour, material);
+            }
+        }
+    }
+    std::vector<QPoint> orphans;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (!cv.opaque(x, y) || !same(rgbAt(x, y), c.skin.outline)) {
+                continue;
+            }
+            bool skinNear = false;
+            for (int dy = -1; dy <= 1 && !skinNear; ++dy) {
+                for (int dx = -1; dx <= 1 && !skinNear; ++dx) {
+                    skinNear = isSkin(x + dx, y + dy);
+                }
+            }
+            if (!skinNear) {
+                orphans.emplace_back(x, y);
+            }
+        }
+    }
+    for (const QPoint& q : orphans) {
+        const bool edge = !cv.opaque(q.x() - 1, q.y()) || !cv.opaque(q.x() + 1, q.y()) || !cv.opaque(q.x(), q.y() - 1) || !cv.opaque(q.x(), q.y() + 1);
+        if (edge) {
+            cv.clear(q.x(), q.y());
+        }
+    }
+    for (const QPoint& q : orphans) {
+        Rgb colour{255, 255, 255};
+        Material material = Material::Other;
+        if (cv.opaque(q.x(), q.y()) && around(q.x(), q.y(), colour, material)) {
+            cv.set(q.x(), q.y(), colour, material);
+        }
+    }
+    std::size_t body = 0;
+    for (std::size_t i = 1; i < inked.size(); ++i) {
+        if (inked[i].size() > inked[body].size()) {
+            body = i;
+        }
+    }
+    const Rgb cues[] = {kCueSparkle, kCueFlush, kCueSweat, kCueAlarm};
+    for (std::size_t i = 0; i < inked.size(); ++i) {
+        const bool cue = std::any_of(inked[i].begin(), inked[i].end(), [&](const QPoint& q) {
+            return std::any_of(std::begin(cues), std::end(cues), [&](Rgb k) { return same(rgbAt(q.x(), q.y()), k); });
+        });
+        if (i == body || cue || inked[i].size() > 16) {
+            continue;
+        }
+        for (const QPoint& q : inked[i]) {
+            cv.clear(q.x(), q.y());
+        }
+    }
+}
+
 Canvas drawCell(const QString& what, const Figure& f, const Character& c, const Outfit& o, int w, int h, int ground, bool hem = true) {
     Canvas big(w + 2 * kPad, h + 2 * kPad);
     big.setOffset(QPointF(kPad, kPad));
@@ -394,6 +532,7 @@ QImage premiumSheet(const Premium& p) {
         const Figure figure = premiumFigure(p, pose, place);
         drawFigure(big, figure, p.look, p.outfit);
         clearStrays(big);
+        tidyPremium(big, p.look);
         if (const int n = big.faceCovered()) {
             losses().note(what, n, QStringLiteral("pixels of the cue over her face"));
         }
