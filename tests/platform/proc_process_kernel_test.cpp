@@ -206,6 +206,13 @@ size_t openDescriptors()
     return static_cast<size_t>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
 }
 
+// Whether a symbolic link can be read now.
+bool linkReadable(const QString& link)
+{
+    char target[8];
+    return ::readlink(QFile::encodeName(link).constData(), target, sizeof target) >= 0;
+}
+
 const KernelProcessRecord* findPid(const std::vector<KernelProcessRecord>& records, qint32 pid)
 {
     for (const KernelProcessRecord& r : records)
@@ -320,6 +327,10 @@ TEST(ProcProcessKernel, APassWithoutListingHoldsWhatAListingWould)
         ASSERT_NE(same, nullptr) << r.pid << " " << r.name.toStdString();
         EXPECT_EQ(same->startTicks, r.startTicks) << r.pid;
         if (nowTicks - static_cast<double>(r.startTicks) > 10 * kernel.ticksPerSecond()) {
+            // A process on its way out (another test program ending beside this one) loses its
+            // executable link before its pid goes, so one pass may read it and the other not.
+            if (same->executablePath != r.executablePath && !linkReadable(QStringLiteral("/proc/%1/exe").arg(r.pid)))
+                continue;
             EXPECT_EQ(same->executablePath, r.executablePath) << r.pid;
             EXPECT_EQ(same->userID, r.userID) << r.pid;
         }
