@@ -742,7 +742,7 @@ void drawSkirt(Canvas& cv, const Figure& f, const Spine& body, const Outfit& o, 
     // out sideways with the line of her hips.
     Spine s = body;
     if (s.sLow.y() > 0.5) {
-        s.sLow = unit(lerp(body.sLow, QPointF(0, 1), 0.65));
+        s.sLow = unit(lerp(body.sLow, QPointF(0, 1), f.plumbSkirt ? 1.0 : 0.65));
         s.rLow = rightOf(s.sLow);
     }
     const double q = sideSquash(f);
