@@ -991,7 +991,21 @@ void drawTorso(Canvas& cv, const Figure& f, const Spine& s, const Outfit& o, con
             cv.fill(polygon(j), paintOf(o.accent, Material::Other, std::max(1.0, 0.3 * d)));
         }
     }
+    // The band round her waist, over the top's lower edge and the skirt's waist.
+    auto waistband = [&] {
+        const Rgb col = o.apron ? kWhite : o.accent;
+        cv.fill(polygon({s.w - s.rTop * (f.waistHalf * sideSquash(f) + 0.15 * d) - s.sTop * (0.35 * d),
+                         s.w + s.rTop * (f.waistHalf * sideSquash(f) + 0.15 * d) - s.sTop * (0.35 * d),
+                         s.w + s.rLow * (f.waistHalf * sideSquash(f) + 0.2 * d) + s.sLow * (0.45 * d),
+                         s.w - s.rLow * (f.waistHalf * sideSquash(f) + 0.2 * d) + s.sLow * (0.45 * d)}),
+                paintOf(col, Material::Other, 1));
+    };
     if (f.view == View::Back) {
+        // From behind, a top that ends under a belt meets the skirt at the same one band as in
+        // front, not at a strip of the top's own edge.
+        if (c.tuckedTop && !o.dress && !o.pants && (o.belt || o.sash || o.apron)) {
+            waistband();
+        }
         return;
     }
     const int ps = patternScale(d);
@@ -1060,11 +1074,7 @@ void drawTorso(Canvas& cv, const Figure& f, const Spine& s, const Outfit& o, con
     }
     if (o.belt || o.sash || o.apron) {
         const Rgb col = o.apron ? kWhite : o.accent;
-        cv.fill(polygon({s.w - s.rTop * (f.waistHalf * sideSquash(f) + 0.15 * d) - s.sTop * (0.35 * d),
-                         s.w + s.rTop * (f.waistHalf * sideSquash(f) + 0.15 * d) - s.sTop * (0.35 * d),
-                         s.w + s.rLow * (f.waistHalf * sideSquash(f) + 0.2 * d) + s.sLow * (0.45 * d),
-                         s.w - s.rLow * (f.waistHalf * sideSquash(f) + 0.2 * d) + s.sLow * (0.45 * d)}),
-                paintOf(col, Material::Other, 1));
+        waistband();
         if (o.sash || o.apron) {
             const QPointF k = s.w + s.rTop * (f.view == View::Side ? -f.facing * f.waistHalf * 0.5 : 0.0);
             cv.fill(unite({ellipse(k - s.rTop * (0.45 * d), 0.5 * d, 0.32 * d, 0.4), ellipse(k + s.rTop * (0.45 * d), 0.5 * d, 0.32 * d, -0.4)}),
