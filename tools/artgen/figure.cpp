@@ -385,7 +385,19 @@ void drawFrontHair(Canvas& cv, const Figure& f, const Character& c, const HeadFr
     lock.highlight = false;
     if (!side && f.view != View::Back) {
         // A shine band across the crown, in three strokes, and side locks that taper to points.
-        for (int k = 0; k < 3; ++k) {
+        // A short bob shows only a strip of crown under its band: there the shine is one
+        // unbroken arc of a warmer, lighter brown just under the band, following its curve.
+        if (c.hair == HairKind::Bob) {
+            const double ry = capRadiusY(f, h);
+            const QPointF centre = h.at(0, -0.02);
+            std::vector<QPointF> arc;
+            for (int i = 0; i <= 12; ++i) {
+                const double a = (-150.0 + 120.0 * i / 12.0) * M_PI / 180.0;
+                arc.push_back(centre + h.across * (1.84 * d * std::cos(a)) + h.down * (ry * 0.98 * std::sin(a) + 0.9));
+            }
+            cv.fill(intersect(stroke(arc, 0.9), inset(bangs, 0.5)), flat(mix(c.hairTone.light, Rgb{244, 196, 120}, 0.4), Material::Hair));
+        }
+        for (int k = 0; k < 3 && c.hair != HairKind::Bob; ++k) {
             std::vector<QPointF> arc;
             for (int i = 0; i <= 4; ++i) {
                 const double u = -1.05 + 0.72 * k + 0.5 * i / 4.0;
