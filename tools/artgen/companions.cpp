@@ -447,6 +447,7 @@ Figure orlaMood(int mood) {
         reach(f, 1, QPointF(34.6, 60.5), -1, kGround);
         f.arm[0].late = true;
         f.arm[1].late = true;
+        f.plumbSkirt = true;  // her body leans a little, but standing calm her skirt hangs evenly
         f.clip = QPointF(33.2, 16.8);
         f.hairAnchors = {QPointF(23.75, 42.5)};
         break;

@@ -261,11 +261,11 @@ void drawFaceFeatures(Canvas& cv, const Figure& f, const Character& c, const Fac
         cv.setFigure(n.x(), n.y(), c.skin.shadow, Material::Face);
     }
     // The mouth, centred under the nose.
-    const Map mouth = mouthMap(f.mouth, small);
+    Map mouth = mouthMap(f.mouth, small);
     if (!mouth.empty()) {
         const double drop = small ? openH * 0.5 + 1.5 * u : openH * 0.5 + 2.6 * u + fr.mouthDrop;
         QPointF at = fr.m + fr.down * drop + (fr.side ? fr.across * (0.8 * u) : QPointF());
-        const int mw = static_cast<int>(mouth.front().size()) * u;
+        int mw = static_cast<int>(mouth.front().size()) * u;
         if (!f.fan.empty() && !small) {
             // A fan held up before her face: she cries out from beside it, not from under it.
             QPointF centre;
@@ -276,6 +276,47 @@ void drawFaceFeatures(Canvas& cv, const Figure& f, const Character& c, const Fac
             const double away = QPointF::dotProduct(at - centre, fr.across) >= 0 ? 1.0 : -1.0;
             for (int k = 0; k < 8 && insidePolygon(f.fan, at - fr.across * (away * (mw / 2.0 + 0.5))); ++k) {
                 at += fr.across * (away * 0.5);
+            }
+            // Pushed aside, it may have slid down her jaw onto the chin's line. Then it rises
+            // inside her face, never to her nose, and moves away from the fan if it must, until
+            // skin lies under it and beside it; if the cry does not fit there, a smaller one.
+            auto fits = [&](const Map& m, QPoint t) {
+                const int w = static_cast<int>(m.front().size()) * u;
+                const int h = static_cast<int>(m.size()) * u;
+                for (int y = t.y(); y < t.y() + h + u; ++y) {
+                    for (int x = t.x(); x < t.x() + w; ++x) {
+                        const int cx = static_cast<int>(std::floor(x + cv.offset().x()));
+                        const int cy = static_cast<int>(std::floor(y + cv.offset().y()));
+                        const QPointF mid(x + 0.5, y + 0.5);
+                        if (cv.material(cx, cy) != Material::Skin || insidePolygon(f.fan, mid) || edgeDistance(f.fan, mid) < 1.0) {
+                            return false;
+                        }
+                    }
+                }
+                return true;
+            };
+            const QPoint start = rounded(at - QPointF(mw / 2.0, 0));
+            if (!fits(mouth, start)) {
+                const int noseRow = rounded(noseAt - QPointF(0.5, 0.5)).y();
+                const int side = fr.across.x() * away >= 0 ? 1 : -1;
+                bool placed = false;
+                for (const Map& m : {mouth, mouthMap(Mouth::Open, false)}) {
+                    const int w = static_cast<int>(m.front().size()) * u;
+                    for (int y = start.y(); y > noseRow && !placed; --y) {
+                        for (int dx = 0; dx <= 3 * u && !placed; ++dx) {
+                            const QPoint t(start.x() + (mw - w) / 2 + side * dx, y);
+                            if (fits(m, t)) {
+                                mouth = m;
+                                mw = w;
+                                at = QPointF(t.x() + w / 2.0, t.y());
+                                placed = true;
+                            }
+                        }
+                    }
+                    if (placed) {
+                        break;
+                    }
+                }
             }
         }
         const QPoint tl = rounded(at - QPointF(mw / 2.0, 0));

@@ -385,7 +385,19 @@ void drawFrontHair(Canvas& cv, const Figure& f, const Character& c, const HeadFr
     lock.highlight = false;
     if (!side && f.view != View::Back) {
         // A shine band across the crown, in three strokes, and side locks that taper to points.
-        for (int k = 0; k < 3; ++k) {
+        // A short bob shows only a strip of crown under its band: there the shine is one
+        // unbroken arc of a warmer, lighter brown just under the band, following its curve.
+        if (c.hair == HairKind::Bob) {
+            const double ry = capRadiusY(f, h);
+            const QPointF centre = h.at(0, -0.02);
+            std::vector<QPointF> arc;
+            for (int i = 0; i <= 12; ++i) {
+                const double a = (-150.0 + 120.0 * i / 12.0) * M_PI / 180.0;
+                arc.push_back(centre + h.across * (1.84 * d * std::cos(a)) + h.down * (ry * 0.98 * std::sin(a) + 0.9));
+            }
+            cv.fill(intersect(stroke(arc, 0.9), inset(bangs, 0.5)), flat(mix(c.hairTone.light, Rgb{244, 196, 120}, 0.4), Material::Hair));
+        }
+        for (int k = 0; k < 3 && c.hair != HairKind::Bob; ++k) {
             std::vector<QPointF> arc;
             for (int i = 0; i <= 4; ++i) {
                 const double u = -1.05 + 0.72 * k + 0.5 * i / 4.0;
@@ -742,7 +754,7 @@ void drawSkirt(Canvas& cv, const Figure& f, const Spine& body, const Outfit& o, 
     // out sideways with the line of her hips.
     Spine s = body;
     if (s.sLow.y() > 0.5) {
-        s.sLow = unit(lerp(body.sLow, QPointF(0, 1), 0.65));
+        s.sLow = unit(lerp(body.sLow, QPointF(0, 1), f.plumbSkirt ? 1.0 : 0.65));
         s.rLow = rightOf(s.sLow);
     }
     const double q = sideSquash(f);
@@ -991,7 +1003,21 @@ void drawTorso(Canvas& cv, const Figure& f, const Spine& s, const Outfit& o, con
             cv.fill(polygon(j), paintOf(o.accent, Material::Other, std::max(1.0, 0.3 * d)));
         }
     }
+    // The band round her waist, over the top's lower edge and the skirt's waist.
+    auto waistband = [&] {
+        const Rgb col = o.apron ? kWhite : o.accent;
+        cv.fill(polygon({s.w - s.rTop * (f.waistHalf * sideSquash(f) + 0.15 * d) - s.sTop * (0.35 * d),
+                         s.w + s.rTop * (f.waistHalf * sideSquash(f) + 0.15 * d) - s.sTop * (0.35 * d),
+                         s.w + s.rLow * (f.waistHalf * sideSquash(f) + 0.2 * d) + s.sLow * (0.45 * d),
+                         s.w - s.rLow * (f.waistHalf * sideSquash(f) + 0.2 * d) + s.sLow * (0.45 * d)}),
+                paintOf(col, Material::Other, 1));
+    };
     if (f.view == View::Back) {
+        // From behind, a top that ends under a belt meets the skirt at the same one band as in
+        // front, not at a strip of the top's own edge.
+        if (c.tuckedTop && !o.dress && !o.pants && (o.belt || o.sash || o.apron)) {
+            waistband();
+        }
         return;
     }
     const int ps = patternScale(d);
@@ -1060,11 +1086,7 @@ void drawTorso(Canvas& cv, const Figure& f, const Spine& s, const Outfit& o, con
     }
     if (o.belt || o.sash || o.apron) {
         const Rgb col = o.apron ? kWhite : o.accent;
-        cv.fill(polygon({s.w - s.rTop * (f.waistHalf * sideSquash(f) + 0.15 * d) - s.sTop * (0.35 * d),
-                         s.w + s.rTop * (f.waistHalf * sideSquash(f) + 0.15 * d) - s.sTop * (0.35 * d),
-                         s.w + s.rLow * (f.waistHalf * sideSquash(f) + 0.2 * d) + s.sLow * (0.45 * d),
-                         s.w - s.rLow * (f.waistHalf * sideSquash(f) + 0.2 * d) + s.sLow * (0.45 * d)}),
-                paintOf(col, Material::Other, 1));
+        waistband();
         if (o.sash || o.apron) {
             const QPointF k = s.w + s.rTop * (f.view == View::Side ? -f.facing * f.waistHalf * 0.5 : 0.0);
             cv.fill(unite({ellipse(k - s.rTop * (0.45 * d), 0.5 * d, 0.32 * d, 0.4), ellipse(k + s.rTop * (0.45 * d), 0.5 * d, 0.32 * d, -0.4)}),

@@ -152,6 +152,7 @@ struct Figure {
     bool tailsFront = false;  // twin tails fall in front of the arms
     double spread = 1.0;      // widens the skirt (sitting: it spreads over the knees)
     bool hemToFloor = false;  // sitting on the floor: a skirt longer than the knees pools there
+    bool plumbSkirt = false;  // standing still, her skirt hangs straight down from her waist
     bool feetPeek = false;    // kneeling or sitting on the floor: only her shoes show, over the hem
     bool lap = false;         // sitting with her legs folded to one side: the skirt drapes her thighs
     std::vector<QPointF> hairAnchors;
