@@ -1031,10 +1031,12 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
             // A hand brought up to the face folds the arm: the elbow drops a little out from
             // the shoulder and the forearm rises across the collar to the face, never down the
             // middle of the chest and never flung out sideways.
+            // The elbow goes far enough out that the forearm rises beside the upper arm as a
+            // limb of its own, not folded back over it like a sleeve with a loose hand.
             const int out = side == 0 ? -1 : 1;
-            a.elbow = a.shoulder + QPointF(out * 1.0 * d, 0.72 * armReach * 0.52);
+            a.elbow = a.shoulder + QPointF(out * 1.9 * d, 0.5 * armReach * 0.52);
             // ...as far out as her rectangle leaves room for the elbow and its outline.
-            a.elbow.setX(std::clamp(a.elbow.x(), std::min(a.shoulder.x(), 1 + 1.0 * d), std::max(a.shoulder.x(), w - 1 - 1.0 * d)));
+            a.elbow.setX(std::clamp(a.elbow.x(), std::min(a.shoulder.x(), 1 + 0.55 * d), std::max(a.shoulder.x(), w - 1 - 0.55 * d)));
         } else if (to.y() > a.shoulder.y() - 1.5 * d) {
             const QPointF other = joint(a.shoulder, to, armReach * 0.52, armReach * 0.48, -bend);
             if (other.y() > a.elbow.y()) {
