@@ -1191,6 +1191,17 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
         // The anchored hand goes where the sheet says; the free one follows the posture.
         const bool high = hand.y() < m.y() + 3 * d;
         reachArm(anchored, hand, high ? (anchored == 0 ? -1 : 1) : (anchored == 0 ? 1 : -1));
+        if (!high) {
+            // A hand held low comes from the shoulder with the elbow out beside her body; an
+            // elbow bent in across the chest makes the arm seem to start in its middle.
+            Arm& a = f.arm[anchored];
+            const int out = anchored == 0 ? -1 : 1;
+            const QPointF outer = joint(a.shoulder, hand, armReach * 0.52, armReach * 0.48, anchored == 0 ? -1 : 1);
+            const QPointF inner = joint(a.shoulder, hand, armReach * 0.52, armReach * 0.48, anchored == 0 ? 1 : -1);
+            a.elbow = out * (outer.x() - inner.x()) >= 0 ? outer : inner;
+            // ...as far out as her rectangle leaves room for the elbow and its outline.
+            a.elbow.setX(std::clamp(a.elbow.x(), 1 + 0.8 * d, w - 1 - 0.8 * d));
+        }
         f.arm[anchored].late = hand.y() < m.y() + 4 * d;
         if (hand.y() < m.y() - 1.0 * d) {
             // A hand on top of her head: the arm lifted over her hair, the elbow out beside her
