@@ -1261,6 +1261,7 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
             }
         }
     }
+    f.handsBesideFeatures = true;
     f.hairEnd = p.look.hair == HairKind::Bob ? 1.6 : 5.2;
     f.hairAnchors = {g(pp.hair)};
     f.lockStrands = true;

@@ -642,7 +642,28 @@ void drawArm(Canvas& cv, const Figure& f, const Arm& a, const Character& c, cons
     }
     // Raised over her face or hair, the hand keeps its dark outline there and reads as a hand.
     skin.partFromHead = handOnly || a.raised;
-    cv.fill(unite(parts), skin);
+    Shape arm = unite(parts);
+    if (handOnly && f.handsBesideFeatures) {
+        // A hand in front of her face stops a pixel short of her eyes, brows and mouth: its
+        // outline runs beside them, never across the lips or an eye.
+        const double k = cv.scale();
+        const QPointF off = cv.offset();
+        const Shape features{[&cv, k, off](double x, double y) {
+                                 const int px = static_cast<int>(std::floor(x * k + off.x()));
+                                 const int py = static_cast<int>(std::floor(y * k + off.y()));
+                                 for (int j = -1; j <= 1; ++j) {
+                                     for (int i = -1; i <= 1; ++i) {
+                                         if (cv.material(px + i, py + j) == Material::Face) {
+                                             return true;
+                                         }
+                                     }
+                                 }
+                                 return false;
+                             },
+                             arm.x0, arm.y0, arm.x1, arm.y1};
+        arm = subtract(arm, features);
+    }
+    cv.fill(arm, skin);
     if (withSleeve && o.sleeves > 0 && !(handOnly && o.sleeves < 3)) {
         QPointF end;
         if (o.sleeves == 1) {
