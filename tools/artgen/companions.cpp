@@ -1216,9 +1216,15 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
         case Posture::Kneel:
             rest = QPointF(cx + freeSign * 0.9 * d, f.hip.y() + 1.2 * d);  // on the lap
             break;
-        case Posture::Bend:
-            rest = f.leg[free].knee + QPointF(-freeSign * 0.6 * d, -0.5 * d);  // on the knee
+        case Posture::Bend: {
+            // Towards the knee, as far as her arm reaches: the hand stops at her hip, never
+            // stretched down the thigh by an arm longer than her body.
+            const QPointF knee = f.leg[free].knee + QPointF(-freeSign * 0.6 * d, -0.5 * d);
+            const QPointF from = f.arm[free].shoulder;
+            const double far = std::hypot(knee.x() - from.x(), knee.y() - from.y());
+            rest = far > 0.9 * armReach ? from + (knee - from) * (0.9 * armReach / far) : knee;
             break;
+        }
         case Posture::Crouch:
             // On her thigh above the knee, as far down as her arm reaches.
             rest = QPointF(f.leg[free].knee.x() + freeSign * 0.5 * d,
