@@ -1032,10 +1032,12 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
             // A hand brought up to the face folds the arm: the elbow drops a little out from
             // the shoulder and the forearm rises across the collar to the face, never down the
             // middle of the chest and never flung out sideways.
+            // The elbow goes far enough out that the forearm rises beside the upper arm as a
+            // limb of its own, not folded back over it like a sleeve with a loose hand.
             const int out = side == 0 ? -1 : 1;
-            a.elbow = a.shoulder + QPointF(out * 1.0 * d, 0.72 * armReach * 0.52);
+            a.elbow = a.shoulder + QPointF(out * 1.9 * d, 0.5 * armReach * 0.52);
             // ...as far out as her rectangle leaves room for the elbow and its outline.
-            a.elbow.setX(std::clamp(a.elbow.x(), std::min(a.shoulder.x(), 1 + 1.0 * d), std::max(a.shoulder.x(), w - 1 - 1.0 * d)));
+            a.elbow.setX(std::clamp(a.elbow.x(), std::min(a.shoulder.x(), 1 + 0.55 * d), std::max(a.shoulder.x(), w - 1 - 0.55 * d)));
         } else if (to.y() > a.shoulder.y() - 1.5 * d) {
             const QPointF other = joint(a.shoulder, to, armReach * 0.52, armReach * 0.48, -bend);
             if (other.y() > a.elbow.y()) {
@@ -1190,6 +1192,17 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
         // The anchored hand goes where the sheet says; the free one follows the posture.
         const bool high = hand.y() < m.y() + 3 * d;
         reachArm(anchored, hand, high ? (anchored == 0 ? -1 : 1) : (anchored == 0 ? 1 : -1));
+        if (!high) {
+            // A hand held low comes from the shoulder with the elbow out beside her body; an
+            // elbow bent in across the chest makes the arm seem to start in its middle.
+            Arm& a = f.arm[anchored];
+            const int out = anchored == 0 ? -1 : 1;
+            const QPointF outer = joint(a.shoulder, hand, armReach * 0.52, armReach * 0.48, anchored == 0 ? -1 : 1);
+            const QPointF inner = joint(a.shoulder, hand, armReach * 0.52, armReach * 0.48, anchored == 0 ? 1 : -1);
+            a.elbow = out * (outer.x() - inner.x()) >= 0 ? outer : inner;
+            // ...as far out as her rectangle leaves room for the elbow and its outline.
+            a.elbow.setX(std::clamp(a.elbow.x(), 1 + 0.8 * d, w - 1 - 0.8 * d));
+        }
         f.arm[anchored].late = hand.y() < m.y() + 4 * d;
         if (hand.y() < m.y() - 1.0 * d) {
             // A hand on top of her head: the arm lifted over her hair, the elbow out beside her
@@ -1204,9 +1217,15 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
         case Posture::Kneel:
             rest = QPointF(cx + freeSign * 0.9 * d, f.hip.y() + 1.2 * d);  // on the lap
             break;
-        case Posture::Bend:
-            rest = f.leg[free].knee + QPointF(-freeSign * 0.6 * d, -0.5 * d);  // on the knee
+        case Posture::Bend: {
+            // Towards the knee, as far as her arm reaches: the hand stops at her hip, never
+            // stretched down the thigh by an arm longer than her body.
+            const QPointF knee = f.leg[free].knee + QPointF(-freeSign * 0.6 * d, -0.5 * d);
+            const QPointF from = f.arm[free].shoulder;
+            const double far = std::hypot(knee.x() - from.x(), knee.y() - from.y());
+            rest = far > 0.9 * armReach ? from + (knee - from) * (0.9 * armReach / far) : knee;
             break;
+        }
         case Posture::Crouch:
             // On her thigh above the knee, as far down as her arm reaches.
             rest = QPointF(f.leg[free].knee.x() + freeSign * 0.5 * d,
@@ -1249,6 +1268,7 @@ Figure premiumFigure(const Premium& p, int pose, const PremiumPlace& place) {
             }
         }
     }
+    f.handsBesideFeatures = true;
     f.hairEnd = p.look.hair == HairKind::Bob ? 1.6 : 5.2;
     f.hairAnchors = {g(pp.hair)};
     f.lockStrands = true;

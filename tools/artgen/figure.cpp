@@ -654,7 +654,28 @@ void drawArm(Canvas& cv, const Figure& f, const Arm& a, const Character& c, cons
     }
     // Raised over her face or hair, the hand keeps its dark outline there and reads as a hand.
     skin.partFromHead = handOnly || a.raised;
-    cv.fill(unite(parts), skin);
+    Shape arm = unite(parts);
+    if (handOnly && f.handsBesideFeatures) {
+        // A hand in front of her face stops a pixel short of her eyes, brows and mouth: its
+        // outline runs beside them, never across the lips or an eye.
+        const double k = cv.scale();
+        const QPointF off = cv.offset();
+        const Shape features{[&cv, k, off](double x, double y) {
+                                 const int px = static_cast<int>(std::floor(x * k + off.x()));
+                                 const int py = static_cast<int>(std::floor(y * k + off.y()));
+                                 for (int j = -1; j <= 1; ++j) {
+                                     for (int i = -1; i <= 1; ++i) {
+                                         if (cv.material(px + i, py + j) == Material::Face) {
+                                             return true;
+                                         }
+                                     }
+                                 }
+                                 return false;
+                             },
+                             arm.x0, arm.y0, arm.x1, arm.y1};
+        arm = subtract(arm, features);
+    }
+    cv.fill(arm, skin);
     if (withSleeve && o.sleeves > 0 && !(handOnly && o.sleeves < 3)) {
         QPointF end;
         if (o.sleeves == 1) {
@@ -1121,12 +1142,13 @@ void drawHeadwear(Canvas& cv, const Figure& f, const Outfit& o, const HeadFrame&
         // Her hair ornament, on the side of her head where it fits inside the room she has, and
         // lowered to the top row she may reach.
         const Rgb col = c.accessoryColour;
+        double lift = 0;
         auto build = [&](int s, double drop) {
             std::vector<std::pair<Shape, Paint>> parts;
             switch (c.accessory) {
             case Accessory::Bow: {
                 // A big bow high on the side of her head: two loops and two short tails.
-                const QPointF k = h.at(-s * 1.3, -1.1) + QPointF(0, drop);
+                const QPointF k = h.at(-s * (1.3 - 0.2 * lift), -1.1 - 0.3 * lift) + QPointF(0, drop);
                 parts.emplace_back(unite({ellipse(k + QPointF(-0.55 * d, -0.1 * d), 0.55 * d, 0.4 * d, 0.35), ellipse(k + QPointF(0.55 * d, -0.1 * d), 0.55 * d, 0.4 * d, -0.35),
                                           polygon({k, k + QPointF(-0.5 * d, 0.75 * d), k + QPointF(-0.15 * d, 0.6 * d)}),
                                           polygon({k, k + QPointF(0.5 * d, 0.75 * d), k + QPointF(0.15 * d, 0.6 * d)})}),
@@ -1187,14 +1209,37 @@ void drawHeadwear(Canvas& cv, const Figure& f, const Outfit& o, const HeadFrame&
             }
             return true;
         };
+        // A bow is tied in her hair: most of it lies on her hair, not beside her face where
+        // the face would hide the knot and one loop and leave the other sticking out alone.
+        auto onHair = [&](const std::vector<std::pair<Shape, Paint>>& parts) {
+            if (c.accessory != Accessory::Bow || parts.empty()) {
+                return true;
+            }
+            const Shape& shape = parts.front().first;
+            int all = 0;
+            int hair = 0;
+            for (double y = std::floor(shape.y0); y <= shape.y1; y += 1) {
+                for (double x = std::floor(shape.x0); x <= shape.x1; x += 1) {
+                    if (shape.inside(x + 0.5, y + 0.5)) {
+                        ++all;
+                        hair += cv.material(static_cast<int>(std::floor(x + 0.5 + cv.offset().x())), static_cast<int>(std::floor(y + 0.5 + cv.offset().y()))) == Material::Hair;
+                    }
+                }
+            }
+            return hair * 10 >= all * 6;
+        };
         const int first = f.view == View::Side ? -f.facing : 1;
         std::vector<std::pair<Shape, Paint>> chosen;
-        for (double drop = 0; drop <= 6 && chosen.empty(); drop += 1) {
-            for (int s : {first, -first}) {
-                auto parts = build(s, drop);
-                if (fits(parts)) {
-                    chosen = parts;
-                    break;
+        for (int attempt = 0; attempt < 2 && chosen.empty(); ++attempt) {
+            for (lift = 0; lift <= 3 && chosen.empty(); lift += 1) {
+                for (double drop = 0; drop <= 6 && chosen.empty(); drop += 1) {
+                    for (int s : {first, -first}) {
+                        auto parts = build(s, drop);
+                        if (fits(parts) && (attempt == 1 || onHair(parts))) {
+                            chosen = parts;
+                            break;
+                        }
+                    }
                 }
             }
         }

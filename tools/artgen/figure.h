@@ -155,6 +155,7 @@ struct Figure {
     bool plumbSkirt = false;  // standing still, her skirt hangs straight down from her waist
     bool feetPeek = false;    // kneeling or sitting on the floor: only her shoes show, over the hem
     bool lap = false;         // sitting with her legs folded to one side: the skirt drapes her thighs
+    bool handsBesideFeatures = false;  // a hand in front of her face stops short of her eyes, brows and mouth
     std::vector<QPointF> hairAnchors;
     bool lockStrands = false;  // long hair and locks parted by strand lines, not flat clumps
     std::vector<QPointF> fan;  // a folding fan's outline, drawn over the hand holding it
